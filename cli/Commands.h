@@ -1,0 +1,11 @@
+#pragma once
+
+#include "CliSupport.h"
+
+// One function per varnel command; args holds the words after the command's
+// name. Each returns the exit code or throws (UsageError, EConvertError,
+// EInOutError, StartUpFailed), which main turns into the report and exit code.
+int RunRead(const Args& args);
+int RunCompose(const Args& args);
+int RunTones(const Args& args);
+int RunPlay(const Args& args);

@@ -1,0 +1,46 @@
+#include "MelodyFiles.h"
+
+#include "IntegerText.h"
+#include "UserMessages.h"
+
+void ReadPosled(MelodyState& state) {
+    TextFile& file = state.FilePosled;
+    file.Reset();
+    UseOpenFile(file, [&] {
+        if (state.NomerPosled != 1) {
+            file.Readln();
+            state.NomerPosled = 2;
+        }
+        file.ReadIntegers(&state.Posled[1], MelodyLength);
+    });
+}
+
+void ReadOutputMelod(MelodyState& state, const ShowMessageFn& showMessage) {
+    TextFile& file = state.FileOut;
+    file.Reset();
+    UseOpenFile(file, [&] {
+        std::int64_t count = 0;
+        while (!file.Eof() && count != state.NomerMelOutput) {
+            file.ReadIntegers(&state.OutputMelod[1], MelodyLength);
+            ++count;
+        }
+        if (count < state.NomerMelOutput) {
+            showMessage(NoSuchMelodyLastReadMessage);
+            state.NomerMelOutput = static_cast<std::int32_t>(count);
+        }
+    });
+}
+
+void AppendMelodNew(MelodyState& state) {
+    TextFile& file = state.FileOut;
+    file.Append();
+    UseOpenFile(file, [&] {
+        file.Writeln();
+        for (int p = 1; p <= MelodyLength; ++p) {
+            // A note of three characters or more would touch the note before
+            // it and merge with it when read back; one blank keeps them apart.
+            int digits = static_cast<int>(IntToStr(state.MelodNew[p]).size());
+            file.WriteInteger(state.MelodNew[p], digits >= 3 ? digits + 1 : 3);
+        }
+    });
+}

@@ -1,0 +1,202 @@
+#include "TextFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "EInOutError.h"
+#include "IntegerText.h"
+
+namespace {
+
+constexpr std::size_t BufferSize = 1 << 16;
+constexpr unsigned char EndOfFileByte = 26;
+constexpr int MaxTokenLength = 32;
+
+bool IsSeparator(unsigned char c) { return c <= 32; }
+
+// A bare name that is not found is a missing file; a name whose directory is
+// missing, or a working directory that has been removed, is a bad path.
+EInOutError OpenFailure(int err, const std::string& name) {
+    if (err == ENOENT) {
+        std::string::size_type slash = name.rfind('/');
+        std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+        struct stat info {};
+        if (::stat(directory.c_str(), &info) != 0 || info.st_nlink == 0)
+            return EInOutError(3, "Invalid file name - " + name);
+    }
+    return EInOutError::FromErrno(err, name);
+}
+
+// A file-size limit must show up as a failed write, not end the program.
+void IgnoreFileSizeSignal() {
+    static const bool done = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+TextFile::~TextFile() { Abandon(); }
+
+void TextFile::Assign(std::string name) { name_ = std::move(name); }
+
+void TextFile::Fail(int err) {
+    EInOutError error = EInOutError::FromErrno(err, name_);
+    throw error;
+}
+
+void TextFile::OpenDescriptor(int flags) {
+    if (IsOpen())
+        Abandon();
+    int fd = ::open(name_.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        throw OpenFailure(errno, name_);
+    struct stat info {};
+    int lockKind = (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
+        ::flock(fd, lockKind | LOCK_NB) != 0) {
+        int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        Fail(err);
+    }
+    fd_ = fd;
+    lengthAtOpen_ = info.st_size;
+}
+
+void TextFile::Reset() {
+    OpenDescriptor(O_RDONLY);
+    writing_ = false;
+    buffer_.resize(BufferSize);
+    pos_ = end_ = 0;
+    sawEnd_ = false;
+}
+
+void TextFile::Append() {
+    IgnoreFileSizeSignal();
+    OpenDescriptor(O_WRONLY | O_APPEND);
+    writing_ = true;
+    pending_.clear();
+}
+
+bool TextFile::Fill() {
+    if (sawEnd_)
+        return false;
+    ssize_t n;
+    do {
+        n = ::read(fd_, buffer_.data(), BufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        Fail(errno);
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    if (n == 0) {
+        sawEnd_ = true;
+        return false;
+    }
+    if (const void* stop = std::memchr(buffer_.data(), EndOfFileByte, end_)) {
+        end_ = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - buffer_.data());
+        sawEnd_ = true;
+    }
+    return end_ > 0;
+}
+
+std::int32_t TextFile::ReadInteger() {
+    for (;;) {
+        if (AtEnd())
+            return 0;
+        if (!IsSeparator(buffer_[pos_]))
+            break;
+        ++pos_;
+    }
+
+    char token[MaxTokenLength];
+    int length = 0;
+    while (length < MaxTokenLength && !AtEnd() && !IsSeparator(buffer_[pos_]))
+        token[length++] = static_cast<char>(buffer_[pos_++]);
+
+    // Most tokens are a few plain digits; take those directly.
+    if (length <= 9) {
+        std::int32_t value = 0;
+        int i = 0;
+        for (; i < length && token[i] >= '0' && token[i] <= '9'; ++i)
+            value = value * 10 + (token[i] - '0');
+        if (i == length)
+            return value;
+    }
+    std::optional<std::int32_t> value = ParseIntegerToken(std::string_view(token, length));
+    if (!value)
+        throw EInOutError::InvalidNumericInput();
+    return *value;
+}
+
+void TextFile::ReadIntegers(std::int32_t* first, int count) {
+    for (int i = 0; i < count; ++i)
+        first[i] = ReadInteger();
+}
+
+bool TextFile::Eof() { return AtEnd(); }
+
+void TextFile::Readln() {
+    while (!AtEnd()) {
+        const void* lf = std::memchr(buffer_.data() + pos_, '\n', end_ - pos_);
+        if (lf != nullptr) {
+            pos_ = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - buffer_.data()) + 1;
+            return;
+        }
+        pos_ = end_;
+    }
+}
+
+void TextFile::WriteInteger(std::int32_t value, int width) {
+    std::string digits = IntToStr(value);
+    if (static_cast<int>(digits.size()) < width)
+        pending_.append(static_cast<std::size_t>(width) - digits.size(), ' ');
+    pending_ += digits;
+}
+
+void TextFile::Writeln() { pending_ += "\r\n"; }
+
+void TextFile::Flush() {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+        ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // Take back whatever part of the record did reach the file.
+            int err = n < 0 ? errno : EIO;
+            if (done > 0)
+                (void)::ftruncate(fd_, lengthAtOpen_);
+            Fail(err);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    pending_.clear();
+}
+
+void TextFile::Close() {
+    if (!IsOpen())
+        return;
+    if (writing_)
+        Flush();
+    int fd = fd_;
+    fd_ = -1;
+    pending_.clear();
+    if (::close(fd) != 0)
+        Fail(errno);
+}
+
+void TextFile::Abandon() noexcept {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    pending_.clear();
+}

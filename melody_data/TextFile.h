@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A text-file handle with the operations the melody files need: bind a name,
+// open for reading, open an existing file for appending, read an integer, test
+// for the end, skip a line, write integers and line breaks, close. Every
+// operation is checked at once and throws EInOutError on failure.
+//
+// Reading follows fixed token rules: bytes 0..32 other than 26 separate
+// integers, byte 26 ends the file, a token is at most 32 bytes, and a read at
+// the end of the file gives 0.
+//
+// While a handle is open, other instances of the program may read the file but
+// not write it: reading takes a shared advisory lock, appending an exclusive
+// one, and a lock that is refused fails the open.
+class TextFile {
+public:
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    void Assign(std::string name);
+    const std::string& Name() const { return name_; }
+    bool IsOpen() const { return fd_ >= 0; }
+
+    void Reset();  // open for reading; an open handle is closed first
+    void Append(); // open an existing file for appending; never creates one
+
+    std::int32_t ReadInteger();
+    // count reads of one integer each into first[0..count-1]; a failure leaves
+    // the elements before the failing one stored.
+    void ReadIntegers(std::int32_t* first, int count);
+    bool Eof();
+    void Readln();
+
+    // Writing collects the bytes; Close writes them with one call, so a record
+    // either reaches the file whole or not at all.
+    void WriteInteger(std::int32_t value, int width);
+    void Writeln();
+
+    void Close();
+
+    // Closes without reporting anything: used when a routine has already failed.
+    void Abandon() noexcept;
+
+private:
+    bool Fill(); // false at the end of the readable bytes
+    bool AtEnd() { return pos_ == end_ && !Fill(); }
+    void Flush();
+    void OpenDescriptor(int flags);
+    [[noreturn]] void Fail(int err);
+
+    std::string name_;
+    int fd_ = -1;
+    bool writing_ = false;
+
+    // Read side: buffer_[pos_, end_) holds bytes not yet read.
+    std::vector<unsigned char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool sawEnd_ = false; // the end of the file or a byte 26 is in or before the buffer
+
+    // Write side.
+    std::string pending_;
+    long long lengthAtOpen_ = 0;
+};
+
+// Runs body on a file that has just been opened and closes it afterwards. A
+// failure closes the file at once, so no handle is left open, and is passed on.
+template <class Body> void UseOpenFile(TextFile& file, Body&& body) {
+    try {
+        body();
+        file.Close();
+    } catch (...) {
+        file.Abandon();
+        throw;
+    }
+}

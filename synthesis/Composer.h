@@ -1,0 +1,8 @@
+#pragma once
+
+#include "MuzTypeUnit.h"
+
+// Composes MelodNew from InputMelod in the order Posled, taking rank NomerMax[s]
+// at step s and falling back to shorter contexts when the winning score is
+// below MinStat. Deterministic; allocates nothing.
+void ComposeMelodNew(MelodyState& state);
