@@ -1,0 +1,127 @@
+#include "MidiWriter.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "EInOutError.h"
+#include "ToneSynthesizer.h"
+
+namespace {
+
+// The largest delta a variable-length quantity holds (four bytes).
+constexpr std::uint64_t MaxDelta = 0x0FFFFFFF;
+
+void PutVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    std::uint8_t bytes[4];
+    int n = 0;
+    do {
+        bytes[n++] = static_cast<std::uint8_t>(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (n > 1)
+        out.push_back(static_cast<std::uint8_t>(bytes[--n] | 0x80));
+    out.push_back(bytes[0]);
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+} // namespace
+
+MidiWriter::MidiWriter(const std::string& path, const std::array<std::uint16_t, 61>& notaFreq)
+    : path_(path), notaFreq_(notaFreq) {
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr)
+        throw EInOutError::FromErrno(errno != 0 ? errno : EIO, path);
+    const std::uint32_t tempo = MicrosecondsPerQuarter;
+    Event(0, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
+              static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)});
+    Event(0, {0xC0, SquareLeadProgram});
+}
+
+void MidiWriter::Event(std::uint64_t delta, std::initializer_list<std::uint8_t> bytes) {
+    // A gap longer than one delta can say is bridged by empty text events.
+    while (delta > MaxDelta) {
+        PutVariableLength(track_, static_cast<std::uint32_t>(MaxDelta));
+        track_.insert(track_.end(), {0xFF, 0x01, 0x00});
+        delta -= MaxDelta;
+    }
+    PutVariableLength(track_, static_cast<std::uint32_t>(delta));
+    track_.insert(track_.end(), bytes);
+}
+
+int MidiWriter::KeyFor(std::uint32_t frequencyHz) const {
+    for (int n = 1; n <= 60; ++n)
+        if (notaFreq_[n] == frequencyHz)
+            return n + KeyOffset;
+    const double key = 69.0 + 12.0 * std::log2(static_cast<double>(frequencyHz) / 440.0);
+    const long rounded = std::lround(key);
+    return rounded < 0 ? 0 : rounded > 127 ? 127 : static_cast<int>(rounded);
+}
+
+void MidiWriter::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
+    if (frequencyHz < ToneSynthesizer::LowestAudibleHz) {
+        Rest(durationMs);
+        return;
+    }
+    if (durationMs == 0)
+        return;
+    const auto key = static_cast<std::uint8_t>(KeyFor(frequencyHz));
+    Event(pendingTicks_, {0x90, key, Velocity});
+    Event(durationMs, {0x80, key, 0x40});
+    pendingTicks_ = 0;
+}
+
+void MidiWriter::Rest(std::uint32_t durationMs) {
+    pendingTicks_ += durationMs;
+}
+
+std::vector<std::uint8_t> MidiWriter::FileBytes() const {
+    std::vector<std::uint8_t> track = track_;
+    // The end of the track comes after the last rest, so trailing time stays.
+    std::uint64_t delta = pendingTicks_;
+    while (delta > MaxDelta) {
+        PutVariableLength(track, static_cast<std::uint32_t>(MaxDelta));
+        track.insert(track.end(), {0xFF, 0x01, 0x00});
+        delta -= MaxDelta;
+    }
+    PutVariableLength(track, static_cast<std::uint32_t>(delta));
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+
+    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
+    PutBigEndian(file, 6, 4);
+    PutBigEndian(file, 0, 2); // one multi-channel track
+    PutBigEndian(file, 1, 2);
+    PutBigEndian(file, TicksPerQuarter, 2);
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    PutBigEndian(file, static_cast<std::uint32_t>(track.size()), 4);
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+MidiWriter::~MidiWriter() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+void MidiWriter::Close() {
+    if (file_ == nullptr)
+        return;
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const std::vector<std::uint8_t> bytes = FileBytes();
+    errno = 0;
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+    const int writeErr = errno;
+    if (written != bytes.size()) {
+        std::fclose(file);
+        throw EInOutError::FromErrno(writeErr != 0 ? writeErr : EIO, path_);
+    }
+    errno = 0;
+    if (std::fclose(file) != 0)
+        throw EInOutError::FromErrno(errno != 0 ? errno : EIO, path_);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ToneOutput.h"
+
+// Writes the performance as a standard MIDI file: type 0, one track, a
+// square lead. The players hand over frequencies; the writer finds the note
+// back in the note-frequency table (every note has its own frequency), so
+// note n is key n + 56 and note 13 (440 Hz) is A, key 69. One tick is one
+// millisecond, so every duration is exact. A pause (below 37 Hz, like the
+// separator) and a rest are time without a note. Requests return at once.
+class MidiWriter : public ToneOutput {
+  public:
+    static constexpr std::uint16_t TicksPerQuarter = 1000;
+    static constexpr std::uint32_t MicrosecondsPerQuarter = 1000000;
+    static constexpr std::uint8_t SquareLeadProgram = 80; // "Lead 1 (square)", counted from 0
+    static constexpr std::uint8_t Velocity = 96;
+    static constexpr int KeyOffset = 56;
+
+    // Creates the file at once, so that a bad path fails before playing.
+    MidiWriter(const std::string& path, const std::array<std::uint16_t, 61>& notaFreq);
+    ~MidiWriter() override; // closes quietly if Close was not called
+    MidiWriter(const MidiWriter&) = delete;
+    MidiWriter& operator=(const MidiWriter&) = delete;
+
+    void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override;
+    void Rest(std::uint32_t durationMs) override;
+
+    // Writes the file and closes it; a failure throws EInOutError.
+    void Close();
+
+    // The key for a frequency: the table's note if it has one, otherwise the
+    // nearest equal-tempered key.
+    int KeyFor(std::uint32_t frequencyHz) const;
+
+    // The bytes of the file as they stand, without writing it.
+    std::vector<std::uint8_t> FileBytes() const;
+
+  private:
+    void Event(std::uint64_t delta, std::initializer_list<std::uint8_t> bytes);
+
+    std::string path_;
+    std::array<std::uint16_t, 61> notaFreq_;
+    std::vector<std::uint8_t> track_;
+    std::uint64_t pendingTicks_ = 0; // time since the last event
+    std::FILE* file_ = nullptr;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "SampleSink.h"
+
+// Turns tone requests into samples: a square wave like the PC's tone
+// generator, band-limited so that high notes do not alias, at a moderate
+// level. Consecutive tones join without a gap and keep the wave's phase;
+// where sound starts from or falls to silence a short ramp keeps the edge
+// from clicking. The ramps lie inside the tone, so every request lasts
+// exactly as many samples as asked.
+class ToneSynthesizer {
+  public:
+    static constexpr int SampleRateHz = 44100;
+    static constexpr float Level = 0.25f;
+    static constexpr std::size_t RampSamples = SampleRateHz * 3 / 1000; // 3 ms
+    // Below this the tone call makes no sound (the separator is a pause).
+    static constexpr std::uint32_t LowestAudibleHz = 37;
+
+    explicit ToneSynthesizer(SampleSink& sink);
+
+    void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs);
+    void Silence(std::uint32_t durationMs);
+    // Silence beyond the requested time, such as the tail that lets a sound
+    // device play out its buffer. Does not count as requested time.
+    void ExtraSilence(std::size_t sampleCount);
+    // Ends the sound: fades out and hands over the samples still held back.
+    void Finish();
+
+    bool Sounds(std::uint32_t frequencyHz) const;
+    // The samples that the requests so far ask for. Each request ends at the
+    // sample nearest to its end in ms counted from the start, so rounding
+    // never adds up.
+    std::uint64_t RequestedSamples() const { return requestedSamples_; }
+
+  private:
+    std::uint64_t AdvanceMs(std::uint32_t durationMs);
+    void Emit(const float* samples, std::size_t count);
+    void ReleaseTail(bool fadeOut);
+    void WriteZeros(std::uint64_t count);
+
+    SampleSink& sink_;
+    std::uint64_t requestedMs_ = 0;
+    std::uint64_t requestedSamples_ = 0;
+    double phase_ = 0.0; // position in the current period, 0..1
+    bool sounding_ = false;
+    // The last samples of the latest tone wait here until the next request
+    // tells whether they lead into more sound or must fade out.
+    std::array<float, RampSamples> tail_{};
+    std::size_t tailCount_ = 0;
+};
+
+// The number of samples of a whole performance of totalMs.
+std::uint64_t SamplesForMs(std::uint64_t totalMs);

@@ -1,0 +1,211 @@
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EInOutError.h"
+#include "MidiWriter.h"
+#include "Players.h"
+#include "StartedState.h"
+
+namespace {
+
+// What the tests read back from a standard MIDI file.
+struct MidiEvent {
+    std::uint64_t tick;
+    std::uint8_t status;
+    std::vector<std::uint8_t> data; // for meta events: type, then content
+    bool operator==(const MidiEvent&) const = default;
+};
+
+void PrintTo(const MidiEvent& e, std::ostream* os) {
+    *os << "{tick " << e.tick << ", status " << int(e.status) << ",";
+    for (std::uint8_t byte : e.data)
+        *os << ' ' << int(byte);
+    *os << '}';
+}
+
+struct MidiFile {
+    int format = -1;
+    int tracks = -1;
+    int division = -1;
+    std::vector<MidiEvent> events;
+    bool complete = false; // the track ended with its end event, at its length
+};
+
+// A small reader for the subset the writer uses: no running status, no sysex.
+class MidiReader {
+  public:
+    explicit MidiReader(std::vector<std::uint8_t> bytes) : b_(std::move(bytes)) {}
+
+    MidiFile Read() {
+        MidiFile file;
+        if (!Tag("MThd") || Big(4) != 6)
+            return file;
+        file.format = static_cast<int>(Big(2));
+        file.tracks = static_cast<int>(Big(2));
+        file.division = static_cast<int>(Big(2));
+        if (!Tag("MTrk"))
+            return file;
+        const std::uint32_t length = Big(4);
+        const std::size_t end = pos_ + length;
+        if (end != b_.size())
+            return file;
+        std::uint64_t tick = 0;
+        while (pos_ < end && ok_) {
+            tick += VariableLength();
+            MidiEvent event{tick, Byte(), {}};
+            if (event.status == 0xFF) {
+                event.data.push_back(Byte());
+                const std::uint32_t length = VariableLength();
+                for (std::uint32_t i = 0; i < length; ++i)
+                    event.data.push_back(Byte());
+            } else if ((event.status & 0xF0) == 0xC0) {
+                event.data.push_back(Byte());
+            } else if ((event.status & 0xE0) == 0x80) {
+                event.data.push_back(Byte());
+                event.data.push_back(Byte());
+            } else {
+                ok_ = false;
+            }
+            file.events.push_back(event);
+            if (event.status == 0xFF && event.data[0] == 0x2F) {
+                file.complete = ok_ && pos_ == end;
+                break;
+            }
+        }
+        return file;
+    }
+
+  private:
+    std::uint8_t Byte() {
+        if (pos_ >= b_.size()) {
+            ok_ = false;
+            return 0;
+        }
+        return b_[pos_++];
+    }
+    std::uint32_t Big(int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | Byte();
+        return v;
+    }
+    bool Tag(const char* tag) {
+        for (int i = 0; i < 4; ++i)
+            if (Byte() != static_cast<std::uint8_t>(tag[i]))
+                return false;
+        return true;
+    }
+    std::uint32_t VariableLength() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t byte = Byte();
+            v = (v << 7) | (byte & 0x7F);
+            if ((byte & 0x80) == 0)
+                return v;
+        }
+        ok_ = false;
+        return v;
+    }
+
+    std::vector<std::uint8_t> b_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+MidiEvent On(std::uint64_t tick, std::uint8_t key) {
+    return {tick, 0x90, {key, 96}};
+}
+MidiEvent Off(std::uint64_t tick, std::uint8_t key) {
+    return {tick, 0x80, {key, 64}};
+}
+MidiEvent End(std::uint64_t tick) {
+    return {tick, 0xFF, {0x2F}};
+}
+const MidiEvent Tempo{0, 0xFF, {0x51, 0x0F, 0x42, 0x40}}; // 1,000,000 us a quarter
+const MidiEvent SquareLead{0, 0xC0, {80}};
+
+class MidiWriterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StartUpIn(state);
+        path = MakeTempFolder() + "/out.mid";
+    }
+    MelodyState state;
+    std::string path;
+};
+
+TEST_F(MidiWriterTest, NotesRestsAndTheSeparatorReadBackAsWritten) {
+    MidiWriter writer(path, state.NotaFreq);
+    writer.Rest(100);
+    writer.Tone(440, 400);   // note 13
+    writer.Tone(10, 2000);   // the separator: time without a note
+    writer.Tone(220, 800);   // note 1
+    writer.Tone(6624, 1600); // note 60
+    writer.Rest(300);        // trailing time is kept
+    writer.Close();
+
+    const MidiFile file = MidiReader(ReadBytes(path)).Read();
+    EXPECT_EQ(file.format, 0);
+    EXPECT_EQ(file.tracks, 1);
+    EXPECT_EQ(file.division, 1000);
+    EXPECT_TRUE(file.complete);
+    EXPECT_EQ(file.events,
+              (std::vector<MidiEvent>{Tempo, SquareLead, On(100, 69), Off(500, 69), On(2500, 57),
+                                      Off(3300, 57), On(3300, 116), Off(4900, 116), End(5200)}));
+}
+
+TEST_F(MidiWriterTest, EveryNoteIsItsNumberPlus56) {
+    MidiWriter writer(path, state.NotaFreq);
+    for (int n = 1; n <= 60; ++n)
+        EXPECT_EQ(writer.KeyFor(state.NotaFreq[n]), n + 56) << n;
+    // Frequencies the table does not hold go to the nearest key.
+    EXPECT_EQ(writer.KeyFor(441), 69);
+    EXPECT_EQ(writer.KeyFor(37), 26);
+    EXPECT_EQ(writer.KeyFor(30000), 127);
+}
+
+TEST_F(MidiWriterTest, BESM4SequenceLastsItsRequestedTimeInTicks) {
+    MidiWriter writer(path, state.NotaFreq);
+    PlayBESM4Sequence(state, writer);
+    writer.Close();
+    const MidiFile file = MidiReader(ReadBytes(path)).Read();
+    ASSERT_TRUE(file.complete);
+    int notes = 0;
+    for (const MidiEvent& e : file.events)
+        notes += e.status == 0x90;
+    EXPECT_EQ(notes, 151);
+    // 89.6 s of notes and four separators of 2 s.
+    EXPECT_EQ(file.events.back(), End(89600 + 8000));
+}
+
+TEST_F(MidiWriterTest, AGapLongerThanOneDeltaIsBridged) {
+    MidiWriter writer(path, state.NotaFreq);
+    const std::uint32_t longRest = 0x0FFFFFFF + 5u;
+    writer.Rest(longRest);
+    writer.Tone(440, 1);
+    writer.Tone(440, 0); // nothing
+    writer.Close();
+    const MidiFile file = MidiReader(ReadBytes(path)).Read();
+    ASSERT_TRUE(file.complete);
+    ASSERT_GE(file.events.size(), 3u);
+    const std::size_t n = file.events.size();
+    EXPECT_EQ(file.events[n - 3], On(longRest, 69));
+    EXPECT_EQ(file.events[n - 2], Off(longRest + 1, 69));
+    EXPECT_EQ(file.events[n - 1], End(longRest + 1));
+}
+
+TEST_F(MidiWriterTest, AFileThatCannotBeCreatedIsAFileError) {
+    EXPECT_THROW(MidiWriter(MakeTempFolder() + "/no-such-folder/out.mid", state.NotaFreq),
+                 EInOutError);
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "MuzTypeUnit.h"
+
+// Runs the real start-up on state in a fresh folder whose source file holds
+// the given text (an empty file loads as all zeros).
+void StartUpIn(MelodyState& state, const std::string& sourceText = "");
+
+// A fresh empty folder under the system's temporary folder.
+std::string MakeTempFolder();

@@ -1,0 +1,210 @@
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include "MuzTypeUnit.h"
+#include "StartedState.h"
+#include "UserMessages.h"
+
+namespace {
+
+struct Run {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class VarnelPlayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = MakeTempFolder();
+        std::string source;
+        for (int p = 1; p <= 64; ++p) // melody 1: all 13
+            source += "13 ";
+        source += "\r\n";
+        for (int p = 1; p <= 60; ++p) // melody 2: the table, then two empty and two outside
+            source += std::to_string(p) + ' ';
+        source += "0 0 61 -5\r\n";
+        for (int m = 3; m <= 11; ++m) {
+            for (int p = 1; p <= 64; ++p)
+                source += std::to_string((m * p) % 24 + 1) + ' ';
+            source += "\r\n";
+        }
+        Write("Muz72IN.TXT", source);
+        std::string order1, order2;
+        for (int p = 1; p <= 64; ++p) {
+            order1 += std::to_string(p) + ' ';
+            order2 += std::to_string(65 - p) + ' ';
+        }
+        Write("Posledovatel.TXT", order1 + "\r\n" + order2 + "\r\n");
+        std::string list = "\r\n";
+        for (int p = 1; p <= 64; ++p)
+            list += "  " + std::to_string(p % 9 + 1);
+        Write("Muz72Out.TXT", list);
+        state.NotaFreq = {};
+        BuildNotaFreq(state);
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << text;
+    }
+
+    Run Varnel(const std::string& arguments) {
+        const std::string command =
+            "cd '" + folder + "' && '" + VARNEL_PATH + "' " + arguments + " > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder + "/out.txt"),
+                ReadText(folder + "/err.txt")};
+    }
+
+    std::string NoteLines(const std::vector<int>& notes) {
+        std::string text;
+        for (int n : notes)
+            text += std::to_string(state.NotaFreq[n]) + " 400\n";
+        return text;
+    }
+
+    std::string folder;
+    MelodyState state;
+};
+
+TEST_F(VarnelPlayTest, TonesOfASourceMelody) {
+    std::string thirteens;
+    for (int i = 0; i < 64; ++i)
+        thirteens += "440 400\n";
+    std::vector<int> table;
+    for (int n = 1; n <= 60; ++n)
+        table.push_back(n);
+    struct Case {
+        std::string arguments;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"tones source 1", thirteens, ""},
+        {"tones source 2", NoteLines(table) + "0 400\n", ""},
+        {"tones source 0", thirteens, std::string(SourceBelowOneMessage) + "\n"},
+        {"tones source ' +$1'", thirteens, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Run run = Varnel(c.arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+    const Run high = Varnel("tones source 12");
+    EXPECT_EQ(high.err, std::string(SourceAboveElevenMessage) + "\n");
+    EXPECT_EQ(Lines(high.out).size(), 64u);
+}
+
+TEST_F(VarnelPlayTest, TonesOfAListMelody) {
+    std::vector<int> notes;
+    for (int p = 1; p <= 64; ++p)
+        notes.push_back(p % 9 + 1);
+    const Run run = Varnel("tones list 1");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, NoteLines(notes));
+    const Run beyond = Varnel("tones list 5");
+    EXPECT_EQ(beyond.out, NoteLines(notes));
+    EXPECT_EQ(beyond.err, std::string(NoSuchMelodyLastReadMessage) + "\n");
+}
+
+TEST_F(VarnelPlayTest, TonesOfTheBESM4SequenceWithItsSeparators) {
+    const Run run = Varnel("tones besm4");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 155u);
+    for (std::size_t k : {27u, 62u, 108u, 154u})
+        EXPECT_EQ(lines[k], "10 2000");
+}
+
+TEST_F(VarnelPlayTest, TonesOfANewMelodyAreTheComposedNotes) {
+    const Run compose = Varnel("compose --order 2 --minstat 2");
+    ASSERT_EQ(compose.exitCode, 0) << compose.err;
+    std::vector<int> notes;
+    std::istringstream in(compose.out);
+    for (int n; in >> n;)
+        if (n >= 1 && n <= 60)
+            notes.push_back(n);
+    const Run tones = Varnel("tones new --order 2 --minstat 2");
+    EXPECT_EQ(tones.exitCode, 0);
+    EXPECT_EQ(tones.out, NoteLines(notes));
+}
+
+TEST_F(VarnelPlayTest, PlayWritesWavAndMidiTogether) {
+    const Run run = Varnel("play source 1 --wav a.wav --midi a.mid");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    SF_INFO info{};
+    SNDFILE* wav = sf_open((folder + "/a.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(wav, nullptr);
+    EXPECT_EQ(info.frames, 1128960);
+    sf_close(wav);
+    EXPECT_EQ(ReadText(folder + "/a.mid").substr(0, 4), "MThd");
+
+    const Run midiOnly = Varnel("play --midi b.mid besm4");
+    EXPECT_EQ(midiOnly.exitCode, 2); // the file options follow the target
+    EXPECT_EQ(Varnel("play besm4 --midi b.mid").exitCode, 0);
+    EXPECT_EQ(ReadText(folder + "/b.mid").substr(0, 4), "MThd");
+}
+
+TEST_F(VarnelPlayTest, BadUsageAndErrors) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {"tones", 2, "usage: varnel tones"},
+        {"tones tune 1", 2, "unknown target 'tune'"},
+        {"tones source", 2, "source takes one number"},
+        {"tones source 1 2", 2, "source takes one number"},
+        {"tones besm4 1", 2, "besm4 takes no arguments"},
+        {"tones new --tempo 3", 2, "unknown argument '--tempo'"},
+        {"tones besm4 --wav x.wav", 2, "besm4 takes no arguments"},
+        {"play besm4 --wav", 2, "--wav needs a file name"},
+        {"play besm4 --wav x.wav --wav y.wav", 2, "--wav given twice"},
+        {"tones source abc", 2, "is not a valid integer value"},
+        {"play besm4 --wav no/such/x.wav", 1, "The specified file was not found.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Run run = Varnel(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    }
+}
+
+TEST_F(VarnelPlayTest, EveryTargetNeedsTheStartUp) {
+    std::remove((folder + "/Muz72IN.TXT").c_str());
+    for (const char* arguments : {"tones besm4", "tones source 1", "play besm4 --wav x.wav"}) {
+        SCOPED_TRACE(arguments);
+        const Run run = Varnel(arguments);
+        EXPECT_EQ(run.exitCode, 217);
+        EXPECT_EQ(run.err.rfind("Runtime error 217 at ", 0), 0u) << run.err;
+    }
+}
+
+} // namespace
