@@ -1,0 +1,8 @@
+#include "ApplicationTitle.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString ApplicationTitle() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}

@@ -1,0 +1,46 @@
+#include "FormActivation.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QTimer>
+
+FormActivation& FormActivation::Instance() {
+    static FormActivation* instance = new FormActivation;
+    return *instance;
+}
+
+FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void FormActivation::Register(QWidget* form, std::function<void()> activatedInPlaceOfAnother) {
+    forms_[form] = std::move(activatedInPlaceOfAnother);
+    connect(form, &QObject::destroyed, this, [this, form] { forms_.erase(form); });
+}
+
+bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && !qobject_cast<QDialog*>(widget))
+            WindowActivated(widget);
+    }
+    return false;
+}
+
+void FormActivation::WindowActivated(QWidget* window) {
+    if (window == lastActive_)
+        return;
+    lastActive_ = window;
+    auto found = forms_.find(window);
+    if (found == forms_.end() || !found->second)
+        return;
+    QPointer<QWidget> form = window;
+    QTimer::singleShot(0, this, [this, form] {
+        if (!form)
+            return;
+        auto again = forms_.find(form.data());
+        if (again != forms_.end() && again->second)
+            again->second();
+    });
+}

@@ -1,0 +1,21 @@
+#include "HandlerGuard.h"
+
+#include <QString>
+#include <exception>
+
+#include "MessageBoxes.h"
+#include "Playback.h"
+
+void RunHandler(std::function<void()> body) {
+    if (ProgramHeld()) {
+        WhenProgramFree([body = std::move(body)]() mutable { RunHandler(std::move(body)); });
+        return;
+    }
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ShowErrorDialog(QString::fromStdString(e.what()));
+    } catch (...) {
+        ShowErrorDialog(QStringLiteral("Unknown error"));
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "MelodyFiles.h"
+
+// Every message box of the program goes through here, so that tests can
+// answer them instead of a person.
+
+// A modal box with the text, one OK button and the application's title as
+// caption, no icon. Returns when it has been closed.
+void ShowMessage(const QString& text);
+
+// The report of an error that escaped a handler: an error icon, the
+// application's title, one OK button and ErrorDialogText(text).
+void ShowErrorDialog(const QString& text);
+
+// The error's text with a full stop appended when its last character comes
+// after the full stop in character order (a letter or a digit does; a full
+// stop, a closing bracket or a blank does not).
+QString ErrorDialogText(const QString& text);
+
+// ShowMessage in the form the melody file routines take.
+ShowMessageFn ShowMessageFunction();
+
+// Replacements for the two boxes; an empty member keeps the real box.
+struct MessageBoxHooks {
+    std::function<void(const QString& text)> showMessage;
+    std::function<void(const QString& text)> showErrorDialog;
+};
+void SetMessageBoxHooksForTests(MessageBoxHooks hooks);

@@ -1,0 +1,321 @@
+#include "MuzUnit3.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "Composer.h"
+#include "DesignedForm.h"
+#include "DigitsOnly.h"
+#include "Fonts.h"
+#include "FormActivation.h"
+#include "HandlerGuard.h"
+#include "IntegerText.h"
+#include "MelodyFiles.h"
+#include "MessageBoxes.h"
+#include "Playback.h"
+#include "Players.h"
+#include "UserMessages.h"
+
+namespace {
+
+constexpr int GridColCount = 7;
+constexpr int GridRowCount = 2;
+constexpr int GridColWidth = 32;
+constexpr int GridRowHeight = 24;
+constexpr int FirstGridStep = 2; // column c stands for step c + 2
+constexpr int EditLabelSpacing = 3;
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+std::int32_t Convert(const QString& text) {
+    return StrToInt(text.toStdString());
+}
+
+QLineEdit* MakeNumberBox(QWidget* client, const char* name, const QRect& geometry,
+                         const QFont& font) {
+    auto* box = new QLineEdit(QStringLiteral("1"), client);
+    PlaceControl(*box, name, geometry, font);
+    MakeDigitsOnly(box);
+    return box;
+}
+
+// The caption of a labelled box stands to its left, 3 pixels away, centred on
+// the box's height.
+QLabel* MakeEditLabel(QWidget* client, QLineEdit* box, const char* name, const char* caption,
+                      QSize size) {
+    const QRect geometry(box->x() - size.width() - EditLabelSpacing,
+                         box->y() + (box->height() - size.height()) / 2, size.width(),
+                         size.height());
+    QLabel* label = MakeLabel(client, name, Text(caption), geometry, box->font());
+    label->setBuddy(box);
+    return label;
+}
+
+} // namespace
+
+TMuzForm3* MuzForm3 = nullptr;
+
+TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
+    : QTableWidget(rowCount, colCount, parent) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultSectionSize(GridColWidth);
+    verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    setShowGrid(true);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // Tab leaves the grid for the next control.
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+
+    // Row 0 is the fixed row: drawn like a button face, neither selectable
+    // nor editable.
+    for (int col = 0; col < colCount; ++col) {
+        auto* item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setBackground(palette().button());
+        item->setForeground(palette().buttonText());
+        setItem(0, col, item);
+    }
+    setCurrentCell(1, 0);
+}
+
+QString TStringGrid::Cell(int col, int row) const {
+    const QTableWidgetItem* cell = item(row, col);
+    return cell ? cell->text() : QString();
+}
+
+void TStringGrid::SetCell(int col, int row, const QString& text) {
+    if (QTableWidgetItem* cell = item(row, col)) {
+        cell->setText(text);
+        return;
+    }
+    setItem(row, col, new QTableWidgetItem(text));
+}
+
+void TStringGrid::EndEdit() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
+    return next.isValid() && next.row() == 0 ? currentIndex() : next;
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (pressed.isValid() && pressed.row() == 0) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+TMuzForm3::TMuzForm3(MelodyState& state, QWidget* owner)
+    : QWidget(owner, Qt::Window), state_(state) {
+    setObjectName("MuzForm3");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(MuzForm3Caption);
+    setFont(TahomaPx(19));
+    QWidget* client = MakeScrollingClient(*this);
+    CreateControls(client);
+    FitScrollRangeToVisibleControls(*client);
+    ConnectHandlers();
+
+    NomerMelInputE->setFocus();
+    PlaceWindowFrame(*this, QRect(69, 38, 557, 514));
+    show();
+    activateWindow();
+}
+
+void TMuzForm3::CreateControls(QWidget* client) {
+    const QFont windowFont = font();
+    const QFont headingFont = TahomaPx(21, false, true);
+
+    Label8 = MakeLabel(client, "Label8", Text(" Синтез мелодий"), QRect(142, 0, 213, 29),
+                       TahomaPx(24, true));
+    Label5 = MakeLabel(client, "Label5", Text("Исходные мелодии :"), QRect(139, 32, 199, 25),
+                       headingFont);
+    NomerMelInputL = MakeLabel(client, "NomerMelInputL", Text("Номер мелодии"),
+                               QRect(8, 63, 138, 23), windowFont);
+    NomerMelInputE = MakeNumberBox(client, "NomerMelInputE", QRect(164, 63, 49, 31), windowFont);
+    InputMelodPlay =
+        MakeButton(client, "InputMelodPlay", Text("Играть"), QRect(232, 63, 90, 31), windowFont);
+
+    Label6 = MakeLabel(client, "Label6", Text("Ранее сочинённые мелодии :"),
+                       QRect(104, 117, 285, 25), headingFont);
+    NomerMelOutputL = MakeLabel(client, "NomerMelOutputL", Text("Номер мелодии"),
+                                QRect(8, 154, 138, 23), windowFont);
+    NomerMelOutputE = MakeNumberBox(client, "NomerMelOutputE", QRect(163, 154, 49, 31), windowFont);
+    OutputMelodRead = MakeButton(client, "OutputMelodRead", Text("Читать"), QRect(232, 153, 97, 32),
+                                 TahomaPx(19));
+    OutputMelodPlay =
+        MakeButton(client, "OutputMelodPlay", Text("Играть"), QRect(356, 153, 85, 32), windowFont);
+
+    Label1 =
+        MakeLabel(client, "Label1", Text("Новые мелодии :"), QRect(156, 216, 166, 25), headingFont);
+    NomerPosledE = MakeNumberBox(client, "NomerPosledE", QRect(232, 252, 33, 31), windowFont);
+    NomerPosledEEditLabel = MakeEditLabel(client, NomerPosledE, "NomerPosledEEditLabel",
+                                          "№ последовательности ", QSize(216, 23));
+    NomerPosledPrimeni = MakeButton(client, "NomerPosledPrimeni", Text("Применить"),
+                                    QRect(295, 252, 178, 33), windowFont);
+    Label10 = MakeLabel(client, "Label10", Text("№ шага "), QRect(172, 289, 77, 23), windowFont);
+    StringGrid1 = new TStringGrid(GridColCount, GridRowCount, client);
+    PlaceControl(*StringGrid1, "StringGrid1", QRect(255, 291, 253, 62), windowFont);
+    MinStatE = MakeNumberBox(client, "MinStatE", QRect(104, 299, 41, 31), windowFont);
+    MinStatEEditLabel =
+        MakeEditLabel(client, MinStatE, "MinStatEEditLabel", "MinStat ", QSize(69, 23));
+    Label11 = MakeLabel(client, "Label11", Text("№ max"), QRect(175, 318, 63, 23), windowFont);
+
+    MelodNewForm = MakeButton(client, "MelodNewForm", Text("Формировать"), QRect(84, 376, 137, 33),
+                              TahomaPx(19));
+    MelodNewPlay =
+        MakeButton(client, "MelodNewPlay", Text("Играть"), QRect(332, 376, 81, 33), TahomaPx(19));
+    MelodNewAdd =
+        MakeButton(client, "MelodNewAdd", Text("Добавить новую мелодию в список сочинённых"),
+                   QRect(56, 423, 441, 35), windowFont);
+
+    QWidget* const tabOrder[] = {NomerMelInputE,     InputMelodPlay,  NomerMelOutputE,
+                                 OutputMelodRead,    OutputMelodPlay, NomerPosledE,
+                                 NomerPosledPrimeni, MinStatE,        StringGrid1,
+                                 MelodNewForm,       MelodNewPlay,    MelodNewAdd};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void TMuzForm3::ConnectHandlers() {
+    auto connectClick = [this](QPushButton* button, void (TMuzForm3::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+    };
+    connectClick(OutputMelodRead, &TMuzForm3::OutputMelodReadClick);
+    connectClick(MelodNewPlay, &TMuzForm3::MelodNewPlayClick);
+    connectClick(MelodNewForm, &TMuzForm3::MelodNewFormClick);
+    connectClick(InputMelodPlay, &TMuzForm3::InputMelodPlayClick);
+    connectClick(OutputMelodPlay, &TMuzForm3::OutputMelodPlayClick);
+    connectClick(MelodNewAdd, &TMuzForm3::MelodNewAddClick);
+    connectClick(NomerPosledPrimeni, &TMuzForm3::NomerPosledPrimeniClick);
+    FormActivation::Instance().Register(this, [this] { RunHandler([this] { FormActivate(); }); });
+}
+
+void TMuzForm3::closeEvent(QCloseEvent* event) {
+    // Closing only hides the window; one asked for while a melody plays takes
+    // effect when the melody has ended.
+    if (ProgramHeld()) {
+        event->ignore();
+        WhenProgramFree([window = QPointer<TMuzForm3>(this)] {
+            if (window)
+                window->close();
+        });
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TMuzForm3::FormActivate() {
+    state_.NomerPosled = Convert(NomerPosledE->text());
+    ReadPosled(state_);
+    StringGrid1->EndEdit();
+    for (int step = FirstGridStep; step < FirstGridStep + GridColCount; ++step) {
+        StringGrid1->SetCell(step - FirstGridStep, 0, Text(IntToStr(step)));
+        StringGrid1->SetCell(step - FirstGridStep, 1, QStringLiteral("1"));
+    }
+}
+
+void TMuzForm3::NomerPosledPrimeniClick() {
+    state_.NomerPosled = Convert(NomerPosledE->text());
+    ReadPosled(state_);
+    NomerPosledE->setText(Text(IntToStr(state_.NomerPosled)));
+}
+
+void TMuzForm3::MelodNewFormClick() {
+    state_.MinStat = Convert(MinStatE->text());
+    if (state_.MinStat < 1) {
+        ShowMessage(Text(MinStatBelowOneMessage));
+        state_.MinStat = 1;
+        MinStatE->setText(QStringLiteral("1"));
+    }
+    for (int step = 1; step <= MelodyLength; ++step)
+        state_.NomerMax[step] = 1;
+    StringGrid1->EndEdit();
+    for (int step = FirstGridStep; step < FirstGridStep + GridColCount; ++step)
+        state_.NomerMax[step] = Convert(StringGrid1->Cell(step - FirstGridStep, 1));
+    NomerPosledE->setText(Text(IntToStr(state_.NomerPosled)));
+    HoldProgramWhile([this] { ComposeMelodNew(state_); });
+}
+
+void TMuzForm3::InputMelodPlayClick() {
+    try {
+        state_.NomerMelInput = Convert(NomerMelInputE->text());
+        if (state_.NomerMelInput < 1) {
+            ShowMessage(Text(SourceBelowOneMessage));
+            state_.NomerMelInput = 1;
+            NomerMelInputE->setText(QStringLiteral("1"));
+        }
+        if (state_.NomerMelInput > InputMelodyCount) {
+            ShowMessage(Text(SourceAboveElevenMessage));
+            state_.NomerMelInput = InputMelodyCount;
+            NomerMelInputE->setText(QStringLiteral("11"));
+        }
+        HoldProgramWhile([this] {
+            auto output = OpenToneOutput();
+            ToneReset(state_);
+            PlayMelod(state_, state_.InputMelod[state_.NomerMelInput], *output);
+        });
+    } catch (const EConvertError&) {
+        ShowMessage(Text(WrongNumberMessage));
+    }
+}
+
+void TMuzForm3::OutputMelodReadClick() {
+    try {
+        state_.NomerMelOutput = Convert(NomerMelOutputE->text());
+        if (state_.NomerMelOutput == 0) {
+            ShowMessage(Text(NoSuchMelodyFirstReadMessage));
+            state_.NomerMelOutput = 1;
+        }
+        ReadOutputMelod(state_, ShowMessageFunction());
+        NomerMelOutputE->setText(Text(IntToStr(state_.NomerMelOutput)));
+    } catch (const EConvertError&) {
+        ShowMessage(Text(WrongNumberMessage));
+    }
+}
+
+void TMuzForm3::OutputMelodPlayClick() {
+    HoldProgramWhile([this] {
+        auto output = OpenToneOutput();
+        ToneReset(state_);
+        PlayMelod(state_, state_.OutputMelod, *output);
+    });
+}
+
+void TMuzForm3::MelodNewPlayClick() {
+    HoldProgramWhile([this] {
+        auto output = OpenToneOutput();
+        ToneReset(state_);
+        PlayMelod(state_, state_.MelodNew, *output);
+    });
+}
+
+void TMuzForm3::MelodNewAddClick() {
+    AppendMelodNew(state_);
+    ShowMessage(Text(MelodyAppendedMessage));
+}

@@ -1,0 +1,70 @@
+#include "Playback.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <vector>
+
+#include "SoundDevice.h"
+
+namespace {
+
+ToneOutputFactory& Factory() {
+    static ToneOutputFactory factory;
+    return factory;
+}
+
+bool held = false;
+std::vector<std::function<void()>>& Waiting() {
+    static std::vector<std::function<void()>> waiting;
+    return waiting;
+}
+
+// Hands the work held back to the event loop, in the order it came.
+void ReleaseWaiting() {
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(Waiting());
+    for (auto& work : waiting)
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+}
+
+} // namespace
+
+void SetToneOutputFactory(ToneOutputFactory factory) {
+    Factory() = std::move(factory);
+}
+
+std::unique_ptr<ToneOutput> OpenToneOutput() {
+    if (Factory())
+        return Factory()();
+    auto device = std::make_unique<SoundDevice>();
+    device->SetPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    return device;
+}
+
+void HoldProgramWhile(const std::function<void()>& body) {
+    if (held) {
+        body();
+        return;
+    }
+    struct Hold {
+        Hold() { held = true; }
+        ~Hold() {
+            held = false;
+            ReleaseWaiting();
+        }
+    } hold;
+    body();
+}
+
+bool ProgramHeld() {
+    return held;
+}
+
+void WhenProgramFree(std::function<void()> work) {
+    if (!held) {
+        work();
+        return;
+    }
+    Waiting().push_back(std::move(work));
+}
