@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "Composer.h"
 #include "EInOutError.h"
 #include "ErrorText.h"
 #include "IntegerText.h"
 #include "RuntimeError.h"
-#include "Composer.h"
 
 void StartUpOrReport(MelodyState& state) {
     try {
@@ -18,11 +18,17 @@ void StartUpOrReport(MelodyState& state) {
     }
 }
 
-void PrintMessage(const std::string& text) { std::cerr << text << '\n'; }
+void PrintMessage(const std::string& text) {
+    std::cerr << text << '\n';
+}
 
-ShowMessageFn StderrMessages() { return PrintMessage; }
+ShowMessageFn StderrMessages() {
+    return PrintMessage;
+}
 
-std::int32_t ParseNumberArgument(const std::string& text) { return StrToInt(text); }
+std::int32_t ParseNumberArgument(const std::string& text) {
+    return StrToInt(text);
+}
 
 std::string JoinNotes(const TMelod& melody) {
     std::string line;
@@ -45,13 +51,15 @@ std::vector<std::string> SplitRanks(const std::string& text) {
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = text.find(',', start);
-        items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        items.push_back(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
     if (items.size() != 7)
-        throw UsageError("--ranks takes exactly 7 numbers separated by commas, e.g. --ranks 1,1,1,1,1,1,1");
+        throw UsageError(
+            "--ranks takes exactly 7 numbers separated by commas, e.g. --ranks 1,1,1,1,1,1,1");
     return items;
 }
 

@@ -17,7 +17,7 @@ constexpr int ExitStartUpFailed = 217;
 
 // Bad usage: the text is a one-line hint; main prints it and exits with 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     explicit UsageError(const std::string& hint) : std::runtime_error(hint) {}
 };
 

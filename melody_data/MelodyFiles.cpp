@@ -1,5 +1,7 @@
 #include "MelodyFiles.h"
 
+#include <cstdint>
+
 #include "IntegerText.h"
 #include "UserMessages.h"
 
@@ -20,7 +22,18 @@ void ReadOutputMelod(MelodyState& state, const ShowMessageFn& showMessage) {
     file.Reset();
     UseOpenFile(file, [&] {
         std::int64_t count = 0;
-        while (!file.Eof() && count != state.NomerMelOutput) {
+        const std::int64_t wanted = state.NomerMelOutput;
+        while (!file.Eof() && count != wanted) {
+            // Groups before the last one read are overwritten anyway; pass
+            // over the plain ones quickly, so that a long list reads at
+            // nearly the speed of its bytes.
+            std::int64_t skippable = wanted < 0 ? INT64_MAX : wanted - 1 - count;
+            if (skippable > 0) {
+                std::int64_t skipped = file.SkipPlainGroups(skippable, MelodyLength);
+                count += skipped;
+                if (skipped > 0)
+                    continue;
+            }
             file.ReadIntegers(&state.OutputMelod[1], MelodyLength);
             ++count;
         }

@@ -38,7 +38,8 @@ void BuildNotaFreq(MelodyState& state) {
         state.NotaFreq[n] = static_cast<std::uint16_t>(state.NotaFreq[n] * 2 / 3);
     for (int q = 1; q <= 4; ++q)
         for (int j = 1; j <= 12; ++j)
-            state.NotaFreq[12 * q + j] = static_cast<std::uint16_t>(2 * state.NotaFreq[12 * (q - 1) + j]);
+            state.NotaFreq[12 * q + j] =
+                static_cast<std::uint16_t>(2 * state.NotaFreq[12 * (q - 1) + j]);
 }
 
 void LoadInputMelod(MelodyState& state) {

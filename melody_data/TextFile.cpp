@@ -11,6 +11,7 @@
 
 #include "EInOutError.h"
 #include "IntegerText.h"
+#include "PlainGroupScan.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ constexpr std::size_t BufferSize = 1 << 16;
 constexpr unsigned char EndOfFileByte = 26;
 constexpr int MaxTokenLength = 32;
 
-bool IsSeparator(unsigned char c) { return c <= 32; }
+bool IsSeparator(unsigned char c) {
+    return c <= 32;
+}
 
 // A bare name that is not found is a missing file; a name whose directory is
 // missing, or a working directory that has been removed, is a bad path.
@@ -44,9 +47,13 @@ void IgnoreFileSizeSignal() {
 
 } // namespace
 
-TextFile::~TextFile() { Abandon(); }
+TextFile::~TextFile() {
+    Abandon();
+}
 
-void TextFile::Assign(std::string name) { name_ = std::move(name); }
+void TextFile::Assign(std::string name) {
+    name_ = std::move(name);
+}
 
 void TextFile::Fail(int err) {
     EInOutError error = EInOutError::FromErrno(err, name_);
@@ -61,8 +68,7 @@ void TextFile::OpenDescriptor(int flags) {
         throw OpenFailure(errno, name_);
     struct stat info {};
     int lockKind = (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
-        ::flock(fd, lockKind | LOCK_NB) != 0) {
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || ::flock(fd, lockKind | LOCK_NB) != 0) {
         int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
         Fail(err);
@@ -142,13 +148,21 @@ void TextFile::ReadIntegers(std::int32_t* first, int count) {
         first[i] = ReadInteger();
 }
 
-bool TextFile::Eof() { return AtEnd(); }
+bool TextFile::Eof() {
+    return AtEnd();
+}
+
+std::int64_t TextFile::SkipPlainGroups(std::int64_t maxGroups, int groupSize) {
+    return ScanPlainGroups(buffer_.data(), pos_, end_, maxGroups, groupSize);
+}
 
 void TextFile::Readln() {
     while (!AtEnd()) {
         const void* lf = std::memchr(buffer_.data() + pos_, '\n', end_ - pos_);
         if (lf != nullptr) {
-            pos_ = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - buffer_.data()) + 1;
+            pos_ =
+                static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - buffer_.data()) +
+                1;
             return;
         }
         pos_ = end_;
@@ -162,7 +176,9 @@ void TextFile::WriteInteger(std::int32_t value, int width) {
     pending_ += digits;
 }
 
-void TextFile::Writeln() { pending_ += "\r\n"; }
+void TextFile::Writeln() {
+    pending_ += "\r\n";
+}
 
 void TextFile::Flush() {
     std::size_t done = 0;

@@ -19,7 +19,7 @@
 // not write it: reading takes a shared advisory lock, appending an exclusive
 // one, and a lock that is refused fails the open.
 class TextFile {
-public:
+  public:
     TextFile() = default;
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -37,6 +37,13 @@ public:
     // the elements before the failing one stored.
     void ReadIntegers(std::int32_t* first, int count);
     bool Eof();
+
+    // Passes over up to maxGroups whole groups of groupSize integers without
+    // storing them, where that is sure to give what reading them would:
+    // only plain unsigned decimal tokens of at most 9 digits, and only groups
+    // followed by the first integer of another group already in the buffer.
+    // Stops early at anything else; returns the number of groups passed.
+    std::int64_t SkipPlainGroups(std::int64_t maxGroups, int groupSize);
     void Readln();
 
     // Writing collects the bytes; Close writes them with one call, so a record
@@ -49,7 +56,7 @@ public:
     // Closes without reporting anything: used when a routine has already failed.
     void Abandon() noexcept;
 
-private:
+  private:
     bool Fill(); // false at the end of the readable bytes
     bool AtEnd() { return pos_ == end_ && !Fill(); }
     void Flush();

@@ -33,25 +33,24 @@ TEST_P(StrictConversion, ConvertsOrFailsWithTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StrictConversion,
-    ::testing::Values(ConversionCase{"1", 1}, ConversionCase{"  42", 42},
-                      ConversionCase{"-7", -7}, ConversionCase{"+7", 7},
-                      ConversionCase{"007", 7}, ConversionCase{"$1f", 31},
-                      ConversionCase{"0x10", 16}, ConversionCase{"x10", 16},
-                      ConversionCase{"  -$10", -16}, ConversionCase{"2147483647", INT_MAX},
-                      ConversionCase{"-2147483648", INT_MIN}, ConversionCase{"", std::nullopt},
-                      ConversionCase{"   ", std::nullopt}, ConversionCase{"12 ", std::nullopt},
-                      ConversionCase{"1 2", std::nullopt}, ConversionCase{"\t5", std::nullopt},
-                      ConversionCase{"abc", std::nullopt},
-                      ConversionCase{"12345678901", std::nullopt},
-                      ConversionCase{"2147483648", std::nullopt},
-                      ConversionCase{"- 5", std::nullopt},
-                      ConversionCase{"$123456789", std::nullopt},
-                      ConversionCase{"0x", std::nullopt}));
+    ::testing::Values(
+        ConversionCase{"1", 1}, ConversionCase{"  42", 42}, ConversionCase{"-7", -7},
+        ConversionCase{"+7", 7}, ConversionCase{"007", 7}, ConversionCase{"$1f", 31},
+        ConversionCase{"0x10", 16}, ConversionCase{"x10", 16}, ConversionCase{"  -$10", -16},
+        ConversionCase{"2147483647", INT_MAX}, ConversionCase{"-2147483648", INT_MIN},
+        ConversionCase{"", std::nullopt}, ConversionCase{"   ", std::nullopt},
+        ConversionCase{"12 ", std::nullopt}, ConversionCase{"1 2", std::nullopt},
+        ConversionCase{"\t5", std::nullopt}, ConversionCase{"abc", std::nullopt},
+        ConversionCase{"12345678901", std::nullopt}, ConversionCase{"2147483648", std::nullopt},
+        ConversionCase{"- 5", std::nullopt}, ConversionCase{"$123456789", std::nullopt},
+        ConversionCase{"0x", std::nullopt}));
 
 TEST(ErrorText, FullStopOnlyAfterCharactersBeyondIt) {
-    EXPECT_EQ(WithFullStop("The specified file was not found"), "The specified file was not found.");
+    EXPECT_EQ(WithFullStop("The specified file was not found"),
+              "The specified file was not found.");
     EXPECT_EQ(WithFullStop("I/O error 11"), "I/O error 11.");
-    EXPECT_EQ(WithFullStop("'''' is not a valid integer value"), "'''' is not a valid integer value.");
+    EXPECT_EQ(WithFullStop("'''' is not a valid integer value"),
+              "'''' is not a valid integer value.");
     EXPECT_EQ(WithFullStop("done."), "done.");
     EXPECT_EQ(WithFullStop("(see above)"), "(see above)");
     EXPECT_EQ(WithFullStop("trailing "), "trailing ");

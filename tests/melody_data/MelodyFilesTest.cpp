@@ -43,7 +43,7 @@ std::string ListRecord(const TMelod& melody) {
 }
 
 class MelodyFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         state.FileIn.Assign(InputFileName);
         state.FileOut.Assign(OutputFileName);
@@ -174,8 +174,8 @@ TEST_F(MelodyFiles, ReadOutputMelodCountsTheList) {
     }
     struct Case {
         int asked;
-        int first;   // OutputMelod[1] afterwards
-        int nomer;   // NomerMelOutput afterwards
+        int first; // OutputMelod[1] afterwards
+        int nomer; // NomerMelOutput afterwards
         bool message;
     };
     for (Case c : {Case{1, 10, 1, false}, Case{2, 20, 2, false}, Case{3, 30, 3, false},

@@ -19,17 +19,18 @@ std::string SourceNotes(int count, const char* separatorEvery64) {
     return text;
 }
 
-int ExpectedNote(int m, int p) { return 1 + ((m - 1) * 64 + (p - 1)) % 60; }
+int ExpectedNote(int m, int p) {
+    return 1 + ((m - 1) * 64 + (p - 1)) % 60;
+}
 
 TEST(NotaFreq, MatchesTheInstrumentTable) {
     MelodyState state;
     BuildNotaFreq(state);
-    const int table[60] = {
-        220,  232,  246,  261,  276,  293,  310,  329,  348,  369,  392,  414,
-        440,  464,  492,  522,  552,  586,  620,  658,  696,  738,  784,  828,
-        880,  928,  984,  1044, 1104, 1172, 1240, 1316, 1392, 1476, 1568, 1656,
-        1760, 1856, 1968, 2088, 2208, 2344, 2480, 2632, 2784, 2952, 3136, 3312,
-        3520, 3712, 3936, 4176, 4416, 4688, 4960, 5264, 5568, 5904, 6272, 6624};
+    const int table[60] = {220,  232,  246,  261,  276,  293,  310,  329,  348,  369,  392,  414,
+                           440,  464,  492,  522,  552,  586,  620,  658,  696,  738,  784,  828,
+                           880,  928,  984,  1044, 1104, 1172, 1240, 1316, 1392, 1476, 1568, 1656,
+                           1760, 1856, 1968, 2088, 2208, 2344, 2480, 2632, 2784, 2952, 3136, 3312,
+                           3520, 3712, 3936, 4176, 4416, 4688, 4960, 5264, 5568, 5904, 6272, 6624};
     for (int n = 1; n <= 60; ++n)
         EXPECT_EQ(state.NotaFreq[n], table[n - 1]) << "note " << n;
     for (int n = 1; n <= 48; ++n)
@@ -37,7 +38,7 @@ TEST(NotaFreq, MatchesTheInstrumentTable) {
 }
 
 class StartUpTest : public ::testing::Test {
-protected:
+  protected:
     TempWorkDir dir;
     MelodyState state;
 };

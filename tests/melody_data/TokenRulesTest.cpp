@@ -59,36 +59,40 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"crlf_lines", "1\r\n2\r\n", {1, 2, 0, 0}},
         TokenCase{"cr_only_lines", "1\r2\r3", {1, 2, 3}},
         TokenCase{"control_bytes_separate", std::string("4\x01\t\x0b\x1f") + "5", {4, 5}},
-        TokenCase{"nul_separates", std::string("4\0" "5", 3), {4, 5}},
-        TokenCase{"empty_file", "", {0, 0}},
-        TokenCase{"only_separators", " \r\n\t ", {0}},
-        TokenCase{"byte_order_mark", "\xEF\xBB\xBF" "5", {Fails}},
+        TokenCase{"nul_separates",
+                  std::string("4\0"
+                              "5",
+                              3),
+                  {4, 5}},
+        TokenCase{"empty_file", "", {0, 0}}, TokenCase{"only_separators", " \r\n\t ", {0}},
+        TokenCase{"byte_order_mark",
+                  "\xEF\xBB\xBF"
+                  "5",
+                  {Fails}},
         TokenCase{"byte_26_ends_file", "1 2\x1A 3 4", {1, 2, 0, 0}},
-        TokenCase{"byte_26_ends_token", "12\x1A" "34", {12, 0}},
+        TokenCase{"byte_26_ends_token",
+                  "12\x1A"
+                  "34",
+                  {12, 0}},
         TokenCase{"forty_digits", "1234567890123456789012345678901234567890", {Fails}},
         TokenCase{"cut_after_32_bytes", ThirtyZeros + "127", {12, 7, 0}},
-        TokenCase{"plus", "+12", {12}},
-        TokenCase{"leading_zero", "012", {12}},
-        TokenCase{"dollar_hex", "$C", {12}},
-        TokenCase{"zero_x_hex", "0xc", {12}},
+        TokenCase{"plus", "+12", {12}}, TokenCase{"leading_zero", "012", {12}},
+        TokenCase{"dollar_hex", "$C", {12}}, TokenCase{"zero_x_hex", "0xc", {12}},
         TokenCase{"x_hex_both_cases", "x0C X0c 0XaB", {12, 12, 171}},
         TokenCase{"negative_hex", "-$C +$c", {-12, 12}},
         TokenCase{"hex_pattern", "$FFFFFFFF $80000000 $7fffffff", {-1, INT_MIN, INT_MAX}},
-        TokenCase{"nine_hex_digits", "$000000001", {Fails}},
-        TokenCase{"lone_prefix", "$", {Fails}},
-        TokenCase{"lone_zero_x", "0x", {Fails}},
-        TokenCase{"lone_sign", "-", {Fails}},
-        TokenCase{"double_sign", "--1", {Fails}},
-        TokenCase{"trailing_letter", "7 12a", {7, Fails}},
-        TokenCase{"decimal_point", "1.5", {Fails}},
-        TokenCase{"exponent", "1e3", {Fails}},
-        TokenCase{"max", "2147483647", {INT_MAX}},
-        TokenCase{"max_plus_one", "2147483648", {Fails}},
+        TokenCase{"nine_hex_digits", "$000000001", {Fails}}, TokenCase{"lone_prefix", "$", {Fails}},
+        TokenCase{"lone_zero_x", "0x", {Fails}}, TokenCase{"lone_sign", "-", {Fails}},
+        TokenCase{"double_sign", "--1", {Fails}}, TokenCase{"trailing_letter", "7 12a", {7, Fails}},
+        TokenCase{"decimal_point", "1.5", {Fails}}, TokenCase{"exponent", "1e3", {Fails}},
+        TokenCase{"max", "2147483647", {INT_MAX}}, TokenCase{"max_plus_one", "2147483648", {Fails}},
         TokenCase{"min", "-2147483648", {INT_MIN}},
         TokenCase{"min_minus_one", "-2147483649", {Fails}},
-        TokenCase{"minus_zero", "-0 +0", {0, 0}},
-        TokenCase{"high_byte", "\x80", {Fails}},
-        TokenCase{"delete_byte_is_not_a_separator", "1\x7f" "2", {Fails}},
+        TokenCase{"minus_zero", "-0 +0", {0, 0}}, TokenCase{"high_byte", "\x80", {Fails}},
+        TokenCase{"delete_byte_is_not_a_separator",
+                  "1\x7f"
+                  "2",
+                  {Fails}},
         TokenCase{"hex_prefix_after_zeros", "00x1F", {Fails}}),
     [](const ::testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.name); });
 
@@ -121,16 +125,21 @@ TEST_P(EndOfFile, Test) {
     file.Close();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EndOfFile,
-    ::testing::Values(EofCase{"empty", "", 0, true}, EofCase{"number_left", "5", 0, false},
-                      EofCase{"after_last_number", "5", 1, true},
-                      EofCase{"blank_left", "5 ", 1, false},
-                      EofCase{"line_break_left", "5\r\n", 1, false},
-                      EofCase{"read_past_trailing_blank", "5 ", 2, true},
-                      EofCase{"byte_26_next", "5\x1A" "77", 1, true},
-                      EofCase{"byte_26_first", "\x1A", 0, true}),
-    [](const ::testing::TestParamInfo<EofCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, EndOfFile,
+                         ::testing::Values(EofCase{"empty", "", 0, true},
+                                           EofCase{"number_left", "5", 0, false},
+                                           EofCase{"after_last_number", "5", 1, true},
+                                           EofCase{"blank_left", "5 ", 1, false},
+                                           EofCase{"line_break_left", "5\r\n", 1, false},
+                                           EofCase{"read_past_trailing_blank", "5 ", 2, true},
+                                           EofCase{"byte_26_next",
+                                                   "5\x1A"
+                                                   "77",
+                                                   1, true},
+                                           EofCase{"byte_26_first", "\x1A", 0, true}),
+                         [](const ::testing::TestParamInfo<EofCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct LineCase {
     const char* name;
