@@ -1,0 +1,163 @@
+#include "AgreementSets.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+
+namespace {
+
+// The offset that places source melody m on the new melody at `position`.
+std::int64_t Offset(const MelodyState& state, int m, std::int32_t position) {
+    return std::int64_t{state.MelodNew[position]} - state.InputMelod[m][position];
+}
+
+MelodySet Bit(int m) {
+    return static_cast<MelodySet>(1u << (m - 1));
+}
+
+} // namespace
+
+void AgreementSets::Begin(const MelodyState& state) {
+    built_ = 0;
+    firstEntry_.fill(MelodyLength + 1);
+    for (int entry = MelodyLength; entry >= 1; --entry)
+        if (IsPosition(state.Posled[entry]))
+            firstEntry_[state.Posled[entry]] = entry;
+}
+
+void AgreementSets::Prepare(const MelodyState& state, int lastEntry) {
+    while (built_ < lastEntry)
+        Build(state, ++built_);
+}
+
+void AgreementSets::Changed(std::int32_t position, int step) {
+    const int first = firstEntry_[position];
+    if (first < step)
+        built_ = std::min(built_, first - 1);
+}
+
+void AgreementSets::NextStamp() {
+    if (++stamp_ == 0) {
+        seen_.fill(0);
+        stamp_ = 1;
+    }
+}
+
+int AgreementSets::KeepLargest(const MelodySet* sets, int count, MelodySet* out) const {
+    // Larger sets first, so a set is kept exactly when no kept set contains it;
+    // two different sets of one size never contain each other.
+    int kept = 0;
+    for (int size = InputMelodyCount; size >= 1; --size)
+        for (int i = 0; i < count; ++i) {
+            const MelodySet set = sets[i];
+            if (std::popcount(set) != size)
+                continue;
+            bool contained = false;
+            for (int k = 0; k < kept && !contained; ++k)
+                contained = (set & ~out[k]) == 0;
+            if (!contained)
+                out[kept++] = set;
+        }
+    assert(kept <= MaxSetsPerAnchor);
+    return kept;
+}
+
+void AgreementSets::Build(const MelodyState& state, int entry) {
+    Anchor& anchor = anchors_[entry];
+    const Anchor* previous = entry > 1 ? &anchors_[entry - 1] : nullptr;
+    anchor.pairFirst = previous ? previous->pairFirst + previous->pairCount : 0;
+    anchor.tripleFirst = previous ? previous->tripleFirst + previous->tripleCount : 0;
+    anchor.pairCount = 0;
+    anchor.tripleCount = 0;
+
+    const std::int32_t c1 = state.Posled[entry];
+    anchor.used = IsPosition(c1);
+    if (!anchor.used)
+        return;
+    for (int m = 1; m <= InputMelodyCount; ++m)
+        anchor.offset[m] = Offset(state, m, c1);
+
+    // The distinct sets agreeing with the anchor and one earlier entry, and
+    // whether two different entries give the same set.
+    NextStamp();
+    int distinct = 0;
+    for (int e = 1; e < entry; ++e) {
+        const std::int32_t position = state.Posled[e];
+        if (!IsPosition(position))
+            continue;
+        MelodySet set = 0;
+        for (int m = 1; m <= InputMelodyCount; ++m)
+            if (Offset(state, m, position) == anchor.offset[m])
+                set |= Bit(m);
+        if (set == 0)
+            continue;
+        if (seen_[set] == stamp_) {
+            entrySetTwice_[seenIndex_[set]] = true;
+        } else {
+            seen_[set] = stamp_;
+            seenIndex_[set] = static_cast<std::uint8_t>(distinct);
+            entrySets_[distinct] = set;
+            entrySetTwice_[distinct] = false;
+            ++distinct;
+        }
+    }
+    anchor.pairCount = KeepLargest(entrySets_.data(), distinct, &pairPool_[anchor.pairFirst]);
+
+    // A triple is the anchor with two different earlier entries: its set is
+    // the meet of their two sets, or one set itself when two entries share it.
+    NextStamp();
+    int meets = 0;
+    auto addMeet = [&](MelodySet set) {
+        if (set != 0 && seen_[set] != stamp_) {
+            seen_[set] = stamp_;
+            meets_[meets++] = set;
+        }
+    };
+    for (int i = 0; i < distinct; ++i) {
+        if (entrySetTwice_[i])
+            addMeet(entrySets_[i]);
+        for (int j = 0; j < i; ++j)
+            addMeet(entrySets_[i] & entrySets_[j]);
+    }
+    anchor.tripleCount = KeepLargest(meets_.data(), meets, &triplePool_[anchor.tripleFirst]);
+}
+
+void AgreementSets::Score(const MelodyState& state, int order, int step,
+                          std::array<std::int32_t, VoteValueCount + 1>& statMax) const {
+    const std::int32_t target = state.Posled[step];
+    // Counts per note value; slot 0 collects the votes outside 1..100, which
+    // count nowhere.
+    std::array<std::int32_t, VoteValueCount + 1> count{};
+    std::array<std::uint8_t, InputMelodyCount + 1> vote{};
+
+    auto merge = [&](MelodySet set) {
+        for (MelodySet rest = set; rest != 0; rest &= rest - 1)
+            ++count[vote[std::countr_zero(rest) + 1]];
+        for (MelodySet rest = set; rest != 0; rest &= rest - 1) {
+            const int v = vote[std::countr_zero(rest) + 1];
+            if (v != 0 && count[v] > statMax[v])
+                statMax[v] = count[v];
+        }
+        for (MelodySet rest = set; rest != 0; rest &= rest - 1)
+            count[vote[std::countr_zero(rest) + 1]] = 0;
+    };
+
+    for (int entry = 1; entry < step; ++entry) {
+        const Anchor& anchor = anchors_[entry];
+        if (!anchor.used)
+            continue;
+        for (int m = 1; m <= InputMelodyCount; ++m) {
+            const std::int64_t v = state.InputMelod[m][target] + anchor.offset[m];
+            vote[m] = (v >= 1 && v <= VoteValueCount) ? static_cast<std::uint8_t>(v) : 0;
+        }
+        if (order == 1) {
+            merge(AllMelodies);
+        } else if (order == 2) {
+            for (int i = 0; i < anchor.pairCount; ++i)
+                merge(pairPool_[anchor.pairFirst + i]);
+        } else {
+            for (int i = 0; i < anchor.tripleCount; ++i)
+                merge(triplePool_[anchor.tripleFirst + i]);
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "MuzTypeUnit.h"
+
+// A set of source melodies: bit m - 1 stands for melody m.
+using MelodySet = std::uint16_t;
+inline constexpr MelodySet AllMelodies = (1u << InputMelodyCount) - 1;
+
+// Positions of the composition order that name a melody position at all.
+inline bool IsPosition(std::int32_t position) {
+    return position >= 1 && position <= MelodyLength;
+}
+
+// Which source melodies agree with the contexts of each anchor entry of the
+// composition order, worked out once and kept while the anchor's positions
+// keep their notes.
+//
+// Melody m agrees with a context when every context position p has the same
+// offset MelodNew[p] - InputMelod[m, p]; its vote is its note at the target
+// plus the anchor's offset. So the melodies that agree with a pair of decided
+// positions stay the same once both are decided, and a triple's set is the
+// meet of the sets of its two pairs with the anchor. Contexts whose set is
+// contained in another set of the same anchor never count more for any value,
+// so only the largest sets of each anchor are kept. The agreement sets of an
+// anchor do not depend on the target; only the votes do.
+//
+// Every table has a fixed size: building and scoring allocate nothing.
+class AgreementSets {
+  public:
+    // A new composition begins: no anchor is built.
+    void Begin(const MelodyState& state);
+
+    // Builds the anchors up to lastEntry that are not built, from the notes
+    // that MelodNew holds now.
+    void Prepare(const MelodyState& state, int lastEntry);
+
+    // MelodNew[position] has just been rewritten at `step`. When an earlier
+    // entry names the same position, every anchor from that entry on is stale.
+    void Changed(std::int32_t position, int step);
+
+    // Merges into statMax the counts of every context of `order` (1, 2 or 3)
+    // whose entries lie before `step`, for the target Posled[step], which must
+    // be a position. Anchors up to step - 1 must be prepared.
+    void Score(const MelodyState& state, int order, int step,
+               std::array<std::int32_t, VoteValueCount + 1>& statMax) const;
+
+  private:
+    // Subsets of 11 melodies none of which contains another: at most C(11, 5).
+    static constexpr int MaxSetsPerAnchor = 462;
+    static constexpr int SetCount = 1 << InputMelodyCount;
+
+    struct Anchor {
+        bool used = false; // the entry names a position
+        std::array<std::int64_t, InputMelodyCount + 1> offset{};
+        int pairFirst = 0;
+        int pairCount = 0;
+        int tripleFirst = 0;
+        int tripleCount = 0;
+    };
+
+    void Build(const MelodyState& state, int entry);
+    int KeepLargest(const MelodySet* sets, int count, MelodySet* out) const;
+    void NextStamp();
+
+    std::array<Anchor, MelodyLength + 1> anchors_{};
+    int built_ = 0;
+    std::array<int, MelodyLength + 1> firstEntry_{};
+
+    std::array<MelodySet, MelodyLength * MelodyLength> pairPool_{};
+    std::array<MelodySet, MelodyLength * MaxSetsPerAnchor> triplePool_{};
+
+    // Scratch for one build: sets seen under the current stamp.
+    std::array<std::uint32_t, SetCount> seen_{};
+    std::array<std::uint8_t, SetCount> seenIndex_{};
+    std::uint32_t stamp_ = 0;
+    std::array<MelodySet, MelodyLength> entrySets_{};
+    std::array<bool, MelodyLength> entrySetTwice_{};
+    std::array<MelodySet, SetCount> meets_{};
+};

@@ -1,0 +1,106 @@
+#include "Composer.h"
+
+#include "AgreementSets.h"
+#include "RankSelection.h"
+
+namespace {
+
+constexpr std::int32_t SeedNote = 50;
+
+// The composer's work tables have fixed sizes and live for the whole run.
+thread_local AgreementSets agreementSets;
+
+// Stat as the last counted context of a choice leaves it: the enumeration
+// ends on the latest entries that name positions.
+void CountLastContext(const MelodyState& state, int order, int step, ComposerState& composer) {
+    int entries[3];
+    int found = 0;
+    for (int e = step - 1; e >= 1 && found < order; --e)
+        if (IsPosition(state.Posled[e]))
+            entries[found++] = e;
+    if (found < order)
+        return;
+    const std::int32_t target = state.Posled[step];
+    const std::int32_t anchor = state.Posled[entries[0]];
+    for (int m = 1; m <= InputMelodyCount; ++m) {
+        const std::int64_t offset =
+            std::int64_t{state.MelodNew[anchor]} - state.InputMelod[m][anchor];
+        bool agrees = true;
+        for (int k = 1; k < order; ++k) {
+            const std::int32_t p = state.Posled[entries[k]];
+            agrees = agrees && std::int64_t{state.MelodNew[p]} - state.InputMelod[m][p] == offset;
+        }
+        const std::int64_t vote = state.InputMelod[m][target] + offset;
+        if (agrees && vote >= 1 && vote <= VoteValueCount)
+            ++composer.Stat[vote];
+    }
+}
+
+// One choice of the given order for `step`. A target that names no position
+// gets no votes and no note, but its rank selection runs as for any step.
+void Choose(MelodyState& state, int order, int step) {
+    ComposerState& composer = state.Composer;
+    composer.Stat.fill(0);
+    composer.StatMax.fill(0);
+    const std::int32_t target = state.Posled[step];
+    if (IsPosition(target)) {
+        agreementSets.Prepare(state, step - 1);
+        agreementSets.Score(state, order, step, composer.StatMax);
+        CountLastContext(state, order, step, composer);
+    }
+    SelectRank(composer, state.NomerMax[step]);
+    if (IsPosition(target) && state.MelodNew[target] != composer.ChosenValue) {
+        state.MelodNew[target] = composer.ChosenValue;
+        agreementSets.Changed(target, step);
+    }
+}
+
+void ChooseNote1(MelodyState& state) {
+    Choose(state, 1, state.Composer.StepCounter1);
+}
+
+void ChooseNote2(MelodyState& state) {
+    Choose(state, 2, state.Composer.StepCounter1);
+    if (state.Composer.WinningScore < state.MinStat)
+        ChooseNote1(state);
+}
+
+void ChooseNote3(MelodyState& state) {
+    Choose(state, 3, state.Composer.StepCounter2);
+    if (state.Composer.WinningScore < state.MinStat) {
+        state.Composer.StepCounter1 = state.Composer.StepCounter2;
+        ChooseNote2(state);
+    }
+}
+
+// Moves the melody so that its lowest note is 1.
+void ShiftToNoteOne(TMelod& melody) {
+    std::int32_t lowest = melody[1];
+    for (int p = 2; p <= MelodyLength; ++p)
+        if (melody[p] < lowest)
+            lowest = melody[p];
+    for (int p = 1; p <= MelodyLength; ++p)
+        melody[p] += 1 - lowest;
+}
+
+} // namespace
+
+void ComposeMelodNew(MelodyState& state) {
+    for (int p = 1; p <= MelodyLength; ++p)
+        state.MelodNew[p] = 0;
+    state.MelodNew[1] = SeedNote;
+    agreementSets.Begin(state);
+
+    ComposerState& composer = state.Composer;
+    composer.StepCounter1 = 2;
+    ChooseNote1(state);
+    for (int step = 3; step <= 4; ++step) {
+        composer.StepCounter1 = step;
+        ChooseNote2(state);
+    }
+    for (int step = 5; step <= MelodyLength; ++step) {
+        composer.StepCounter2 = step;
+        ChooseNote3(state);
+    }
+    ShiftToNoteOne(state.MelodNew);
+}

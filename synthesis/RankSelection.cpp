@@ -1,0 +1,55 @@
+#include "RankSelection.h"
+
+#include <algorithm>
+#include <array>
+
+void SelectRank(ComposerState& composer, std::int32_t rank) {
+    auto& statMax = composer.StatMax;
+    composer.ChosenValue = 1;
+    if (rank <= 0)
+        return;
+    statMax[1] = 0;
+
+    if (rank == 1) {
+        // The common case: one pass, the last of the best scores wins.
+        std::int32_t best = 0;
+        int chosen = 1;
+        for (int v = 1; v <= VoteValueCount; ++v)
+            if (statMax[v] >= best) {
+                best = statMax[v];
+                chosen = v;
+            }
+        composer.ChosenValue = chosen;
+        composer.WinningScore = best;
+        return;
+    }
+
+    // The candidates in the order in which successive passes take them.
+    std::array<std::uint8_t, VoteValueCount> candidates;
+    int count = 0;
+    for (int v = VoteValueCount; v >= 2; --v)
+        if (statMax[v] > 0)
+            candidates[count++] = static_cast<std::uint8_t>(v);
+    // Best score first, keeping the higher value first among equal scores; an
+    // insertion sort of at most 99 values, which needs no buffer.
+    for (int i = 1; i < count; ++i) {
+        const std::uint8_t value = candidates[i];
+        int j = i;
+        for (; j > 0 && statMax[candidates[j - 1]] < statMax[value]; --j)
+            candidates[j] = candidates[j - 1];
+        candidates[j] = value;
+    }
+
+    if (rank > count) {
+        // Every candidate has won a pass and been cleared; the passes that
+        // remain find nothing but zeros and end on the last value, 100.
+        std::fill(statMax.begin() + 1, statMax.end(), 0);
+        composer.ChosenValue = VoteValueCount;
+        composer.WinningScore = 0;
+        return;
+    }
+    for (int i = 0; i < rank - 1; ++i)
+        statMax[candidates[i]] = 0;
+    composer.ChosenValue = candidates[rank - 1];
+    composer.WinningScore = statMax[composer.ChosenValue];
+}

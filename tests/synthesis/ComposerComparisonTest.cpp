@@ -1,0 +1,110 @@
+// The shipped composer against the literal one on many reproducible cases:
+// the melody and every table and working value of the composer must match
+// after each composition, including several compositions on one state.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Composer.h"
+#include "LiteralComposer.h"
+#include "RandomCases.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int Scale = 8; // the literal composer is many times slower under the sanitizers
+#else
+constexpr int Scale = 1;
+#endif
+
+std::string Differences(const MelodyState& fast, const MelodyState& slow) {
+    std::string out;
+    auto note = [&](const std::string& what, long long a, long long b) {
+        if (a != b && out.size() < 600)
+            out += what + ": " + std::to_string(a) + " (literal " + std::to_string(b) + ")\n";
+    };
+    for (int p = 1; p <= MelodyLength; ++p)
+        note("MelodNew[" + std::to_string(p) + "]", fast.MelodNew[p], slow.MelodNew[p]);
+    const ComposerState& f = fast.Composer;
+    const ComposerState& s = slow.Composer;
+    for (int v = 1; v <= VoteValueCount; ++v) {
+        note("Stat[" + std::to_string(v) + "]", f.Stat[v], s.Stat[v]);
+        note("StatMax[" + std::to_string(v) + "]", f.StatMax[v], s.StatMax[v]);
+    }
+    note("StepCounter1", f.StepCounter1, s.StepCounter1);
+    note("StepCounter2", f.StepCounter2, s.StepCounter2);
+    note("ChosenValue", f.ChosenValue, s.ChosenValue);
+    note("WinningScore", f.WinningScore, s.WinningScore);
+    return out;
+}
+
+struct Suite {
+    const char* name;
+    SourceKind sources;
+    OrderKind order;
+    int cases;
+};
+
+// Runs `cases` cases; each composes one to three times on the same pair of
+// states, with new parameters (and sometimes a new order) every time.
+void Compare(const Suite& suite, std::uint64_t seed) {
+    CaseRandom rnd(seed);
+    const int cases = suite.cases / Scale > 0 ? suite.cases / Scale : 1;
+    for (int n = 0; n < cases; ++n) {
+        MelodyState fast;
+        MakeSources(rnd, fast, suite.sources);
+        MakeOrder(rnd, fast, suite.order);
+        MelodyState slow;
+        slow.InputMelod = fast.InputMelod;
+        slow.Posled = fast.Posled;
+        const int compositions = rnd.In(1, 3);
+        for (int k = 1; k <= compositions; ++k) {
+            if (k > 1 && rnd.OneIn(3))
+                MakeOrder(rnd, fast, suite.order);
+            MakeRanks(rnd, fast);
+            fast.MinStat = SomeMinStat(rnd);
+            slow.Posled = fast.Posled;
+            slow.NomerMax = fast.NomerMax;
+            slow.MinStat = fast.MinStat;
+
+            ComposeMelodNew(fast);
+            literal::ComposeMelodNew(slow);
+            const std::string diff = Differences(fast, slow);
+            ASSERT_TRUE(diff.empty()) << suite.name << ", seed " << seed << ", case " << n
+                                      << ", composition " << k << ":\n"
+                                      << diff;
+        }
+    }
+}
+
+class ComposerComparison : public testing::TestWithParam<Suite> {};
+
+TEST_P(ComposerComparison, MatchesLiteralComposer) {
+    Compare(GetParam(), 0x5EED0000u + static_cast<std::uint64_t>(GetParam().order) * 31 +
+                            static_cast<std::uint64_t>(GetParam().sources));
+}
+
+// Full orders make the literal composer examine all 635,375 triples, so they
+// are fewer; orders with a short run of positions are cheap and many.
+const Suite suites[] = {
+    {"TunesFromOne", SourceKind::Tunes, OrderKind::PermutationFromOne, 120},
+    {"TunesPermutation", SourceKind::Tunes, OrderKind::Permutation, 40},
+    {"TunesRepeats", SourceKind::Tunes, OrderKind::Repeats, 60},
+    {"TunesOutside", SourceKind::Tunes, OrderKind::OutsideEntries, 40},
+    {"TunesAnything", SourceKind::Tunes, OrderKind::Anything, 60},
+    {"TunesFewPositions", SourceKind::Tunes, OrderKind::FewPositions, 1500},
+    {"WideFromOne", SourceKind::WideIntervals, OrderKind::PermutationFromOne, 40},
+    {"WideFewPositions", SourceKind::WideIntervals, OrderKind::FewPositions, 600},
+    {"ExtremesAnything", SourceKind::Extremes, OrderKind::Anything, 30},
+    {"ExtremesFewPositions", SourceKind::Extremes, OrderKind::FewPositions, 400},
+    {"NearCopiesFromOne", SourceKind::NearCopies, OrderKind::PermutationFromOne, 60},
+    {"NearCopiesRepeats", SourceKind::NearCopies, OrderKind::Repeats, 40},
+    {"NearCopiesFewPositions", SourceKind::NearCopies, OrderKind::FewPositions, 600},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComposerComparison, testing::ValuesIn(suites),
+                         [](const testing::TestParamInfo<Suite>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

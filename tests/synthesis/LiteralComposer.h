@@ -1,0 +1,179 @@
+#pragma once
+
+// The composer written out exactly as its method reads, step by step and
+// context by context, with no shortcut. It is slow on purpose: it is the
+// yardstick that the shipped composer is compared with, in the tests and in
+// the benchmark. The program's fixed rules for inputs outside the tables are
+// written out here too:
+// - a vote outside 1..100 is not counted;
+// - an order entry outside 1..64 gets no note at its step, and every context
+//   that contains it is skipped (not even Stat is cleared for it);
+// - arithmetic on notes is exact (64-bit), whatever the source notes are.
+
+#include <cstdint>
+
+#include "MuzTypeUnit.h"
+
+namespace literal {
+
+inline bool IsPosition(std::int32_t p) {
+    return p >= 1 && p <= MelodyLength;
+}
+
+inline std::int64_t Interval(const TMelod& melody, std::int32_t from, std::int32_t to) {
+    return std::int64_t{melody[to]} - melody[from];
+}
+
+inline void ClearStat(ComposerState& c) {
+    for (int v = 1; v <= VoteValueCount; ++v)
+        c.Stat[v] = 0;
+}
+
+inline void ClearBoth(ComposerState& c) {
+    for (int v = 1; v <= VoteValueCount; ++v) {
+        c.Stat[v] = 0;
+        c.StatMax[v] = 0;
+    }
+}
+
+// Melody m's vote from the anchor c1 for the target t.
+inline void CountVote(MelodyState& st, int m, std::int32_t c1, std::int32_t t) {
+    if (!IsPosition(t))
+        return;
+    const std::int64_t vote = st.MelodNew[c1] + Interval(st.InputMelod[m], c1, t);
+    if (vote >= 1 && vote <= VoteValueCount)
+        st.Composer.Stat[vote] += 1;
+}
+
+inline void MergeStat(ComposerState& c) {
+    for (int v = 1; v <= VoteValueCount; ++v)
+        c.StatMax[v] = c.Stat[v] > c.StatMax[v] ? c.Stat[v] : c.StatMax[v];
+}
+
+inline void SelectRank(ComposerState& c, std::int32_t rank) {
+    c.ChosenValue = 1;
+    if (rank <= 0)
+        return;
+    // Each pass removes one value with a score; once the at most 99 values
+    // 2..100 are gone, every further pass finds only zeros, ends on 100 and
+    // changes nothing. So passes beyond 101 are left out, which keeps a rank
+    // of 2147483647 testable.
+    const std::int32_t passes = rank < 101 ? rank : 101;
+    for (std::int32_t pass = 1; pass <= passes; ++pass) {
+        c.StatMax[c.ChosenValue] = 0;
+        c.WinningScore = c.StatMax[1];
+        c.ChosenValue = 1;
+        for (int v = 1; v <= VoteValueCount; ++v)
+            if (c.StatMax[v] >= c.WinningScore) {
+                c.WinningScore = c.StatMax[v];
+                c.ChosenValue = v;
+            }
+    }
+}
+
+inline void Store(MelodyState& st, std::int32_t t) {
+    if (IsPosition(t))
+        st.MelodNew[t] = st.Composer.ChosenValue;
+}
+
+inline void ChooseNote1(MelodyState& st) {
+    ComposerState& c = st.Composer;
+    const int s = c.StepCounter1;
+    const std::int32_t t = st.Posled[s];
+    ClearBoth(c);
+    for (int i = 1; i <= s - 1; ++i) {
+        const std::int32_t c1 = st.Posled[i];
+        if (!IsPosition(c1))
+            continue;
+        ClearStat(c);
+        for (int m = 1; m <= InputMelodyCount; ++m)
+            CountVote(st, m, c1, t);
+        MergeStat(c);
+    }
+    SelectRank(c, st.NomerMax[s]);
+    Store(st, t);
+}
+
+inline void ChooseNote2(MelodyState& st) {
+    ComposerState& c = st.Composer;
+    const int s = c.StepCounter1;
+    const std::int32_t t = st.Posled[s];
+    ClearBoth(c);
+    for (int a = 2; a <= s - 1; ++a) {
+        const std::int32_t c1 = st.Posled[a];
+        if (!IsPosition(c1))
+            continue;
+        for (int b = 1; b <= a - 1; ++b) {
+            const std::int32_t c2 = st.Posled[b];
+            if (!IsPosition(c2))
+                continue;
+            ClearStat(c);
+            for (int m = 1; m <= InputMelodyCount; ++m)
+                if (Interval(st.MelodNew, c2, c1) == Interval(st.InputMelod[m], c2, c1))
+                    CountVote(st, m, c1, t);
+            MergeStat(c);
+        }
+    }
+    SelectRank(c, st.NomerMax[s]);
+    Store(st, t);
+    if (c.WinningScore < st.MinStat)
+        ChooseNote1(st);
+}
+
+inline void ChooseNote3(MelodyState& st) {
+    ComposerState& c = st.Composer;
+    const int s = c.StepCounter2;
+    const std::int32_t t = st.Posled[s];
+    ClearBoth(c);
+    for (int a = 3; a <= s - 1; ++a) {
+        const std::int32_t c1 = st.Posled[a];
+        if (!IsPosition(c1))
+            continue;
+        for (int b = 2; b <= a - 1; ++b) {
+            const std::int32_t c2 = st.Posled[b];
+            if (!IsPosition(c2))
+                continue;
+            for (int cc = 1; cc <= b - 1; ++cc) {
+                const std::int32_t c3 = st.Posled[cc];
+                if (!IsPosition(c3))
+                    continue;
+                ClearStat(c);
+                for (int m = 1; m <= InputMelodyCount; ++m)
+                    if (Interval(st.MelodNew, c3, c2) == Interval(st.InputMelod[m], c3, c2) &&
+                        Interval(st.MelodNew, c2, c1) == Interval(st.InputMelod[m], c2, c1))
+                        CountVote(st, m, c1, t);
+                MergeStat(c);
+            }
+        }
+    }
+    SelectRank(c, st.NomerMax[s]);
+    Store(st, t);
+    if (c.WinningScore < st.MinStat) {
+        c.StepCounter1 = c.StepCounter2;
+        ChooseNote2(st);
+    }
+}
+
+inline void ComposeMelodNew(MelodyState& st) {
+    for (int p = 1; p <= MelodyLength; ++p)
+        st.MelodNew[p] = 0;
+    st.MelodNew[1] = 50;
+    st.Composer.StepCounter1 = 2;
+    ChooseNote1(st);
+    st.Composer.StepCounter1 = 3;
+    ChooseNote2(st);
+    st.Composer.StepCounter1 = 4;
+    ChooseNote2(st);
+    for (int s = 5; s <= MelodyLength; ++s) {
+        st.Composer.StepCounter2 = s;
+        ChooseNote3(st);
+    }
+    std::int32_t minimum = st.MelodNew[1];
+    for (int p = 2; p <= MelodyLength; ++p)
+        if (st.MelodNew[p] < minimum)
+            minimum = st.MelodNew[p];
+    for (int p = 1; p <= MelodyLength; ++p)
+        st.MelodNew[p] = st.MelodNew[p] + 1 - minimum;
+}
+
+} // namespace literal
