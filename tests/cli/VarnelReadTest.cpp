@@ -1,0 +1,149 @@
+// varnel's frame, "read", and the reports of every kind of failure.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MuzTypeUnit.h"
+#include "RunVarnel.h"
+#include "UserMessages.h"
+
+namespace {
+
+std::string Notes(int first) {
+    std::string line;
+    for (int p = 0; p < 64; ++p)
+        line += (p ? " " : "") + std::to_string(first + p);
+    return line;
+}
+
+std::string Record(int first) {
+    std::string bytes = "\r\n";
+    for (int p = 0; p < 64; ++p) {
+        std::string digits = std::to_string(first + p);
+        bytes += std::string(digits.size() >= 3 ? 1 : 3 - digits.size(), ' ') + digits;
+    }
+    return bytes;
+}
+
+class VarnelRead : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string sources;
+        for (int m = 0; m < 11; ++m)
+            sources += Notes(1) + "\r\n";
+        WriteBytes(InputFileName, sources);
+        WriteBytes(PosledFileName, Notes(1) + "\r\n" + Notes(1) + "\r\n");
+        WriteBytes(OutputFileName, Record(1) + Record(10) + Record(-5));
+    }
+    TempWorkDir dir;
+};
+
+TEST_F(VarnelRead, PrintsTheMelodyRead) {
+    VarnelResult r = RunVarnel("read 2");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "2: " + Notes(10) + "\n");
+    EXPECT_EQ(r.err, "");
+    r = RunVarnel("read ' +3'");
+    EXPECT_EQ(r.out, "3: " + Notes(-5) + "\n");
+}
+
+TEST_F(VarnelRead, ZeroReadsTheFirstWithTheWindowsMessage) {
+    VarnelResult r = RunVarnel("read 0");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "1: " + Notes(1) + "\n");
+    EXPECT_EQ(r.err, std::string(NoSuchMelodyFirstReadMessage) + "\n");
+}
+
+TEST_F(VarnelRead, BeyondTheListReadsTheLast) {
+    VarnelResult r = RunVarnel("read 9");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "3: " + Notes(-5) + "\n");
+    EXPECT_EQ(r.err, std::string(NoSuchMelodyLastReadMessage) + "\n");
+}
+
+TEST_F(VarnelRead, NegativeReadsToTheEndAndKeepsTheNumber) {
+    VarnelResult r = RunVarnel("read -- -2");
+    EXPECT_EQ(r.exitCode, 2); // "--" is not a number
+    r = RunVarnel("read -2");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "-2: " + Notes(-5) + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(VarnelRead, EmptyListGivesZerosAndNumberZero) {
+    WriteBytes(OutputFileName, "");
+    VarnelResult r = RunVarnel("read 1");
+    EXPECT_EQ(r.exitCode, 0);
+    std::string zeros;
+    for (int p = 0; p < 64; ++p)
+        zeros += p ? " 0" : "0";
+    EXPECT_EQ(r.out, "0: " + zeros + "\n");
+    EXPECT_EQ(r.err, std::string(NoSuchMelodyLastReadMessage) + "\n");
+}
+
+TEST_F(VarnelRead, FailuresAndTheirExitCodes) {
+    struct Case {
+        const char* args;
+        int exitCode;
+        std::string err;
+    };
+    for (const Case& c : {
+             Case{"read abc", 2, "''abc'' is not a valid integer value\n"},
+             Case{"read ''", 2, "'''' is not a valid integer value\n"},
+             Case{"read 12345678901", 2, "''12345678901'' is not a valid integer value\n"},
+             Case{"read", 2, "usage: varnel read K\n"},
+             Case{"read 1 2", 2, "usage: varnel read K\n"},
+             Case{"frobnicate", 2, "unknown command 'frobnicate'; try 'varnel --help'\n"},
+         }) {
+        VarnelResult r = RunVarnel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+TEST_F(VarnelRead, FileErrorsExitWithOne) {
+    std::remove(OutputFileName);
+    VarnelResult r = RunVarnel("read 1");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "The specified file was not found.\n");
+    WriteBytes(OutputFileName, "\r\n 1 2 12a");
+    r = RunVarnel("read 1");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Invalid numeric input.\n");
+}
+
+TEST_F(VarnelRead, StartUpFailureReportsRuntimeError217) {
+    std::remove(InputFileName);
+    VarnelResult r = RunVarnel("read 1");
+    EXPECT_EQ(r.exitCode, 217);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(r.err.size(), std::string("Runtime error 217 at 00000000\n").size() +
+                                std::string("The specified file was not found.\n").size());
+    EXPECT_EQ(r.err.substr(0, 21), "Runtime error 217 at ");
+    EXPECT_EQ(r.err.substr(21, 8).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    EXPECT_EQ(r.err.substr(29), "\nThe specified file was not found.\n");
+
+    // The report does not depend on the run.
+    EXPECT_EQ(RunVarnel("read 1").err, r.err);
+}
+
+TEST_F(VarnelRead, StartUpComesBeforeTheNumber) {
+    std::remove(InputFileName);
+    EXPECT_EQ(RunVarnel("read abc").exitCode, 217);
+}
+
+TEST(VarnelFrame, HelpVersionAndNoCommand) {
+    TempWorkDir dir;
+    VarnelResult r = RunVarnel("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("usage: varnel COMMAND"), std::string::npos);
+    r = RunVarnel("--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("varnel ", 0), 0u);
+    r = RunVarnel("");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1); // one line
+}
+
+} // namespace
