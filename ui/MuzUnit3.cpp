@@ -49,10 +49,9 @@ QLineEdit* MakeNumberBox(QWidget* client, const char* name, const QRect& geometr
 // the box's height.
 QLabel* MakeEditLabel(QWidget* client, QLineEdit* box, const char* name, const char* caption,
                       QSize size) {
-    const QRect geometry(box->x() - size.width() - EditLabelSpacing,
-                         box->y() + (box->height() - size.height()) / 2, size.width(),
-                         size.height());
-    QLabel* label = MakeLabel(client, name, Text(caption), geometry, box->font());
+    QLabel* label = MakeLabel(client, name, Text(caption), QRect(QPoint(0, 0), size), box->font());
+    label->move(box->x() - label->width() - EditLabelSpacing,
+                box->y() + (box->height() - label->height()) / 2);
     label->setBuddy(box);
     return label;
 }
@@ -75,7 +74,7 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                    QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+                    QAbstractItemView::EditKeyPressed);
     // Tab leaves the grid for the next control.
     setTabKeyNavigation(false);
     setWordWrap(false);

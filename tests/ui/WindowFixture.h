@@ -1,0 +1,211 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "MessageBoxes.h"
+#include "MuzTypeUnit.h"
+#include "MuzUnit3.h"
+#include "Playback.h"
+#include "ToneRecorder.h"
+
+// A fresh directory made the current one: the program finds its files there
+// by their bare names.
+class TempWorkDir {
+  public:
+    TempWorkDir() : previous_(std::filesystem::current_path()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "varnel-ui-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~TempWorkDir() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempWorkDir(const TempWorkDir&) = delete;
+    TempWorkDir& operator=(const TempWorkDir&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+inline void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string ReadBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A melody as the list file holds it: a line break, then 64 fields of width 3.
+inline std::string ListLine(const TMelod& melody) {
+    std::string line = "\r\n";
+    for (int p = 1; p <= MelodyLength; ++p) {
+        std::string number = std::to_string(melody[p]);
+        line += std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number;
+    }
+    return line;
+}
+
+inline TMelod MelodyOf(const std::function<int(int position)>& note) {
+    TMelod melody{};
+    for (int p = 1; p <= MelodyLength; ++p)
+        melody[p] = note(p);
+    return melody;
+}
+
+// Source melody m: notes 1..30 in a pattern of its own, so that every melody
+// plays a different tone sequence.
+inline int SourceNote(int m, int p) {
+    return 1 + (7 * m + 5 * p + (p * p) % 11) % 30;
+}
+
+// The two melodies of the list file.
+inline const TMelod ListMelody1 = MelodyOf([](int) { return 5; });
+inline const TMelod ListMelody2 = MelodyOf([](int p) { return 13 + p % 12; });
+
+// Composition order 1 is 1..64, order 2 is 1 followed by 64..2.
+inline std::array<std::int32_t, MelodyLength + 1> Order(int number) {
+    std::array<std::int32_t, MelodyLength + 1> order{};
+    for (int s = 1; s <= MelodyLength; ++s)
+        order[s] = number == 1 ? s : (s == 1 ? 1 : MelodyLength + 2 - s);
+    return order;
+}
+
+inline std::string OrderLine(int number) {
+    std::string line;
+    for (int s = 1; s <= MelodyLength; ++s)
+        line += (s > 1 ? " " : "") + std::to_string(Order(number)[s]);
+    return line + "\r\n";
+}
+
+// Sends the tones of every play command to one recorder that outlives the
+// outputs; onTone, when set, runs at each tone, while the melody plays.
+class ForwardingOutput : public ToneOutput {
+  public:
+    ForwardingOutput(ToneRecorder& recorder, std::function<void()>& onTone)
+        : recorder_(recorder), onTone_(onTone) {}
+    void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override {
+        recorder_.Tone(frequencyHz, durationMs);
+        if (onTone_)
+            onTone_();
+    }
+    void Rest(std::uint32_t durationMs) override { recorder_.Rest(durationMs); }
+
+  private:
+    ToneRecorder& recorder_;
+    std::function<void()>& onTone_;
+};
+
+// The program's three files in a fresh working directory, the started melody
+// state, a recorder as the tone output, and the message boxes answered at
+// once and written down. owner stands for the main window.
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string input;
+        for (int m = 1; m <= InputMelodyCount; ++m) {
+            for (int p = 1; p <= MelodyLength; ++p)
+                input += " " + std::to_string(SourceNote(m, p));
+            input += "\r\n";
+        }
+        WriteBytes(InputFileName, input);
+        WriteBytes(PosledFileName, OrderLine(1) + OrderLine(2));
+        WriteBytes(OutputFileName, ListLine(ListMelody1) + ListLine(ListMelody2));
+        StartUp(state);
+
+        MessageBoxHooks hooks;
+        hooks.showMessage = [this](const QString& text) { messages.push_back(text); };
+        hooks.showErrorDialog = [this](const QString& text) {
+            errors.push_back(ErrorDialogText(text));
+        };
+        SetMessageBoxHooksForTests(hooks);
+        SetToneOutputFactory([this]() -> std::unique_ptr<ToneOutput> {
+            return std::make_unique<ForwardingOutput>(recorder, onTone);
+        });
+
+        owner = std::make_unique<QWidget>();
+        owner->setWindowTitle(QStringLiteral("owner"));
+        owner->setGeometry(600, 10, 200, 100);
+        owner->show();
+        Activate(owner.get());
+    }
+
+    void TearDown() override {
+        owner.reset();
+        SetMessageBoxHooksForTests({});
+        SetToneOutputFactory({});
+        Settle();
+    }
+
+    // Lets queued work (the activation handler, handlers held back) run.
+    static void Settle() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static void Activate(QWidget* window) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        Settle();
+    }
+
+    TMuzForm3* OpenWindow() {
+        auto* window = new TMuzForm3(state, owner.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        Settle();
+        return window;
+    }
+
+    // Types into a box as a person would: select all, then the keys.
+    static void Type(QLineEdit* box, const QString& text) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(box, text);
+    }
+
+    static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // What PlayMelod makes of melody after the tone reset.
+    std::vector<ToneRecorder::Request> TonesOf(const TMelod& melody) const {
+        std::vector<ToneRecorder::Request> tones;
+        for (int p = 1; p <= MelodyLength; ++p)
+            tones.push_back({state.NotaFreq[melody[p]], 400, false});
+        return tones;
+    }
+
+    TempWorkDir dir;
+    MelodyState state;
+    ToneRecorder recorder;
+    std::function<void()> onTone;
+    std::vector<QString> messages;
+    std::vector<QString> errors;
+    std::unique_ptr<QWidget> owner;
+};
+
+inline QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
