@@ -11,7 +11,6 @@ packages=(
   portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
   xvfb xauth xdotool openbox x11-utils fonts-wine
   clang
-  pulseaudio pulseaudio-utils libasound2-plugins
 )
 
 missing=()
