@@ -6,7 +6,10 @@
 # whole. The server lives in a folder of its own and is stopped at the end.
 #
 # usage: bench/heard-length.sh [BUILD_DIR]     (default: build)
-# needs: pulseaudio pulseaudio-utils libasound2-plugins
+# needs: pulseaudio pulseaudio-utils libasound2-plugins, which the dependency
+# script leaves out: on a desktop a second sound server beside PipeWire is not
+# wanted. On a build machine: apt-get install pulseaudio pulseaudio-utils
+# libasound2-plugins.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
