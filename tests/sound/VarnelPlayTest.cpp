@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Run {
+struct RunResult {
     int exitCode;
     std::string out;
     std::string err;
@@ -68,7 +68,7 @@ class VarnelPlayTest : public ::testing::Test {
         std::ofstream(folder + "/" + name, std::ios::binary) << text;
     }
 
-    Run Varnel(const std::string& arguments) {
+    RunResult Varnel(const std::string& arguments) {
         const std::string command =
             "cd '" + folder + "' && '" + VARNEL_PATH + "' " + arguments + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
@@ -107,12 +107,12 @@ TEST_F(VarnelPlayTest, TonesOfASourceMelody) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Run run = Varnel(c.arguments);
+        const RunResult run = Varnel(c.arguments);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
     }
-    const Run high = Varnel("tones source 12");
+    const RunResult high = Varnel("tones source 12");
     EXPECT_EQ(high.err, std::string(SourceAboveElevenMessage) + "\n");
     EXPECT_EQ(Lines(high.out).size(), 64u);
 }
@@ -121,16 +121,16 @@ TEST_F(VarnelPlayTest, TonesOfAListMelody) {
     std::vector<int> notes;
     for (int p = 1; p <= 64; ++p)
         notes.push_back(p % 9 + 1);
-    const Run run = Varnel("tones list 1");
+    const RunResult run = Varnel("tones list 1");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, NoteLines(notes));
-    const Run beyond = Varnel("tones list 5");
+    const RunResult beyond = Varnel("tones list 5");
     EXPECT_EQ(beyond.out, NoteLines(notes));
     EXPECT_EQ(beyond.err, std::string(NoSuchMelodyLastReadMessage) + "\n");
 }
 
 TEST_F(VarnelPlayTest, TonesOfTheBESM4SequenceWithItsSeparators) {
-    const Run run = Varnel("tones besm4");
+    const RunResult run = Varnel("tones besm4");
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 155u);
@@ -139,20 +139,23 @@ TEST_F(VarnelPlayTest, TonesOfTheBESM4SequenceWithItsSeparators) {
 }
 
 TEST_F(VarnelPlayTest, TonesOfANewMelodyAreTheComposedNotes) {
-    const Run compose = Varnel("compose --order 2 --minstat 2");
+    const RunResult compose = Varnel("compose --order 2 --minstat 2");
     ASSERT_EQ(compose.exitCode, 0) << compose.err;
-    std::vector<int> notes;
+    // A composed melody may reach above the table: those notes are rests.
+    std::string expected;
     std::istringstream in(compose.out);
     for (int n; in >> n;)
-        if (n >= 1 && n <= 60)
-            notes.push_back(n);
-    const Run tones = Varnel("tones new --order 2 --minstat 2");
+        if (n > 60)
+            expected += "0 400\n";
+        else if (n >= 1)
+            expected += NoteLines({n});
+    const RunResult tones = Varnel("tones new --order 2 --minstat 2");
     EXPECT_EQ(tones.exitCode, 0);
-    EXPECT_EQ(tones.out, NoteLines(notes));
+    EXPECT_EQ(tones.out, expected);
 }
 
 TEST_F(VarnelPlayTest, PlayWritesWavAndMidiTogether) {
-    const Run run = Varnel("play source 1 --wav a.wav --midi a.mid");
+    const RunResult run = Varnel("play source 1 --wav a.wav --midi a.mid");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     SF_INFO info{};
@@ -162,7 +165,7 @@ TEST_F(VarnelPlayTest, PlayWritesWavAndMidiTogether) {
     sf_close(wav);
     EXPECT_EQ(ReadText(folder + "/a.mid").substr(0, 4), "MThd");
 
-    const Run midiOnly = Varnel("play --midi b.mid besm4");
+    const RunResult midiOnly = Varnel("play --midi b.mid besm4");
     EXPECT_EQ(midiOnly.exitCode, 2); // the file options follow the target
     EXPECT_EQ(Varnel("play besm4 --midi b.mid").exitCode, 0);
     EXPECT_EQ(ReadText(folder + "/b.mid").substr(0, 4), "MThd");
@@ -189,7 +192,7 @@ TEST_F(VarnelPlayTest, BadUsageAndErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Run run = Varnel(c.arguments);
+        const RunResult run = Varnel(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
@@ -201,7 +204,7 @@ TEST_F(VarnelPlayTest, EveryTargetNeedsTheStartUp) {
     std::remove((folder + "/Muz72IN.TXT").c_str());
     for (const char* arguments : {"tones besm4", "tones source 1", "play besm4 --wav x.wav"}) {
         SCOPED_TRACE(arguments);
-        const Run run = Varnel(arguments);
+        const RunResult run = Varnel(arguments);
         EXPECT_EQ(run.exitCode, 217);
         EXPECT_EQ(run.err.rfind("Runtime error 217 at ", 0), 0u) << run.err;
     }
