@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libxkbcommon-dev
+  qt6-base-dev libxkbcommon-dev libxcb1-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
   xvfb xauth xdotool openbox x11-utils fonts-wine
   clang

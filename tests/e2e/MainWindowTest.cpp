@@ -1,0 +1,237 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "AppFixture.h"
+#include "MuzUnit1.h"
+#include "MuzUnit2BESM4.h"
+#include "MuzUnit3.h"
+
+namespace {
+
+class MainWindowTest : public testing::Test {
+  protected:
+    void SetUp() override { StartUp(state); }
+    void TearDown() override { QApplication::closeAllWindows(); }
+
+    WorkFolder folder;
+    MelodyState state;
+};
+
+// name, kind, designed place, caption (nullptr: the credit, ours), font px, bold, shown
+struct ControlCase {
+    const char* name;
+    const char* kind;
+    QRect geometry;
+    const char* caption;
+    int pixelSize;
+    bool bold;
+    bool shown;
+};
+
+const ControlCase MainWindowControls[] = {
+    {"Label9", "QLabel", {139, 16, 265, 33}, "VarnelKompozitor", 27, true, true},
+    {"Label1", "QLabel", {24, 24, 53, 23}, "Макет", 19, false, false},
+    {"MelodiiBESM4",
+     "QPushButton",
+     {81, 93, 379, 41},
+     "Готовые мелодии от БЭСМ-4 ...",
+     24,
+     false,
+     true},
+    {"SintezMelodii", "QPushButton", {81, 160, 379, 41}, "Синтез мелодий ...", 24, false, true},
+    {"ExitVarnelKompozitor", "QPushButton", {224, 224, 105, 41}, "Выход", 24, false, true},
+    {"Label5", "QLabel", {8, 291, 518, 23}, nullptr, 19, false, true},
+    {"Label6", "QLabel", {8, 320, 538, 23}, nullptr, 19, false, true},
+};
+
+QString Caption(const QWidget* control) {
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    return qobject_cast<const QAbstractButton*>(control)->text();
+}
+
+TEST_F(MainWindowTest, ControlsAreTheDesignedOnes) {
+    TMuzForm1 form(state);
+    form.show();
+    const QWidget* members[] = {
+        form.Label9, form.Label1, form.MelodiiBESM4, form.SintezMelodii, form.ExitVarnelKompozitor,
+        form.Label5, form.Label6};
+    int row = 0;
+    for (const ControlCase& c : MainWindowControls) {
+        SCOPED_TRACE(c.name);
+        auto* control = form.findChild<QWidget*>(c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control, members[row++]);
+        EXPECT_TRUE(control->inherits(c.kind));
+        EXPECT_EQ(control->pos(), c.geometry.topLeft());
+        EXPECT_EQ(control->height(), c.geometry.height());
+        // A label widens where its font needs more room; a button never does.
+        if (c.kind == std::string("QPushButton")) {
+            EXPECT_EQ(control->width(), c.geometry.width());
+        } else {
+            EXPECT_GE(control->width(), c.geometry.width());
+        }
+        if (c.caption != nullptr) {
+            EXPECT_EQ(Caption(control), QString::fromUtf8(c.caption));
+        }
+        EXPECT_EQ(control->font().pixelSize(), c.pixelSize);
+        EXPECT_EQ(control->font().bold(), c.bold);
+        EXPECT_FALSE(control->font().italic());
+        EXPECT_EQ(control->isVisible(), c.shown);
+    }
+}
+
+TEST_F(MainWindowTest, WindowSitsAtTheTopLeftWithItsCaptionAndFont) {
+    TMuzForm1 form(state);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("VarnelKompozitor  V. 1.0.1"));
+    // Off screen there is no frame: the outer size is the client size.
+    EXPECT_EQ(form.frameGeometry(), QRect(0, 0, 570, 405));
+    EXPECT_EQ(form.font().pixelSize(), 19);
+    EXPECT_FALSE(form.font().bold());
+    EXPECT_EQ(MuzForm1, &form);
+}
+
+TEST_F(MainWindowTest, CreditTextsPointAtTheReadmesAndFitTheirLabels) {
+    TMuzForm1 form(state);
+    const QString credit = form.Label5->text() + " " + form.Label6->text();
+    EXPECT_TRUE(credit.contains("README.md"));
+    EXPECT_TRUE(credit.contains("data/README.md"));
+    EXPECT_FALSE(credit.contains("http"));
+    if (form.Label5->font().family() == "Tahoma") {
+        EXPECT_LE(form.Label5->sizeHint().width(), 518);
+        EXPECT_LE(form.Label6->sizeHint().width(), 538);
+    }
+}
+
+TEST_F(MainWindowTest, TabGoesThroughTheThreeButtonsOnly) {
+    TMuzForm1 form(state);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QWidget* expected[] = {form.MelodiiBESM4, form.SintezMelodii, form.ExitVarnelKompozitor,
+                                 form.MelodiiBESM4, form.SintezMelodii};
+    for (const QWidget* button : expected) {
+        EXPECT_EQ(QApplication::focusWidget(), button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(form.Label1->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(form.Label1->isVisible());
+}
+
+TEST_F(MainWindowTest, EachCommandMakesANewOwnedWindowAtItsPlace) {
+    TMuzForm1 form(state);
+    form.show();
+    std::set<QWidget*> seen;
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::mouseClick(form.MelodiiBESM4, Qt::LeftButton);
+        QTest::mouseClick(form.SintezMelodii, Qt::LeftButton);
+        EXPECT_EQ(VisibleWindowsOf<TMuzForm2BESM4>().size(), static_cast<size_t>(press));
+        EXPECT_EQ(VisibleWindowsOf<TMuzForm3>().size(), static_cast<size_t>(press));
+        ASSERT_NE(MuzForm2BESM4, nullptr);
+        ASSERT_NE(MuzForm3, nullptr);
+        for (QWidget* window :
+             {static_cast<QWidget*>(MuzForm2BESM4), static_cast<QWidget*>(MuzForm3)}) {
+            EXPECT_TRUE(seen.insert(window).second) << "a new instance every time";
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->parentWidget(), &form);
+            EXPECT_TRUE(window->isWindow());
+            EXPECT_EQ(window->windowHandle()->transientParent(), form.windowHandle());
+        }
+        EXPECT_EQ(MuzForm2BESM4->frameGeometry(), QRect(137, 75, 583, 377));
+        EXPECT_EQ(MuzForm3->frameGeometry().topLeft(), QPoint(69, 38));
+    }
+}
+
+TEST_F(MainWindowTest, AClosedWindowStaysHiddenAndTheNextOneStartsFresh) {
+    TMuzForm1 form(state);
+    form.show();
+    form.SintezMelodii->click();
+    TMuzForm3* first = MuzForm3;
+    first->NomerMelInputE->setText("7");
+    first->MinStatE->setText("30");
+    ASSERT_TRUE(first->close());
+    form.MelodiiBESM4->click();
+    TMuzForm2BESM4* firstBesm4 = MuzForm2BESM4;
+    ASSERT_TRUE(firstBesm4->close());
+    QApplication::processEvents();
+
+    form.SintezMelodii->click();
+    form.MelodiiBESM4->click();
+    QApplication::processEvents();
+    EXPECT_NE(MuzForm3, first);
+    EXPECT_NE(MuzForm2BESM4, firstBesm4);
+    EXPECT_EQ(MuzForm3->NomerMelInputE->text(), "1");
+    EXPECT_EQ(MuzForm3->MinStatE->text(), "1");
+    EXPECT_TRUE(MuzForm3->isVisible());
+    EXPECT_TRUE(MuzForm2BESM4->isVisible());
+    // The closed ones still exist, hidden, and nothing shows them again.
+    EXPECT_EQ(WindowsOf<TMuzForm3>().size(), 2u);
+    EXPECT_EQ(WindowsOf<TMuzForm2BESM4>().size(), 2u);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_TRUE(firstBesm4->isHidden());
+    EXPECT_EQ(first->NomerMelInputE->text(), "7");
+}
+
+// What ends the event loop, with windows of both kinds open. A loop that does
+// not end is stopped after a while with 99.
+struct EndCase {
+    const char* what;
+    std::function<void(TMuzForm1&)> end;
+    friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class EndOfProgramTest : public MainWindowTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndOfProgramTest, EndsTheLoopWithZeroWhateverIsOpen) {
+    TMuzForm1 form(state);
+    form.show();
+    form.MelodiiBESM4->click();
+    form.SintezMelodii->click();
+    form.MelodiiBESM4->click();
+    QTimer::singleShot(0, &form, [&form] { GetParam().end(form); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(form.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndOfProgramTest,
+    testing::Values(EndCase{"ExitButton",
+                            [](TMuzForm1& form) {
+                                QTest::mouseClick(form.ExitVarnelKompozitor, Qt::LeftButton);
+                            }},
+                    EndCase{"ExitByKeyboard",
+                            [](TMuzForm1& form) {
+                                form.ExitVarnelKompozitor->setFocus();
+                                QTest::keyClick(form.ExitVarnelKompozitor, Qt::Key_Space);
+                            }},
+                    EndCase{"MainWindowClosed", [](TMuzForm1& form) { form.close(); }}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.what); });
+
+TEST_F(MainWindowTest, ClosingTheOtherWindowsDoesNotEndTheProgram) {
+    TMuzForm1 form(state);
+    form.show();
+    form.MelodiiBESM4->click();
+    form.SintezMelodii->click();
+    QTimer::singleShot(0, [] {
+        MuzForm2BESM4->close();
+        MuzForm3->close();
+    });
+    QTimer::singleShot(200, [] { QCoreApplication::exit(42); });
+    EXPECT_EQ(QApplication::exec(), 42);
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Drives the real varnelkompozitor under a virtual X server with a window
+# manager, as a person would: with the mouse and the keyboard.
+#
+#   desktop_e2e.sh SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR
+#
+# Scenarios: windows, close-main, startup-failure. Exits 0 when the scenario
+# went as it should, 77 when this machine has no Xvfb, 1 otherwise.
+set -uo pipefail
+
+[ $# -eq 5 ] || { echo "usage: $0 SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR"; exit 1; }
+scenario=$1
+program=$(realpath "$2") shot_tool=$(realpath "$3") sample_dir=$(realpath "$4")
+shot_dir=$(realpath -m "$5")
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed"
+  exit 77
+fi
+for tool in openbox xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-e2e-XXXXXX")
+xvfb_pid="" wm_pid="" app_pid=""
+cleanup() {
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($scenario): $*"
+  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
+  exit 1
+}
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && return 1
+    sleep 0.1
+  done
+}
+
+# A display number of its own: Xvfb picks a free one and says which.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb # the test suite may run with offscreen set for everything else
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  fail "openbox did not start"
+
+MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
+BESM4_CAPTION='^VarnelMuzBESM4  V\. 1\.0\.0$'
+
+visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+count_windows() { visible_windows "$1" | wc -l; }
+has_windows() { [ "$(count_windows "$1")" -eq "$2" ]; }
+
+# The outer frame of a window as "LEFT TOP WIDTH HEIGHT".
+frame_of() {
+  local info left top width height extents
+  info=$(xwininfo -id "$1")
+  left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/^  Width/ {print $2}' <<<"$info")
+  height=$(awk '/^  Height/ {print $2}' <<<"$info")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r l r t b <<<"${extents:-0,0,0,0}"
+  echo "$((left - l)) $((top - t)) $((width + l + r)) $((height + t + b))"
+}
+
+shoot() {
+  mkdir -p "$shot_dir"
+  # shellcheck disable=SC2046
+  "$shot_tool" $(frame_of "$1") "$shot_dir/$2" || fail "no screenshot $2"
+}
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# Closes the active window from the keyboard, as the window manager offers.
+close_active() {
+  local window=$1 caption=$2 left=$3
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool keydown alt key F4 keyup alt
+    wait_for 3 has_windows "$caption" "$left" && return 0
+  done
+  fail "the window $window did not close"
+}
+
+start_program() {
+  (cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
+  app_pid=$!
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+  wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
+  wait "$app_pid"
+  local code=$?
+  app_pid=""
+  [ "$code" -eq "$1" ] || fail "exit code $code, expected $1"
+}
+
+mkdir -p "$work/run"
+for file in Muz72IN.TXT Posledovatel.TXT; do
+  [ -f "$sample_dir/$file" ] || fail "no sample file $sample_dir/$file"
+  cp "$sample_dir/$file" "$work/run/"
+done
+: >"$work/run/Muz72Out.TXT"
+
+case $scenario in
+windows)
+  start_program
+  wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
+  main=$(visible_windows "$MAIN_CAPTION")
+  wait_for 5 sh -c "xprop -id $main _NET_FRAME_EXTENTS | grep -q =" || fail "main window not framed"
+  sleep 0.3
+  [ "$(frame_of "$main")" = "0 0 570 405" ] || fail "main window frame $(frame_of "$main")"
+  shoot "$main" MuzForm1.png
+
+  click "$main" 270 113 # "Готовые мелодии от БЭСМ-4 ..."
+  wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
+  besm4=$(visible_windows "$BESM4_CAPTION")
+  wait_for 5 sh -c "xprop -id $besm4 _NET_FRAME_EXTENTS | grep -q =" || fail "BESM-4 not framed"
+  sleep 0.3
+  [ "$(frame_of "$besm4")" = "137 75 583 377" ] || fail "BESM-4 window frame $(frame_of "$besm4")"
+  xprop -id "$besm4" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
+    fail "the BESM-4 window is not owned by the main window"
+  xprop -id "$besm4" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the BESM-4 window has a taskbar entry"
+  shoot "$besm4" MuzForm2BESM4.png
+
+  # Activating the main window keeps the BESM-4 window in front of it, and
+  # minimising the main window takes the other with it.
+  click "$main" 10 10
+  wait_for 5 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -qi $(printf '0x%x' "$main")" ||
+    fail "the main window did not become active"
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//' | tr -d ' ')
+  [ "${stacking##*,}" = "$(printf '0x%x' "$besm4")" ] || fail "BESM-4 not in front: $stacking"
+  xdotool windowminimize "$main"
+  wait_for 5 sh -c "xwininfo -id $besm4 | grep -q IsUnMapped" ||
+    fail "the BESM-4 window stayed when the main window was minimised"
+  xdotool windowactivate "$main"
+  wait_for 5 sh -c "xwininfo -id $besm4 | grep -q IsViewable" ||
+    fail "the BESM-4 window did not come back with the main window"
+
+  close_active "$besm4" "$BESM4_CAPTION" 0
+  click "$main" 270 180 # "Синтез мелодий ..."
+  wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
+  synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main")
+  wait_for 5 sh -c "xprop -id $synthesis _NET_FRAME_EXTENTS | grep -q =" || fail "not framed"
+  sleep 0.5
+  left_top=$(frame_of "$synthesis" | cut -d' ' -f1-2)
+  [ "$left_top" = "69 38" ] || fail "synthesis window at $left_top"
+  shoot "$synthesis" MuzForm3.png
+
+  close_active "$synthesis" "$MAIN_CAPTION" 1
+  click "$main" 276 244 # "Выход"
+  expect_exit 0
+  ;;
+close-main)
+  start_program
+  wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
+  main=$(visible_windows "$MAIN_CAPTION")
+  sleep 0.3
+  # Both commands by the keyboard: the focus starts on the BESM-4 button and
+  # Tab goes on to "Синтез мелодий ...".
+  xdotool windowactivate --sync "$main"
+  xdotool key Return
+  wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
+  xdotool windowactivate --sync "$main"
+  sleep 0.3
+  xdotool key Tab Return
+  wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
+  close_active "$main" "$MAIN_CAPTION" 0
+  expect_exit 0
+  has_windows "$BESM4_CAPTION" 0 || fail "the BESM-4 window outlived the program"
+  ;;
+startup-failure)
+  rm "$work/run/Muz72IN.TXT"
+  start_program
+  wait_for 10 has_windows '^Error$' 1 || fail "no Error box"
+  box=$(visible_windows '^Error$')
+  has_windows "$MAIN_CAPTION" 0 || fail "a window of ours showed"
+  sleep 0.3
+  shoot "$box" StartUpError.png
+  xdotool windowactivate --sync "$box"
+  xdotool key Return
+  expect_exit 217
+  grep -q "Muz72IN.TXT" "$work/app.err" || fail "the cause is not on stderr"
+  ;;
+*)
+  fail "unknown scenario"
+  ;;
+esac
+echo "PASS ($scenario)"

@@ -1,0 +1,100 @@
+#include "MuzUnit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "DesignedForm.h"
+#include "Fonts.h"
+#include "HandlerGuard.h"
+#include "MuzUnit2BESM4.h"
+#include "MuzUnit3.h"
+#include "OwnedWindow.h"
+#include "Playback.h"
+
+TMuzForm1* MuzForm1 = nullptr;
+
+namespace {
+
+// Keeps a form variable from pointing at a window that has gone.
+template <class Form> void Remember(Form*& variable, Form* window) {
+    variable = window;
+    QObject::connect(window, &QObject::destroyed, [&variable, window] {
+        if (variable == window)
+            variable = nullptr;
+    });
+}
+
+} // namespace
+
+TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("MuzForm1");
+    setWindowTitle(MuzForm1Caption);
+    setFont(TahomaPx(19));
+    QWidget* client = MakeScrollingClient(*this);
+
+    Label9 = MakeLabel(client, "Label9", "VarnelKompozitor", QRect(139, 16, 265, 33),
+                       TahomaPx(27, true));
+    Label1 = MakeLabel(client, "Label1", "Макет", QRect(24, 24, 53, 23), font());
+    // A layout mark-up label: drawn in the colour of the window and never shown.
+    QPalette hiddenInk = Label1->palette();
+    hiddenInk.setColor(QPalette::WindowText, hiddenInk.color(QPalette::Window));
+    Label1->setPalette(hiddenInk);
+    Label1->hide();
+    MelodiiBESM4 = MakeButton(client, "MelodiiBESM4", "Готовые мелодии от БЭСМ-4 ...",
+                              QRect(81, 93, 379, 41), TahomaPx(24));
+    SintezMelodii = MakeButton(client, "SintezMelodii", "Синтез мелодий ...",
+                               QRect(81, 160, 379, 41), TahomaPx(24));
+    ExitVarnelKompozitor =
+        MakeButton(client, "ExitVarnelKompozitor", "Выход", QRect(224, 224, 105, 41), TahomaPx(24));
+    Label5 = MakeLabel(client, "Label5", "О программе и её окнах рассказывает файл README.md,",
+                       QRect(8, 291, 518, 23), TahomaPx(19));
+    Label6 = MakeLabel(client, "Label6", "о файлах мелодий и их образцах — файл data/README.md.",
+                       QRect(8, 320, 538, 23), TahomaPx(19));
+
+    setTabOrder(MelodiiBESM4, SintezMelodii);
+    setTabOrder(SintezMelodii, ExitVarnelKompozitor);
+    MelodiiBESM4->setFocus();
+    FitScrollRangeToVisibleControls(*client);
+    PlaceWindowFrame(*this, QRect(0, 0, 570, 405));
+
+    connect(MelodiiBESM4, &QPushButton::clicked, this, &TMuzForm1::MelodiiBESM4Click);
+    connect(SintezMelodii, &QPushButton::clicked, this, &TMuzForm1::SintezMelodiiClick);
+    connect(ExitVarnelKompozitor, &QPushButton::clicked, this,
+            &TMuzForm1::ExitVarnelKompozitorClick);
+    Remember(MuzForm1, this);
+}
+
+void TMuzForm1::MelodiiBESM4Click() {
+    RunHandler([this] {
+        Remember(MuzForm2BESM4, new TMuzForm2BESM4(state_, this));
+        KeepOwnedByParentWindow(*MuzForm2BESM4);
+    });
+}
+
+void TMuzForm1::SintezMelodiiClick() {
+    RunHandler([this] {
+        Remember(MuzForm3, new TMuzForm3(state_, this));
+        KeepOwnedByParentWindow(*MuzForm3);
+    });
+}
+
+void TMuzForm1::ExitVarnelKompozitorClick() {
+    RunHandler([] { QApplication::quit(); });
+}
+
+void TMuzForm1::closeEvent(QCloseEvent* event) {
+    // While a melody plays the program answers nothing; a close asked for
+    // meanwhile takes effect when the melody has ended.
+    if (ProgramHeld()) {
+        event->ignore();
+        WhenProgramFree([window = QPointer<TMuzForm1>(this)] {
+            if (window)
+                window->close();
+        });
+        return;
+    }
+    QWidget::closeEvent(event);
+}

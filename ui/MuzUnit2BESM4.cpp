@@ -1,0 +1,97 @@
+#include "MuzUnit2BESM4.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "DesignedForm.h"
+#include "Fonts.h"
+#include "HandlerGuard.h"
+#include "Playback.h"
+#include "Players.h"
+
+TMuzForm2BESM4* MuzForm2BESM4 = nullptr;
+
+namespace {
+
+// A button of the earlier design: it keeps its place and its handler but is
+// never shown and never takes the focus.
+void Retire(QPushButton& button) {
+    button.setFocusPolicy(Qt::NoFocus);
+    button.hide();
+}
+
+} // namespace
+
+TMuzForm2BESM4::TMuzForm2BESM4(MelodyState& state, QWidget* owner)
+    : QWidget(owner, Qt::Window), state_(state) {
+    setObjectName("MuzForm2BESM4");
+    setWindowTitle(MuzForm2BESM4Caption);
+    setFont(TahomaPx(19));
+    QWidget* client = MakeScrollingClient(*this);
+
+    Button1 =
+        MakeButton(client, "Button1", "Button1 Исходные мелодии", QRect(488, 45, 249, 33), font());
+    Button2 = MakeButton(client, "Button2", "Button2 Машинные мелодии БЭСМ-4",
+                         QRect(488, 102, 249, 33), font());
+    Label1 = MakeLabel(client, "Label1", "Мелодии, сочинённые  электронно-вычислительной ",
+                       QRect(24, 8, 518, 25), TahomaPx(21));
+    Label2 = MakeLabel(client, "Label2", "машиной БЭСМ-4 (компьютером) в 1972 году.",
+                       QRect(24, 47, 444, 25), TahomaPx(21));
+    Button3 = MakeButton(client, "Button3", "Button3 Гладкие мелодии БЭСМ-4",
+                         QRect(472, 277, 249, 33), font());
+    MelodiiBESM4Play = MakeButton(client, "MelodiiBESM4Play", "Играть  мелодии  от БЭСМ-4 ",
+                                  QRect(104, 245, 345, 41), TahomaPx(24));
+    Label3 = MakeLabel(client, "Label3", "Звучат в программе VarnelKompozitor",
+                       QRect(24, 88, 417, 25), TahomaPx(21));
+    Label4 = MakeLabel(client, "Label4", "по нотам из её таблиц.", QRect(24, 119, 321, 25),
+                       TahomaPx(21));
+    Label5 = MakeLabel(client, "Label5", "Описание программы — в файле README.md,",
+                       QRect(24, 159, 482, 23), TahomaPx(19));
+    Label6 = MakeLabel(client, "Label6", "о файлах мелодий — data/README.md.",
+                       QRect(24, 188, 359, 23), TahomaPx(19));
+    Retire(*Button1);
+    Retire(*Button2);
+    Retire(*Button3);
+
+    MelodiiBESM4Play->setFocus();
+    FitScrollRangeToVisibleControls(*client);
+    PlaceWindowFrame(*this, QRect(137, 75, 583, 377));
+
+    connect(Button1, &QPushButton::clicked, this, &TMuzForm2BESM4::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TMuzForm2BESM4::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TMuzForm2BESM4::Button3Click);
+    connect(MelodiiBESM4Play, &QPushButton::clicked, this, &TMuzForm2BESM4::MelodiiBESM4PlayClick);
+    show();
+    activateWindow();
+}
+
+void TMuzForm2BESM4::Button1Click() {}
+
+void TMuzForm2BESM4::Button2Click() {}
+
+void TMuzForm2BESM4::Button3Click() {}
+
+void TMuzForm2BESM4::MelodiiBESM4PlayClick() {
+    RunHandler([this] {
+        HoldProgramWhile([this] {
+            const std::unique_ptr<ToneOutput> output = OpenToneOutput();
+            PlayBESM4Sequence(state_, *output);
+        });
+    });
+}
+
+void TMuzForm2BESM4::closeEvent(QCloseEvent* event) {
+    // Closing only hides the window; while a melody plays, not even that
+    // happens before it has ended.
+    if (ProgramHeld()) {
+        event->ignore();
+        WhenProgramFree([window = QPointer<TMuzForm2BESM4>(this)] {
+            if (window)
+                window->close();
+        });
+        return;
+    }
+    QWidget::closeEvent(event);
+}
