@@ -11,6 +11,8 @@ namespace {
 
 // What the stream is written in: 10 ms, so that the pump runs often enough.
 constexpr std::size_t WriteFrames = ToneSynthesizer::SampleRateHz / 100;
+// How long to wait before asking again when the stream is full.
+constexpr long WaitForRoomMs = 2;
 // The silence written after the last note, beyond the stream's own latency:
 // stopping the stream drops what it still holds, and the sound server behind
 // it may hold a little more than the stream reports.
@@ -54,20 +56,35 @@ class SoundDevice::StreamSink : public SampleSink {
 
     void Write(const float* samples, std::size_t count) override {
         while (count > 0) {
-            const std::size_t n = std::min(count, WriteFrames);
             if (failed_) {
+                const std::size_t n = std::min(count, WriteFrames);
                 device_.Wait(static_cast<std::uint32_t>(n * 1000 / ToneSynthesizer::SampleRateHz));
-            } else {
-                const PaError err =
-                    Pa_WriteStream(device_.stream_, samples, static_cast<unsigned long>(n));
-                // An underflow is a late write that the stream has already
-                // played around; anything else means the device is gone.
-                if (err != paNoError && err != paOutputUnderflowed) {
-                    failed_ = true;
-                    ReportNoDevice();
-                }
-                device_.Pump();
+                samples += n;
+                count -= n;
+                continue;
             }
+            // Only what the stream has room for is written, so that the pump
+            // runs on time however the device sizes its periods.
+            const long room = Pa_GetStreamWriteAvailable(device_.stream_);
+            if (room < 0) {
+                Fail();
+                continue;
+            }
+            if (room == 0) {
+                device_.Pump();
+                Pa_Sleep(WaitForRoomMs);
+                continue;
+            }
+            const std::size_t n = std::min({count, WriteFrames, static_cast<std::size_t>(room)});
+            const PaError err =
+                Pa_WriteStream(device_.stream_, samples, static_cast<unsigned long>(n));
+            // An underflow is a late write that the stream has already
+            // played around; anything else means the device is gone.
+            if (err != paNoError && err != paOutputUnderflowed) {
+                Fail();
+                continue;
+            }
+            device_.Pump();
             samples += n;
             count -= n;
         }
@@ -76,6 +93,11 @@ class SoundDevice::StreamSink : public SampleSink {
     bool Failed() const { return failed_; }
 
   private:
+    void Fail() {
+        failed_ = true;
+        ReportNoDevice();
+    }
+
     SoundDevice& device_;
     bool failed_ = false;
 };
