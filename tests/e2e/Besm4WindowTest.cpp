@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,20 @@ TEST_F(Besm4WindowTest, ControlsAreTheDesignedOnes) {
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("VarnelMuzBESM4  V. 1.0.0"));
     EXPECT_EQ(form.frameGeometry(), QRect(137, 75, 583, 377));
     EXPECT_EQ(form.font().pixelSize(), 19);
+}
+
+// The hidden buttons reach out to x = 737 but take no room: the client area
+// scrolls sideways only when the visible controls (to x = 542) do not fit.
+TEST_F(Besm4WindowTest, HiddenButtonsDoNotWidenTheScrollRange) {
+    TMuzForm2BESM4 form(state);
+    auto* scroll = form.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    form.resize(560, 377);
+    QApplication::processEvents();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    form.resize(520, 377);
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(Besm4WindowTest, CreditTextsPointAtTheReadmesAndFitTheirLabels) {

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +102,32 @@ TEST_F(MainWindowTest, WindowSitsAtTheTopLeftWithItsCaptionAndFont) {
     EXPECT_EQ(form.font().pixelSize(), 19);
     EXPECT_FALSE(form.font().bold());
     EXPECT_EQ(MuzForm1, &form);
+}
+
+// The client area scrolls when it is made smaller than the controls need, and
+// only then. The sizes are client sizes; the last one leaves the credit's
+// right end and the foot of the second line outside.
+TEST_F(MainWindowTest, ClientAreaScrollsOnlyWhenTooSmall) {
+    struct SizeCase {
+        QSize client;
+        bool horizontal;
+        bool vertical;
+    };
+    const SizeCase cases[] = {
+        {{570, 405}, false, false}, {{547, 344}, false, false}, {{500, 405}, true, false},
+        {{570, 300}, false, true},  {{400, 250}, true, true},
+    };
+    TMuzForm1 form(state);
+    form.show();
+    auto* scroll = form.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.client.width() << "x" << c.client.height());
+        form.resize(c.client);
+        QApplication::processEvents();
+        EXPECT_EQ(scroll->horizontalScrollBar()->isVisible(), c.horizontal);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.vertical);
+    }
 }
 
 TEST_F(MainWindowTest, CreditTextsPointAtTheReadmesAndFitTheirLabels) {

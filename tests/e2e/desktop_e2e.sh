@@ -167,6 +167,8 @@ windows)
   sleep 0.5
   left_top=$(frame_of "$synthesis" | cut -d' ' -f1-2)
   [ "$left_top" = "69 38" ] || fail "synthesis window at $left_top"
+  xprop -id "$synthesis" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
+    fail "the synthesis window is not owned by the main window"
   shoot "$synthesis" MuzForm3.png
 
   close_active "$synthesis" "$MAIN_CAPTION" 1
