@@ -15,6 +15,18 @@ MelodySet Bit(int m) {
     return static_cast<MelodySet>(1u << (m - 1));
 }
 
+// The number of melodies in a set, from a table of all 2048 sets.
+constexpr auto SetSizes = [] {
+    std::array<std::uint8_t, 1 << InputMelodyCount> sizes{};
+    for (unsigned set = 1; set < sizes.size(); ++set)
+        sizes[set] = static_cast<std::uint8_t>(sizes[set >> 1] + (set & 1));
+    return sizes;
+}();
+
+int SetSize(MelodySet set) {
+    return SetSizes[set];
+}
+
 } // namespace
 
 void AgreementSets::Begin(const MelodyState& state) {
@@ -43,21 +55,25 @@ void AgreementSets::NextStamp() {
     }
 }
 
-int AgreementSets::KeepLargest(const MelodySet* sets, int count, MelodySet* out) const {
+int AgreementSets::KeepLargest(const MelodySet* sets, int count, MelodySet* out) {
     // Larger sets first, so a set is kept exactly when no kept set contains it;
     // two different sets of one size never contain each other.
+    std::array<int, InputMelodyCount + 2> start{};
+    for (int i = 0; i < count; ++i)
+        ++start[InputMelodyCount - SetSize(sets[i]) + 1];
+    for (int k = 1; k < InputMelodyCount + 2; ++k)
+        start[k] += start[k - 1];
+    for (int i = 0; i < count; ++i)
+        bySize_[start[InputMelodyCount - SetSize(sets[i])]++] = sets[i];
     int kept = 0;
-    for (int size = InputMelodyCount; size >= 1; --size)
-        for (int i = 0; i < count; ++i) {
-            const MelodySet set = sets[i];
-            if (std::popcount(set) != size)
-                continue;
-            bool contained = false;
-            for (int k = 0; k < kept && !contained; ++k)
-                contained = (set & ~out[k]) == 0;
-            if (!contained)
-                out[kept++] = set;
-        }
+    for (int i = 0; i < count; ++i) {
+        const MelodySet set = bySize_[i];
+        bool contained = false;
+        for (int k = 0; k < kept && !contained; ++k)
+            contained = (set & ~out[k]) == 0;
+        if (!contained)
+            out[kept++] = set;
+    }
     assert(kept <= MaxSetsPerAnchor);
     return kept;
 }
@@ -135,8 +151,7 @@ void AgreementSets::Score(const MelodyState& state, int order, int step,
             ++count[vote[std::countr_zero(rest) + 1]];
         for (MelodySet rest = set; rest != 0; rest &= rest - 1) {
             const int v = vote[std::countr_zero(rest) + 1];
-            if (v != 0 && count[v] > statMax[v])
-                statMax[v] = count[v];
+            statMax[v] = std::max(statMax[v], count[v]);
         }
         for (MelodySet rest = set; rest != 0; rest &= rest - 1)
             count[vote[std::countr_zero(rest) + 1]] = 0;
@@ -144,20 +159,24 @@ void AgreementSets::Score(const MelodyState& state, int order, int step,
 
     for (int entry = 1; entry < step; ++entry) {
         const Anchor& anchor = anchors_[entry];
-        if (!anchor.used)
+        const int sets = order == 1 ? 1 : order == 2 ? anchor.pairCount : anchor.tripleCount;
+        if (!anchor.used || sets == 0)
             continue;
         for (int m = 1; m <= InputMelodyCount; ++m) {
             const std::int64_t v = state.InputMelod[m][target] + anchor.offset[m];
-            vote[m] = (v >= 1 && v <= VoteValueCount) ? static_cast<std::uint8_t>(v) : 0;
+            vote[m] = static_cast<std::uint64_t>(v - 1) < VoteValueCount
+                          ? static_cast<std::uint8_t>(v)
+                          : 0;
         }
         if (order == 1) {
             merge(AllMelodies);
-        } else if (order == 2) {
-            for (int i = 0; i < anchor.pairCount; ++i)
-                merge(pairPool_[anchor.pairFirst + i]);
         } else {
-            for (int i = 0; i < anchor.tripleCount; ++i)
-                merge(triplePool_[anchor.tripleFirst + i]);
+            const MelodySet* first =
+                order == 2 ? &pairPool_[anchor.pairFirst] : &triplePool_[anchor.tripleFirst];
+            for (int i = 0; i < sets; ++i)
+                merge(first[i]);
         }
     }
+    // Slot 0 is no note value.
+    statMax[0] = 0;
 }

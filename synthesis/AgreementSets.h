@@ -62,7 +62,7 @@ class AgreementSets {
     };
 
     void Build(const MelodyState& state, int entry);
-    int KeepLargest(const MelodySet* sets, int count, MelodySet* out) const;
+    int KeepLargest(const MelodySet* sets, int count, MelodySet* out);
     void NextStamp();
 
     std::array<Anchor, MelodyLength + 1> anchors_{};
@@ -79,4 +79,5 @@ class AgreementSets {
     std::array<MelodySet, MelodyLength> entrySets_{};
     std::array<bool, MelodyLength> entrySetTwice_{};
     std::array<MelodySet, SetCount> meets_{};
+    std::array<MelodySet, SetCount> bySize_{};
 };

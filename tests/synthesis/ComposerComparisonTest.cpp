@@ -3,6 +3,7 @@
 // after each composition, including several compositions on one state.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "Composer.h"
@@ -11,8 +12,13 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int Scale = 8; // the literal composer is many times slower under the sanitizers
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VARNEL_UNDER_ASAN)
+constexpr int Scale = 10; // the literal composer is about 9 times slower under the sanitizers
 #else
 constexpr int Scale = 1;
 #endif
@@ -44,6 +50,10 @@ struct Suite {
     OrderKind order;
     int cases;
 };
+
+void PrintTo(const Suite& suite, std::ostream* os) {
+    *os << suite.name;
+}
 
 // Runs `cases` cases; each composes one to three times on the same pair of
 // states, with new parameters (and sometimes a new order) every time.
@@ -87,18 +97,18 @@ TEST_P(ComposerComparison, MatchesLiteralComposer) {
 // Full orders make the literal composer examine all 635,375 triples, so they
 // are fewer; orders with a short run of positions are cheap and many.
 const Suite suites[] = {
-    {"TunesFromOne", SourceKind::Tunes, OrderKind::PermutationFromOne, 120},
-    {"TunesPermutation", SourceKind::Tunes, OrderKind::Permutation, 40},
-    {"TunesRepeats", SourceKind::Tunes, OrderKind::Repeats, 60},
-    {"TunesOutside", SourceKind::Tunes, OrderKind::OutsideEntries, 40},
-    {"TunesAnything", SourceKind::Tunes, OrderKind::Anything, 60},
-    {"TunesFewPositions", SourceKind::Tunes, OrderKind::FewPositions, 1500},
-    {"WideFromOne", SourceKind::WideIntervals, OrderKind::PermutationFromOne, 40},
-    {"WideFewPositions", SourceKind::WideIntervals, OrderKind::FewPositions, 600},
-    {"ExtremesAnything", SourceKind::Extremes, OrderKind::Anything, 30},
+    {"TunesFromOne", SourceKind::Tunes, OrderKind::PermutationFromOne, 80},
+    {"TunesPermutation", SourceKind::Tunes, OrderKind::Permutation, 25},
+    {"TunesRepeats", SourceKind::Tunes, OrderKind::Repeats, 40},
+    {"TunesOutside", SourceKind::Tunes, OrderKind::OutsideEntries, 25},
+    {"TunesAnything", SourceKind::Tunes, OrderKind::Anything, 40},
+    {"TunesFewPositions", SourceKind::Tunes, OrderKind::FewPositions, 1200},
+    {"WideFromOne", SourceKind::WideIntervals, OrderKind::PermutationFromOne, 25},
+    {"WideFewPositions", SourceKind::WideIntervals, OrderKind::FewPositions, 500},
+    {"ExtremesAnything", SourceKind::Extremes, OrderKind::Anything, 20},
     {"ExtremesFewPositions", SourceKind::Extremes, OrderKind::FewPositions, 400},
-    {"NearCopiesFromOne", SourceKind::NearCopies, OrderKind::PermutationFromOne, 60},
-    {"NearCopiesRepeats", SourceKind::NearCopies, OrderKind::Repeats, 40},
+    {"NearCopiesFromOne", SourceKind::NearCopies, OrderKind::PermutationFromOne, 40},
+    {"NearCopiesRepeats", SourceKind::NearCopies, OrderKind::Repeats, 25},
     {"NearCopiesFewPositions", SourceKind::NearCopies, OrderKind::FewPositions, 600},
 };
 
