@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Composer.h"
 #include "EInOutError.h"
@@ -77,7 +79,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             const std::string setting = name.substr(name.find('/', name.find('/') + 1));
             const double seconds = run.GetAdjustedRealTime();
             if (name.rfind("Composer/Shipped", 0) == 0) {
-                shipped[setting] = seconds;
+                shipped.emplace_back(setting, seconds);
                 auto found = run.counters.find("allocations");
                 if (found != run.counters.end() && found->second.value != 0)
                     allocating = true;
@@ -87,7 +89,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
     }
 
-    std::map<std::string, double> shipped;
+    std::vector<std::pair<std::string, double>> shipped; // in the order run
     std::map<std::string, double> literal;
     bool allocating = false;
 };
