@@ -347,6 +347,9 @@ TEST_F(MelodyFiles, MissingDirectoryIsAnInvalidName) {
 }
 
 TEST_F(MelodyFiles, TooManyOpenFiles) {
+#ifdef VARNEL_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs file descriptors of its own to check the throw";
+#endif
     WriteBytes(PosledFileName, Line(1, 64));
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
