@@ -3,67 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "EInOutError.h"
-#include "MelodyFiles.h"
+#include "ReadBackModel.h"
 #include "TempDir.h"
 
 namespace {
-
-struct Outcome {
-    TMelod melody{};
-    std::int32_t nomer = 0;
-    int messages = 0;
-    std::optional<int> errorCode;
-    bool operator==(const Outcome&) const = default;
-};
-
-// The routine's steps done one integer at a time, with nothing passed over.
-Outcome ReadTokenByToken(std::int32_t asked, const TMelod& before) {
-    Outcome out;
-    out.melody = before;
-    out.nomer = asked;
-    TextFile file;
-    file.Assign(OutputFileName);
-    file.Reset();
-    try {
-        std::int64_t count = 0;
-        while (!file.Eof() && count != asked) {
-            for (int p = 1; p <= MelodyLength; ++p)
-                out.melody[p] = file.ReadInteger();
-            ++count;
-        }
-        if (count < asked) {
-            ++out.messages;
-            out.nomer = static_cast<std::int32_t>(count);
-        }
-    } catch (const EInOutError& error) {
-        out.errorCode = error.Code();
-    }
-    file.Abandon();
-    return out;
-}
-
-Outcome ReadWithTheRoutine(std::int32_t asked, const TMelod& before) {
-    MelodyState state;
-    state.FileOut.Assign(OutputFileName);
-    state.OutputMelod = before;
-    state.NomerMelOutput = asked;
-    Outcome out;
-    try {
-        ReadOutputMelod(state, [&](const std::string&) { ++out.messages; });
-    } catch (const EInOutError& error) {
-        out.errorCode = error.Code();
-    }
-    out.melody = state.OutputMelod;
-    out.nomer = state.NomerMelOutput;
-    EXPECT_FALSE(state.FileOut.IsOpen());
-    return out;
-}
 
 // A list as appended, with the given oddities sprinkled in at random.
 std::string MakeList(std::mt19937& random, int melodies, double oddRate) {
@@ -103,8 +50,8 @@ TEST(LongList, ReadsExactlyAsIntegerByInteger) {
         WriteBytes(OutputFileName, MakeList(random, melodies, rates[round % 5]));
         std::uniform_int_distribution<int> asked(-2, melodies + 3);
         for (int n : {asked(random), asked(random), melodies, melodies + 1, 1, -1}) {
-            Outcome expected = ReadTokenByToken(n, before);
-            Outcome actual = ReadWithTheRoutine(n, before);
+            ReadBackOutcome expected = ReadIntegerByInteger(n, before);
+            ReadBackOutcome actual = ReadWithTheRoutine(n, before);
             ASSERT_EQ(actual, expected)
                 << "round " << round << ", melody " << n << " of " << melodies;
         }
