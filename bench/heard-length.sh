@@ -8,8 +8,8 @@
 # usage: bench/heard-length.sh [BUILD_DIR]     (default: build)
 # needs: pulseaudio pulseaudio-utils libasound2-plugins, which the dependency
 # script leaves out: on a desktop a second sound server beside PipeWire is not
-# wanted. On a build machine: apt-get install pulseaudio pulseaudio-utils
-# libasound2-plugins.
+# wanted. This script installs them where PipeWire's pulse server is not
+# installed (a build machine); beside it, it stops and says so.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,9 +19,18 @@ analyze=$build/bench/sound_heard_length
 for f in "$varnel" "$analyze"; do
   [ -x "$f" ] || { echo "not built: $f" >&2; exit 2; }
 done
-for tool in pulseaudio parec pactl; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (pulseaudio, pulseaudio-utils)" >&2; exit 2; }
-done
+if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null ||
+   ! dpkg-query -W -f='${Status}' libasound2-plugins 2>/dev/null | grep -q "install ok installed"; then
+  if dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed"; then
+    echo "needs pulseaudio, pulseaudio-utils and libasound2-plugins; not installed beside pipewire-pulse" >&2
+    exit 2
+  fi
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    pulseaudio pulseaudio-utils libasound2-plugins >/dev/null
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-heard-XXXXXX")
 pulse_pid=""
