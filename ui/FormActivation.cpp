@@ -5,6 +5,14 @@
 #include <QEvent>
 #include <QTimer>
 
+namespace {
+
+// How long a window that a modal box has closed over waits for the window
+// manager to make it active again.
+constexpr int ReturnWaitMs = 1000;
+
+} // namespace
+
 FormActivation& FormActivation::Instance() {
     static FormActivation* instance = new FormActivation;
     return *instance;
@@ -28,7 +36,21 @@ bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void FormActivation::ReturnAfterModalBox(QWidget* window) {
+    returningTo_ = window;
+    const int count = ++returnCount_;
+    QTimer::singleShot(ReturnWaitMs, this, [this, count] {
+        if (count == returnCount_)
+            returningTo_ = nullptr;
+    });
+}
+
 void FormActivation::WindowActivated(QWidget* window) {
+    if (returningTo_) {
+        if (window != returningTo_)
+            return;
+        returningTo_ = nullptr;
+    }
     if (window == lastActive_)
         return;
     lastActive_ = window;

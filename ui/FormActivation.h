@@ -23,6 +23,13 @@ class FormActivation : public QObject {
     void Register(QWidget* form, std::function<void()> activatedInPlaceOfAnother);
     QWidget* LastActiveWindow() const { return lastActive_; }
 
+    // A modal box of ours has closed over window, which is to be active
+    // again. Some window managers first hand activation to another window
+    // (openbox does not fall back to a window that skips the taskbar); until
+    // window is active again, or a moment has passed, that does not count as
+    // a move to another window.
+    void ReturnAfterModalBox(QWidget* window);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -31,5 +38,7 @@ class FormActivation : public QObject {
     void WindowActivated(QWidget* window);
 
     QPointer<QWidget> lastActive_;
+    QPointer<QWidget> returningTo_;
+    int returnCount_ = 0;
     std::map<QWidget*, std::function<void()>> forms_;
 };

@@ -1,9 +1,13 @@
 #include "MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "ApplicationTitle.h"
+#include "FormActivation.h"
 
 namespace {
 
@@ -14,10 +18,17 @@ MessageBoxHooks& Hooks() {
 
 void ShowModalBox(QMessageBox::Icon icon, const QString& text) {
     // Owned by the active window, so that the window manager keeps the box in
-    // front of it and hands activation back to it when the box closes.
-    QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    // front of it; when the box closes, that window is the active one again.
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setIcon(QIcon());
     box.exec();
+    if (owner && owner->isVisible()) {
+        FormActivation::Instance().ReturnAfterModalBox(owner);
+        owner->activateWindow();
+    }
 }
 
 } // namespace

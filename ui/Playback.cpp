@@ -1,5 +1,6 @@
 #include "Playback.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -20,12 +21,17 @@ std::vector<std::function<void()>>& Waiting() {
     return waiting;
 }
 
-// Hands the work held back to the event loop, in the order it came.
+// Hands the work held back to the event loop, in the order it came, and
+// wakes the loop: the X11 connection keeps the user input it held back in a
+// queue of its own and looks at it again only when the loop is woken, so
+// without this a click made during a melody would wait for the next event.
 void ReleaseWaiting() {
     std::vector<std::function<void()>> waiting;
     waiting.swap(Waiting());
     for (auto& work : waiting)
         QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+    if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+        dispatcher->wakeUp();
 }
 
 } // namespace

@@ -349,6 +349,21 @@ TEST_F(WindowTest, ComingBackFromItsOwnMessageBoxDoesNotResetTheRanks) {
     EXPECT_EQ(recorder.requests, TonesOf(state.InputMelod[1]));
 }
 
+TEST_F(WindowTest, AWindowManagerDetourAfterItsMessageBoxDoesNotCountAsAMove) {
+    TMuzForm3* window = OpenWindow();
+    TypeRank(window->StringGrid1, 0, "3");
+    // The box has closed and the window manager hands activation to the
+    // owner first, then to the window the box belonged to.
+    FormActivation::Instance().ReturnAfterModalBox(window);
+    Activate(owner.get());
+    Activate(window);
+    EXPECT_EQ(window->StringGrid1->Cell(0, 1), "3");
+    // Once back, a move to another window counts again.
+    Activate(owner.get());
+    Activate(window);
+    EXPECT_EQ(window->StringGrid1->Cell(0, 1), "1");
+}
+
 TEST_F(WindowTest, ComingBackFromADialogDoesNotResetTheRanks) {
     TMuzForm3* window = OpenWindow();
     TypeRank(window->StringGrid1, 0, "3");
