@@ -20,4 +20,6 @@ EInOutError EInOutError::FromErrno(int err, const std::string& boundName) {
     }
 }
 
-EInOutError EInOutError::InvalidNumericInput() { return EInOutError(106, "Invalid numeric input"); }
+EInOutError EInOutError::InvalidNumericInput() {
+    return EInOutError(106, "Invalid numeric input");
+}

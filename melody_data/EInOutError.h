@@ -6,7 +6,7 @@
 // The one error of the file layer: a code and the exact message the user sees.
 // The message carries no full stop; whoever reports it adds one.
 class EInOutError : public std::runtime_error {
-public:
+  public:
     EInOutError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     int Code() const { return code_; }
 
@@ -15,6 +15,6 @@ public:
     static EInOutError FromErrno(int err, const std::string& boundName);
     static EInOutError InvalidNumericInput();
 
-private:
+  private:
     int code_;
 };

@@ -17,7 +17,7 @@ std::optional<std::int32_t> ParseIntegerToken(std::string_view token);
 
 // The conversion error of the number boxes and the command line.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's fixed messages to the user, shared by the windows and varnel.
-inline constexpr const char* MinStatBelowOneMessage = "Вы ввели Minstat < 1 ; используется Minstat = 1";
+inline constexpr const char* MinStatBelowOneMessage =
+    "Вы ввели Minstat < 1 ; используется Minstat = 1";
 inline constexpr const char* SourceBelowOneMessage =
     "Вы ввели № мелодии < 1 ; используется № мелодии = 1";
 inline constexpr const char* SourceAboveElevenMessage =
