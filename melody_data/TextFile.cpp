@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t BufferSize = 1 << 16;
+constexpr std::size_t BufferSize = 1 << 18;
 constexpr unsigned char EndOfFileByte = 26;
 constexpr int MaxTokenLength = 32;
 

@@ -97,10 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.name); });
 
 TEST(TokenRules, TokenSpanningBufferRefill) {
-    // A token that straddles the reader's internal buffer boundary still reads whole.
-    std::string bytes(65535, ' ');
-    bytes += "123 45";
-    EXPECT_EQ(ReadAll(bytes, 3), (std::vector<std::optional<int>>{123, 45, 0}));
+    // Tokens that straddle a boundary of the reader's internal buffer (its size
+    // is a power of two) still read whole.
+    for (std::size_t blanks : {65535u, 262143u, 262142u}) {
+        std::string bytes(blanks, ' ');
+        bytes += "123 45";
+        EXPECT_EQ(ReadAll(bytes, 3), (std::vector<std::optional<int>>{123, 45, 0})) << blanks;
+    }
 }
 
 struct EofCase {
