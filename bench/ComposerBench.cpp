@@ -15,11 +15,9 @@
 
 #include "Composer.h"
 #include "EInOutError.h"
+#include "CountingAllocator.h"
 #include "LiteralComposer.h"
 #include "MelodyFiles.h"
-
-// Counted by the global allocation functions in ComposerAllocations.cpp.
-long AllocationCount();
 
 namespace {
 

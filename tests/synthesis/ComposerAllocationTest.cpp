@@ -1,40 +1,12 @@
 // A composition allocates nothing: every table of the composer has a fixed
-// size. Counted through the global allocation functions of this test program.
+// size. Counted through the global allocation functions of the test program.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "Composer.h"
+#include "CountingAllocator.h"
 #include "RandomCases.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -48,11 +20,11 @@ TEST(ComposerAllocation, ComposingAllocatesNothing) {
         MakeOrder(rnd, *st, order);
         MakeRanks(rnd, *st);
         st->MinStat = 3;
-        const long before = allocations.load();
+        const long before = AllocationCount();
         ASSERT_GT(before, 0) << "the count does not see allocations";
         ComposeMelodNew(*st);
         ComposeMelodNew(*st);
-        EXPECT_EQ(allocations.load() - before, 0);
+        EXPECT_EQ(AllocationCount() - before, 0);
     }
 }
 

@@ -1,8 +1,11 @@
-// Global allocation functions that count every allocation of the composer
-// benchmark, so that it can show that a composition allocates nothing.
+// Global allocation functions that count every allocation of the program
+// that links them, so that a test or a benchmark can show that a composition
+// allocates nothing.
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "CountingAllocator.h"
 
 namespace {
 std::atomic<long> allocations{0};

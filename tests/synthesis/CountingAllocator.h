@@ -1,0 +1,5 @@
+#pragma once
+
+// The number of allocations made so far through the global allocation
+// functions, which CountingAllocator.cpp replaces in the program that links it.
+long AllocationCount();
