@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -24,6 +25,7 @@ constexpr int GridColCount = 7;
 constexpr int GridRowCount = 2;
 constexpr int GridColWidth = 32;
 constexpr int GridRowHeight = 24;
+constexpr int GridLineWidth = 1; // drawn after each cell, outside its width
 constexpr int FirstGridStep = 2; // column c stands for step c + 2
 constexpr int EditLabelSpacing = 3;
 
@@ -68,9 +70,13 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setDefaultSectionSize(GridColWidth);
-    verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    // Qt draws a cell's grid line inside its section; the grid's cells are
+    // 32 by 24 pixels with the line beyond them, one cell every 33 by 25.
+    horizontalHeader()->setDefaultSectionSize(GridColWidth + GridLineWidth);
+    verticalHeader()->setDefaultSectionSize(GridRowHeight + GridLineWidth);
     setShowGrid(true);
+    // The sunken two-pixel edge of a grid box.
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -111,6 +117,23 @@ void TStringGrid::EndEdit() {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    // Return opens the cell's editor, and Backspace opens it and empties it,
+    // as typing any other character opens it with that character.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (state() != QAbstractItemView::EditingState && modifiers == Qt::NoModifier) {
+        const QModelIndex current = currentIndex();
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (edit(current, QAbstractItemView::EditKeyPressed, event))
+                return;
+        } else if (event->key() == Qt::Key_Backspace) {
+            if (edit(current, QAbstractItemView::AnyKeyPressed, event))
+                return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {

@@ -22,6 +22,7 @@ class TStringGrid : public QTableWidget {
     // the current one.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The synthesis window: plays the source melodies, composes a new melody,

@@ -112,13 +112,20 @@ TEST_F(WindowTest, StepGridHasAFixedNumberRowAndAnEditableRankRow) {
     EXPECT_FALSE(grid->horizontalHeader()->isVisible());
     EXPECT_FALSE(grid->verticalHeader()->isVisible());
     for (int col = 0; col < 7; ++col) {
-        EXPECT_EQ(grid->columnWidth(col), 32);
         EXPECT_FALSE(grid->item(0, col)->flags() & Qt::ItemIsEditable);
         EXPECT_FALSE(grid->item(0, col)->flags() & Qt::ItemIsSelectable);
         EXPECT_TRUE(grid->item(1, col)->flags() & Qt::ItemIsEditable);
     }
-    EXPECT_EQ(grid->rowHeight(0), 24);
-    EXPECT_EQ(grid->rowHeight(1), 24);
+    // Inside a two-pixel edge, cells of 32 by 24 pixels, each followed by its
+    // one-pixel grid line: a cell every 33 pixels across and 25 down.
+    EXPECT_EQ(grid->frameWidth(), 2);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 7; ++col) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, col));
+            EXPECT_EQ(QRect(grid->viewport()->mapTo(grid, cell.topLeft()), cell.size()),
+                      QRect(2 + 33 * col, 2 + 25 * row, 32, 24))
+                << row << "," << col;
+        }
     EXPECT_TRUE(grid->showGrid());
     EXPECT_EQ(grid->selectionMode(), QAbstractItemView::ContiguousSelection);
 

@@ -292,6 +292,52 @@ TEST_F(WindowTest, ComposeWithAnEmptiedRankKeepsTheMinStatCorrectionOnly) {
     EXPECT_EQ(window->NomerPosledE->text(), "5");
 }
 
+// The keys that open a rank cell's editor: a typed character replaces the
+// rank, Backspace empties it, Return opens it with the rank to edit and
+// closes it again.
+struct RankKeysCase {
+    const char* name;
+    std::vector<Qt::Key> keys; // after a click on the cell holding "1"
+    const char* typed;         // then typed, and Return
+    const char* rank;
+};
+
+TEST_F(WindowTest, KeysOpenTheRankEditorAsTypingDoes) {
+    const RankKeysCase cases[] = {
+        {"a digit replaces the rank", {}, "4", "4"},
+        {"Backspace empties the rank", {Qt::Key_Backspace}, "", ""},
+        {"Backspace, then digits", {Qt::Key_Backspace}, "23", "23"},
+        {"Return, End and a digit add to the rank", {Qt::Key_Return, Qt::Key_End}, "5", "15"},
+        {"Return twice leaves the rank", {Qt::Key_Return}, "", "1"},
+    };
+    TMuzForm3* window = OpenWindow();
+    TStringGrid* grid = window->StringGrid1;
+    for (const RankKeysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetCell(3, 1, "1");
+        const QRect cell = grid->visualRect(grid->model()->index(1, 3));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->Cell(3, 1), c.rank);
+        EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr) << "the editor is still open";
+    }
+}
+
+TEST_F(WindowTest, ARankEmptiedWithBackspaceStopsTheComposition) {
+    TMuzForm3* window = OpenWindow();
+    TStringGrid* grid = window->StringGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(1, 5));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    Click(window->MelodNewForm); // the editor is still open
+    EXPECT_EQ(errors, Messages{"'''' is not a valid integer value."});
+    EXPECT_EQ(state.MelodNew, TMelod{});
+}
+
 TEST_F(WindowTest, ActivationWithANonNumberReachesTheErrorDialogAndKeepsTheGrid) {
     TMuzForm3* window = OpenWindow();
     TypeRank(window->StringGrid1, 1, "4");
