@@ -24,14 +24,34 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
 
 void FormActivation::Register(QWidget* form, std::function<void()> activatedInPlaceOfAnother) {
     forms_[form] = std::move(activatedInPlaceOfAnother);
-    connect(form, &QObject::destroyed, this, [this, form] { forms_.erase(form); });
+    connect(form, &QObject::destroyed, this, [this, form] {
+        forms_.erase(form);
+        pending_.erase(form);
+    });
 }
 
 bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::WindowActivate:
         if (widget->isWindow() && !qobject_cast<QDialog*>(widget))
             WindowActivated(widget);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        // The press and release of a click often come in one batch with the
+        // activation they caused; the activation is handled first.
+        if (!pending_.empty())
+            RunPendingActivation(widget->window());
+        break;
+    default:
+        break;
     }
     return false;
 }
@@ -57,12 +77,18 @@ void FormActivation::WindowActivated(QWidget* window) {
     auto found = forms_.find(window);
     if (found == forms_.end() || !found->second)
         return;
+    pending_.insert(window);
     QPointer<QWidget> form = window;
     QTimer::singleShot(0, this, [this, form] {
-        if (!form)
-            return;
-        auto again = forms_.find(form.data());
-        if (again != forms_.end() && again->second)
-            again->second();
+        if (form)
+            RunPendingActivation(form);
     });
+}
+
+void FormActivation::RunPendingActivation(QWidget* form) {
+    if (pending_.erase(form) == 0)
+        return;
+    auto found = forms_.find(form);
+    if (found != forms_.end() && found->second)
+        found->second();
 }

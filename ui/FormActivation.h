@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <set>
 
 // Tracks, across the application, which of our windows was active last. A
 // window of ours is any top-level widget that is not a dialog: message boxes
@@ -15,7 +16,9 @@
 // windows (also with another program used in between), but not on coming
 // back from its own message box or from another program while it was the
 // last active one. The call comes from the event loop just after the
-// activation, so that what it shows does not run inside Qt's activation.
+// activation, so that what it shows does not run inside Qt's activation, and
+// in any case before the form sees the next key or mouse button: a click
+// that activated the form is handled after its activation.
 class FormActivation : public QObject {
   public:
     static FormActivation& Instance();
@@ -36,9 +39,11 @@ class FormActivation : public QObject {
   private:
     FormActivation();
     void WindowActivated(QWidget* window);
+    void RunPendingActivation(QWidget* form);
 
     QPointer<QWidget> lastActive_;
     QPointer<QWidget> returningTo_;
     int returnCount_ = 0;
     std::map<QWidget*, std::function<void()>> forms_;
+    std::set<QWidget*> pending_; // activated, activation not yet handled
 };

@@ -363,6 +363,22 @@ TEST_F(WindowTest, MovingToTheWindowFromAnotherResetsTheRanks) {
     EXPECT_EQ(Row(window->StringGrid1, 0), StepNumbers);
 }
 
+TEST_F(WindowTest, AClickThatActivatesTheWindowIsHandledAfterTheActivation) {
+    TMuzForm3* window = OpenWindow();
+    TypeRank(window->StringGrid1, 0, "3");
+    Activate(owner.get());
+    // The activation and the click come in one batch: the click is delivered
+    // before the event loop has come round to the activation's own call.
+    QApplication::setActiveWindow(window);
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    Click(window->MelodNewForm);
+    EXPECT_EQ(state.NomerMax[2], 1);
+    EXPECT_EQ(window->StringGrid1->Cell(0, 1), "1");
+    Settle();
+    EXPECT_EQ(state.NomerMax[2], 1) << "the activation ran twice or late";
+    EXPECT_EQ(errors, Messages{});
+}
+
 TEST_F(WindowTest, AnOpenCellEditorIsResetToo) {
     TMuzForm3* window = OpenWindow();
     const QRect cell = window->StringGrid1->visualRect(window->StringGrid1->model()->index(1, 4));
