@@ -99,8 +99,10 @@ void ComposeFromOptions(MelodyState& state, const ComposeOptions& options) {
     for (int s = 2; s <= 8; ++s)
         state.NomerMax[s] = ParseNumberArgument(options.ranks[s - 2]);
     ComposeMelodNew(state);
-    if (options.append)
+    if (options.append) {
         AppendMelodNew(state);
+        PrintMessage(MelodyAppendedMessage);
+    }
 }
 
 void ReadListMelody(MelodyState& state, const std::string& number) {

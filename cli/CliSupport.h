@@ -57,7 +57,8 @@ ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, bool all
 
 // NomerPosled from --order and ReadPosled; MinStat, corrected below 1 with
 // the window's message; NomerMax 1 for every step, steps 2..8 from --ranks;
-// ComposeMelodNew; AppendMelodNew when asked.
+// ComposeMelodNew; AppendMelodNew when asked, confirmed with the window's
+// message.
 void ComposeFromOptions(MelodyState& state, const ComposeOptions& options);
 
 // "read K" and "list K": NomerMelOutput = K (converted here) (0 becomes 1 with the window's

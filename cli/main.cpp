@@ -1,5 +1,7 @@
 // varnel: the command-line companion of VarnelKompozitor. Each run is one
 // fresh process on the three melody files of the current directory.
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -49,10 +51,7 @@ int Dispatch(const std::string& command, const Args& rest) {
     throw UsageError("unknown command '" + command + "'; try 'varnel --help'");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(true);
+int Run(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << ShortHint << '\n';
         return ExitUsage;
@@ -81,4 +80,19 @@ int main(int argc, char** argv) {
     } catch (const StartUpFailed&) {
         return ExitStartUpFailed;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = Run(argc, argv);
+    // Output that never arrived (a full disk, a closed pipe) is a failure too.
+    errno = 0;
+    std::cout.flush();
+    if ((!std::cout || std::fflush(stdout) != 0) && exitCode == ExitOk) {
+        int err = errno != 0 ? errno : EIO;
+        std::cerr << WithFullStop(EInOutError::FromErrno(err, "").what()) << '\n';
+        return ExitFileError;
+    }
+    return exitCode;
 }

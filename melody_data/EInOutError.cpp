@@ -1,5 +1,7 @@
 #include "EInOutError.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 EInOutError EInOutError::FromErrno(int err, const std::string& boundName) {
@@ -18,6 +20,17 @@ EInOutError EInOutError::FromErrno(int err, const std::string& boundName) {
     default:
         return EInOutError(err, "I/O error " + std::to_string(err));
     }
+}
+
+EInOutError EInOutError::OpenFailure(int err, const std::string& name) {
+    if (err == ENOENT) {
+        std::string::size_type slash = name.rfind('/');
+        std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+        struct stat info {};
+        if (::stat(directory.c_str(), &info) != 0 || info.st_nlink == 0)
+            return EInOutError(3, "Invalid file name - " + name);
+    }
+    return FromErrno(err, name);
 }
 
 EInOutError EInOutError::InvalidNumericInput() {

@@ -13,6 +13,9 @@ class EInOutError : public std::runtime_error {
     // The error for a failed system call, by its errno. boundName is the
     // file's name as bound, shown when the path itself does not exist.
     static EInOutError FromErrno(int err, const std::string& boundName);
+    // The same for a failed open of name: a missing file is code 2, but a name
+    // whose directory is missing (or a removed working directory) is code 3.
+    static EInOutError OpenFailure(int err, const std::string& name);
     static EInOutError InvalidNumericInput();
 
   private:

@@ -23,19 +23,6 @@ bool IsSeparator(unsigned char c) {
     return c <= 32;
 }
 
-// A bare name that is not found is a missing file; a name whose directory is
-// missing, or a working directory that has been removed, is a bad path.
-EInOutError OpenFailure(int err, const std::string& name) {
-    if (err == ENOENT) {
-        std::string::size_type slash = name.rfind('/');
-        std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-        struct stat info {};
-        if (::stat(directory.c_str(), &info) != 0 || info.st_nlink == 0)
-            return EInOutError(3, "Invalid file name - " + name);
-    }
-    return EInOutError::FromErrno(err, name);
-}
-
 // A file-size limit must show up as a failed write, not end the program.
 void IgnoreFileSizeSignal() {
     static const bool done = [] {
@@ -65,7 +52,7 @@ void TextFile::OpenDescriptor(int flags) {
         Abandon();
     int fd = ::open(name_.c_str(), flags | O_CLOEXEC);
     if (fd < 0)
-        throw OpenFailure(errno, name_);
+        throw EInOutError::OpenFailure(errno, name_);
     struct stat info {};
     int lockKind = (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX;
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || ::flock(fd, lockKind | LOCK_NB) != 0) {

@@ -36,7 +36,7 @@ MidiWriter::MidiWriter(const std::string& path, const std::array<std::uint16_t, 
     errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr)
-        throw EInOutError::FromErrno(errno != 0 ? errno : EIO, path);
+        throw EInOutError::OpenFailure(errno != 0 ? errno : EIO, path);
     const std::uint32_t tempo = MicrosecondsPerQuarter;
     Event(0, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
               static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)});

@@ -27,7 +27,7 @@ class WavWriter::FileSink : public SampleSink {
         errno = 0;
         file_ = sf_open(path.c_str(), SFM_WRITE, &info);
         if (file_ == nullptr)
-            throw WriteError(path);
+            throw EInOutError::OpenFailure(errno != 0 ? errno : EIO, path);
     }
     ~FileSink() override {
         if (file_ != nullptr)

@@ -89,7 +89,7 @@ TEST_F(VarnelCompose, MinStatBelowOneIsCorrectedWithTheWindowsMessage) {
 TEST_F(VarnelCompose, AppendAddsTheRecordThatReadBackGives) {
     VarnelResult first = RunVarnel("compose --append");
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.err, Line(MelodyAppendedMessage)); // the window's confirmation
     VarnelResult second = RunVarnel("compose --order 2 --append");
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(ReadBytes(OutputFileName), Record(Numbers(first.out)) + Record(Numbers(second.out)));

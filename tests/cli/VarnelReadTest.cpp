@@ -63,7 +63,7 @@ TEST_F(VarnelRead, BeyondTheListReadsTheLast) {
 
 TEST_F(VarnelRead, NegativeReadsToTheEndAndKeepsTheNumber) {
     VarnelResult r = RunVarnel("read -- -2");
-    EXPECT_EQ(r.exitCode, 2); // "--" is not a number
+    EXPECT_EQ(r.exitCode, 2); // two words where read takes one
     r = RunVarnel("read -2");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "-2: " + Notes(-5) + "\n");
@@ -131,6 +131,14 @@ TEST_F(VarnelRead, StartUpFailureReportsRuntimeError217) {
 TEST_F(VarnelRead, StartUpComesBeforeTheNumber) {
     std::remove(InputFileName);
     EXPECT_EQ(RunVarnel("read abc").exitCode, 217);
+}
+
+TEST_F(VarnelRead, OutputThatCannotBeWrittenIsAFailure) {
+    std::string command = std::string("'") + VARNEL_PATH + "' read 1 >/dev/full 2>full.err";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadBytes("full.err"), "I/O error 28.\n");
 }
 
 TEST(VarnelFrame, HelpVersionAndNoCommand) {

@@ -188,7 +188,8 @@ TEST_F(VarnelPlayTest, BadUsageAndErrors) {
         {"play besm4 --wav", 2, "--wav needs a file name"},
         {"play besm4 --wav x.wav --wav y.wav", 2, "--wav given twice"},
         {"tones source abc", 2, "is not a valid integer value"},
-        {"play besm4 --wav no/such/x.wav", 1, "The specified file was not found.\n"},
+        {"play besm4 --wav no/such/x.wav", 1, "Invalid file name - no/such/x.wav.\n"},
+        {"play besm4 --midi no/such/x.mid", 1, "Invalid file name - no/such/x.mid.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

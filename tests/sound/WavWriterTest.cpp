@@ -69,11 +69,14 @@ TEST(WavWriterTest, MelodyOfThirteensLastsExactly25Point6Seconds) {
 }
 
 TEST(WavWriterTest, AFileThatCannotBeCreatedIsAFileError) {
+    const std::string path = MakeTempFolder() + "/no-such-folder/out.wav";
     try {
-        WavWriter writer(MakeTempFolder() + "/no-such-folder/out.wav");
+        WavWriter writer(path);
         FAIL() << "no error";
     } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), 2);
+        // The folder is missing: the path, not the file, does not exist.
+        EXPECT_EQ(error.Code(), 3);
+        EXPECT_EQ(std::string(error.what()), "Invalid file name - " + path);
     }
 }
 
