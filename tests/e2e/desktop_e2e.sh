@@ -2,16 +2,21 @@
 # Drives the real varnelkompozitor under a virtual X server with a window
 # manager, as a person would: with the mouse and the keyboard.
 #
-#   desktop_e2e.sh SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR
+#   desktop_e2e.sh SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR [VARNEL]
 #
-# Scenarios: windows, close-main, startup-failure. Exits 0 when the scenario
-# went as it should, 77 when this machine has no Xvfb, 1 otherwise.
+# Scenarios: windows, close-main, startup-failure, activation,
+# input-during-playback. The activation scenario compares what the window
+# appends with what the command line VARNEL composes. Exits 0 when the
+# scenario went as it should, 77 when this machine has no Xvfb, 1 otherwise.
 set -uo pipefail
 
-[ $# -eq 5 ] || { echo "usage: $0 SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR"; exit 1; }
+[ $# -eq 5 ] || [ $# -eq 6 ] ||
+  { echo "usage: $0 SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR [VARNEL]"; exit 1; }
 scenario=$1
 program=$(realpath "$2") shot_tool=$(realpath "$3") sample_dir=$(realpath "$4")
 shot_dir=$(realpath -m "$5")
+varnel=""
+[ $# -eq 6 ] && varnel=$(realpath "$6")
 
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed"
@@ -22,9 +27,9 @@ for tool in openbox xdotool xprop xwininfo; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-e2e-XXXXXX")
-xvfb_pid="" wm_pid="" app_pid=""
+xvfb_pid="" wm_pid="" app_pid="" other_pid=""
 cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$other_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
@@ -116,6 +121,58 @@ expect_exit() {
   [ "$code" -eq "$1" ] || fail "exit code $code, expected $1"
 }
 
+hex() { printf '0x%x' "$1"; }
+is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "# $(hex "$1")\$"; }
+
+# Makes a window the active one, as a click on its title would, and gives
+# the program a moment to take it in.
+activate() {
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  wait_for 5 is_active "$1" || fail "window $1 did not become active"
+  sleep 0.3
+}
+
+APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes
+
+# Opens a synthesis window from the main window $main; sets $synthesis.
+open_synthesis_window() {
+  local before
+  before=$(count_windows "$MAIN_CAPTION")
+  click "$main" 270 180 # "Синтез мелодий ..."
+  wait_for 10 has_windows "$MAIN_CAPTION" $((before + 1)) || fail "no synthesis window"
+  synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
+  wait_for 5 sh -c "xprop -id $synthesis _NET_FRAME_EXTENTS | grep -q =" || fail "not framed"
+  sleep 0.5
+}
+
+# In the synthesis window: a click on the rank cell of step 2 (grid row 1,
+# column 0), the rank typed, Return.
+type_rank() {
+  click "$synthesis" 273 330
+  sleep 0.2
+  xdotool type "$1"
+  xdotool key Return
+  sleep 0.2
+}
+
+# Answers the program's one message box with Return.
+confirm_message() {
+  wait_for 10 has_windows "$APP_TITLE" 1 || fail "no message box"
+  activate "$(visible_windows "$APP_TITLE")"
+  xdotool key Return
+  wait_for 5 has_windows "$APP_TITLE" 0 || fail "the message box did not close"
+}
+
+# "Формировать", then "Добавить новую мелодию в список сочинённых" and its
+# confirmation.
+compose_and_append() {
+  click "$synthesis" 152 392
+  sleep 0.5
+  click "$synthesis" 276 440
+  confirm_message
+  sleep 0.3
+}
+
 mkdir -p "$work/run"
 for file in Muz72IN.TXT Posledovatel.TXT; do
   [ -f "$sample_dir/$file" ] || fail "no sample file $sample_dir/$file"
@@ -205,6 +262,101 @@ startup-failure)
   xdotool key Return
   expect_exit 217
   grep -q "Muz72IN.TXT" "$work/app.err" || fail "the cause is not on stderr"
+  ;;
+activation)
+  # The synthesis window resets its ranks when it becomes active in place of
+  # another window of the program, not on a return from another program.
+  [ -n "$varnel" ] || fail "no varnel given"
+  command -v xmessage >/dev/null || fail "xmessage is not installed"
+  mkdir "$work/expected"
+  cp "$work/run/Muz72IN.TXT" "$work/run/Posledovatel.TXT" "$work/expected/"
+  : >"$work/expected/Muz72Out.TXT"
+  expect_appended() {
+    (cd "$work/expected" && "$varnel" compose --order 1 --minstat 1 --ranks "$1" --append) \
+      >/dev/null || fail "varnel compose failed"
+  }
+  kept=$(cd "$work/expected" && "$varnel" compose --ranks 3,1,1,1,1,1,1)
+  reset=$(cd "$work/expected" && "$varnel" compose --ranks 1,1,1,1,1,1,1)
+  [ "$kept" != "$reset" ] || fail "the sample melodies do not tell rank 3 from rank 1"
+
+  start_program
+  wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
+  main=$(visible_windows "$MAIN_CAPTION")
+  sleep 0.3
+  open_synthesis_window
+  xmessage -geometry +700+620 "another program" >/dev/null 2>&1 &
+  other_pid=$!
+  wait_for 10 has_windows '^xmessage$' 1 || fail "no window of another program"
+  other=$(visible_windows '^xmessage$')
+
+  # (a) Another program in between, the synthesis window the last active
+  # one of ours: the rank stays.
+  activate "$synthesis"
+  type_rank 3
+  activate "$other"
+  activate "$synthesis"
+  compose_and_append
+  expect_appended 3,1,1,1,1,1,1
+  cmp -s "$work/run/Muz72Out.TXT" "$work/expected/Muz72Out.TXT" ||
+    fail "(a) the rank typed was not kept after another program was used"
+
+  # (b) The main window, then another program: the rank is reset to 1.
+  activate "$synthesis"
+  type_rank 3
+  activate "$main"
+  activate "$other"
+  activate "$synthesis"
+  compose_and_append
+  expect_appended 1,1,1,1,1,1,1
+  cmp -s "$work/run/Muz72Out.TXT" "$work/expected/Muz72Out.TXT" ||
+    fail "(b) the rank was not reset after a move from the main window"
+
+  # (c) From the main window straight onto "Формировать": the click that
+  # activates the window composes after the reset.
+  activate "$synthesis"
+  type_rank 3
+  activate "$main"
+  compose_and_append
+  expect_appended 1,1,1,1,1,1,1
+  cmp -s "$work/run/Muz72Out.TXT" "$work/expected/Muz72Out.TXT" ||
+    fail "(c) the click composed before the activation had reset the rank"
+
+  close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
+  click "$main" 276 244                       # "Выход"
+  expect_exit 0
+  ;;
+input-during-playback)
+  # Source melody 1 sounds five notes of 400 ms and rests nowhere: notes of 0
+  # make no request. A click made meanwhile waits for the melody's end.
+  for m in $(seq 11); do
+    printf ' 13 13 13 13 13'
+    for _ in $(seq 59); do printf ' 0'; done
+    printf '\r\n'
+  done >"$work/run/Muz72IN.TXT"
+  start_program
+  wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
+  main=$(visible_windows "$MAIN_CAPTION")
+  sleep 0.3
+  open_synthesis_window
+  activate "$synthesis"
+
+  click "$synthesis" 277 78 # "Играть" of the source melodies
+  started=$(date +%s%N)
+  click "$synthesis" 276 440 # "Добавить новую мелодию в список сочинённых"
+  sleep 1
+  [ ! -s "$work/run/Muz72Out.TXT" ] || fail "appended while the melody played"
+  has_windows "$APP_TITLE" 0 || fail "a message box showed while the melody played"
+  wait_for 10 test -s "$work/run/Muz72Out.TXT" || fail "the click made during the melody was lost"
+  elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+  [ "$elapsed_ms" -ge 1800 ] || fail "appended after $elapsed_ms ms, before the melody's 2000 ms"
+  confirm_message
+  # The melody composed at start: 64 zeros, appended once.
+  { printf '\r\n'; for _ in $(seq 64); do printf '  0'; done; } >"$work/expected-list"
+  cmp -s "$work/run/Muz72Out.TXT" "$work/expected-list" ||
+    fail "the list holds $(od -c "$work/run/Muz72Out.TXT" | head -n3)"
+  close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
+  click "$main" 276 244                       # "Выход"
+  expect_exit 0
   ;;
 *)
   fail "unknown scenario"
