@@ -328,7 +328,7 @@ activation)
 input-during-playback)
   # Source melody 1 sounds five notes of 400 ms and rests nowhere: notes of 0
   # make no request. A click made meanwhile waits for the melody's end.
-  for m in $(seq 11); do
+  for _ in $(seq 11); do
     printf ' 13 13 13 13 13'
     for _ in $(seq 59); do printf ' 0'; done
     printf '\r\n'
