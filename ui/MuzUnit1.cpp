@@ -38,10 +38,8 @@ TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), sta
     Label9 = MakeLabel(client, "Label9", "VarnelKompozitor", QRect(139, 16, 265, 33),
                        TahomaPx(27, true));
     Label1 = MakeLabel(client, "Label1", "Макет", QRect(24, 24, 53, 23), font());
-    // A layout mark-up label: drawn in the colour of the window and never shown.
-    QPalette hiddenInk = Label1->palette();
-    hiddenInk.setColor(QPalette::WindowText, hiddenInk.color(QPalette::Window));
-    Label1->setPalette(hiddenInk);
+    // A layout mark-up label, never shown; its ground is the window's colour
+    // and its text the window's text colour, like every other label's.
     Label1->hide();
     MelodiiBESM4 = MakeButton(client, "MelodiiBESM4", "Готовые мелодии от БЭСМ-4 ...",
                               QRect(81, 93, 379, 41), TahomaPx(24));

@@ -155,6 +155,10 @@ TEST_F(MainWindowTest, TabGoesThroughTheThreeButtonsOnly) {
     }
     EXPECT_EQ(form.Label1->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(form.Label1->isVisible());
+    EXPECT_EQ(form.Label1->palette().color(QPalette::WindowText),
+              form.palette().color(QPalette::WindowText));
+    EXPECT_EQ(form.Label1->palette().color(QPalette::Window),
+              form.palette().color(QPalette::Window));
 }
 
 TEST_F(MainWindowTest, EachCommandMakesANewOwnedWindowAtItsPlace) {

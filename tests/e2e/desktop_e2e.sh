@@ -333,6 +333,10 @@ input-during-playback)
     for _ in $(seq 59); do printf ' 0'; done
     printf '\r\n'
   done >"$work/run/Muz72IN.TXT"
+  # The audio back ends that the sound device loads keep allocations in
+  # modules unloaded before a leak check could name them; a sanitizer build
+  # is not to count those as the program's.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
