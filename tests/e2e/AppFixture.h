@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -95,4 +98,18 @@ template <class T> std::vector<T*> VisibleWindowsOf() {
         if (window->isVisible())
             found.push_back(window);
     return found;
+}
+
+// A control stands where it was designed: of its kind, at its place, of its
+// height; a label may widen where its font needs more room, a button never.
+inline void ExpectPlacedAsDesigned(const QWidget* control, const char* kind,
+                                   const QRect& geometry) {
+    EXPECT_TRUE(control->inherits(kind));
+    EXPECT_EQ(control->pos(), geometry.topLeft());
+    EXPECT_EQ(control->height(), geometry.height());
+    if (kind == std::string("QPushButton")) {
+        EXPECT_EQ(control->width(), geometry.width());
+    } else {
+        EXPECT_GE(control->width(), geometry.width());
+    }
 }

@@ -79,15 +79,7 @@ TEST_F(Besm4WindowTest, ControlsAreTheDesignedOnes) {
         auto* control = form.findChild<QWidget*>(c.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control, members[row++]);
-        EXPECT_TRUE(control->inherits(c.kind));
-        EXPECT_EQ(control->pos(), c.geometry.topLeft());
-        EXPECT_EQ(control->height(), c.geometry.height());
-        // A label widens where its font needs more room; a button never does.
-        if (c.kind == std::string("QPushButton")) {
-            EXPECT_EQ(control->width(), c.geometry.width());
-        } else {
-            EXPECT_GE(control->width(), c.geometry.width());
-        }
+        ExpectPlacedAsDesigned(control, c.kind, c.geometry);
         if (c.caption != nullptr) {
             const QString caption = control->inherits("QLabel")
                                         ? qobject_cast<QLabel*>(control)->text()

@@ -21,42 +21,8 @@
 #include "MuzTypeUnit.h"
 #include "MuzUnit3.h"
 #include "Playback.h"
+#include "TempDir.h"
 #include "ToneRecorder.h"
-
-// A fresh directory made the current one: the program finds its files there
-// by their bare names.
-class TempWorkDir {
-  public:
-    TempWorkDir() : previous_(std::filesystem::current_path()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "varnel-ui-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~TempWorkDir() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempWorkDir(const TempWorkDir&) = delete;
-    TempWorkDir& operator=(const TempWorkDir&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
-
-inline void WriteBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::string ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A melody as the list file holds it: a line break, then 64 fields of width 3.
 inline std::string ListLine(const TMelod& melody) {
