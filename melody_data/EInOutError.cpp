@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
-EInOutError EInOutError::FromErrno(int err, const std::string& boundName) {
+namespace {
+
+EInOutError ErrorForErrno(int err, const std::string& boundName) {
     switch (err) {
     case ENOENT:
         return EInOutError(2, "The specified file was not found");
@@ -22,13 +24,21 @@ EInOutError EInOutError::FromErrno(int err, const std::string& boundName) {
     }
 }
 
+} // namespace
+
+EInOutError EInOutError::FromErrno(int err, const std::string& boundName) {
+    EInOutError error = ErrorForErrno(err, boundName);
+    error.OnFile(boundName);
+    return error;
+}
+
 EInOutError EInOutError::OpenFailure(int err, const std::string& name) {
     if (err == ENOENT) {
         std::string::size_type slash = name.rfind('/');
         std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
         struct stat info {};
         if (::stat(directory.c_str(), &info) != 0 || info.st_nlink == 0)
-            return EInOutError(3, "Invalid file name - " + name);
+            return EInOutError(3, "Invalid file name - " + name).OnFile(name);
     }
     return FromErrno(err, name);
 }
