@@ -47,9 +47,9 @@ TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), sta
                                QRect(81, 160, 379, 41), TahomaPx(24));
     ExitVarnelKompozitor =
         MakeButton(client, "ExitVarnelKompozitor", "Выход", QRect(224, 224, 105, 41), TahomaPx(24));
-    Label5 = MakeLabel(client, "Label5", "О программе и её окнах рассказывает файл README.md,",
+    Label5 = MakeLabel(client, "Label5", "Окна описаны в README.md, в разделе «The windows»;",
                        QRect(8, 291, 518, 23), TahomaPx(19));
-    Label6 = MakeLabel(client, "Label6", "о файлах мелодий и их образцах — файл data/README.md.",
+    Label6 = MakeLabel(client, "Label6", "о наших образцах мелодий — в файле data/README.md.",
                        QRect(8, 320, 538, 23), TahomaPx(19));
 
     setTabOrder(MelodiiBESM4, SintezMelodii);

@@ -47,9 +47,9 @@ TMuzForm2BESM4::TMuzForm2BESM4(MelodyState& state, QWidget* owner)
                        QRect(24, 88, 417, 25), TahomaPx(21));
     Label4 = MakeLabel(client, "Label4", "по нотам из её таблиц.", QRect(24, 119, 321, 25),
                        TahomaPx(21));
-    Label5 = MakeLabel(client, "Label5", "Описание программы — в файле README.md,",
+    Label5 = MakeLabel(client, "Label5", "Окна описаны в README.md, раздел «The windows»;",
                        QRect(24, 159, 482, 23), TahomaPx(19));
-    Label6 = MakeLabel(client, "Label6", "о файлах мелодий — data/README.md.",
+    Label6 = MakeLabel(client, "Label6", "образцы мелодий — в data/README.md.",
                        QRect(24, 188, 359, 23), TahomaPx(19));
     Retire(*Button1);
     Retire(*Button2);

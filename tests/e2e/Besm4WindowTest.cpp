@@ -39,7 +39,7 @@ struct ControlCase {
     const char* name;
     const char* kind;
     QRect geometry;
-    const char* caption; // nullptr: the credit, ours
+    const char* caption;
     int pixelSize;
     bool shown;
 };
@@ -52,10 +52,17 @@ const ControlCase Besm4Controls[] = {
      21,
      true},
     {"Label2", "QLabel", {24, 47, 444, 25}, "машиной БЭСМ-4 (компьютером) в 1972 году.", 21, true},
-    {"Label3", "QLabel", {24, 88, 417, 25}, nullptr, 21, true},
-    {"Label4", "QLabel", {24, 119, 321, 25}, nullptr, 21, true},
-    {"Label5", "QLabel", {24, 159, 482, 23}, nullptr, 19, true},
-    {"Label6", "QLabel", {24, 188, 359, 23}, nullptr, 19, true},
+    // The credit, then where the windows are described and where our sample
+    // melodies are.
+    {"Label3", "QLabel", {24, 88, 417, 25}, "Звучат в программе VarnelKompozitor", 21, true},
+    {"Label4", "QLabel", {24, 119, 321, 25}, "по нотам из её таблиц.", 21, true},
+    {"Label5",
+     "QLabel",
+     {24, 159, 482, 23},
+     "Окна описаны в README.md, раздел «The windows»;",
+     19,
+     true},
+    {"Label6", "QLabel", {24, 188, 359, 23}, "образцы мелодий — в data/README.md.", 19, true},
     {"Button1", "QPushButton", {488, 45, 249, 33}, "Button1 Исходные мелодии", 19, false},
     {"Button2", "QPushButton", {488, 102, 249, 33}, "Button2 Машинные мелодии БЭСМ-4", 19, false},
     {"Button3", "QPushButton", {472, 277, 249, 33}, "Button3 Гладкие мелодии БЭСМ-4", 19, false},
@@ -80,12 +87,10 @@ TEST_F(Besm4WindowTest, ControlsAreTheDesignedOnes) {
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control, members[row++]);
         ExpectPlacedAsDesigned(control, c.kind, c.geometry);
-        if (c.caption != nullptr) {
-            const QString caption = control->inherits("QLabel")
-                                        ? qobject_cast<QLabel*>(control)->text()
-                                        : qobject_cast<QPushButton*>(control)->text();
-            EXPECT_EQ(caption, QString::fromUtf8(c.caption));
-        }
+        const QString caption = control->inherits("QLabel")
+                                    ? qobject_cast<QLabel*>(control)->text()
+                                    : qobject_cast<QPushButton*>(control)->text();
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(control->font().pixelSize(), c.pixelSize);
         EXPECT_FALSE(control->font().bold());
         EXPECT_FALSE(control->font().italic());
@@ -111,18 +116,17 @@ TEST_F(Besm4WindowTest, HiddenButtonsDoNotWidenTheScrollRange) {
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
 }
 
-TEST_F(Besm4WindowTest, CreditTextsPointAtTheReadmesAndFitTheirLabels) {
+// Where the credit's files are is checked with the main window's credit.
+TEST_F(Besm4WindowTest, CreditTextsFitTheirLabels) {
     TMuzForm2BESM4 form(state);
-    const QString credit =
-        form.Label3->text() + form.Label4->text() + form.Label5->text() + form.Label6->text();
-    EXPECT_TRUE(credit.contains("README.md"));
-    EXPECT_TRUE(credit.contains("data/README.md"));
-    EXPECT_FALSE(credit.contains("http"));
-    if (form.Label3->font().family() == "Tahoma") {
-        EXPECT_LE(form.Label3->sizeHint().width(), 417);
-        EXPECT_LE(form.Label4->sizeHint().width(), 321);
-        EXPECT_LE(form.Label5->sizeHint().width(), 482);
-        EXPECT_LE(form.Label6->sizeHint().width(), 359);
+    if (form.Label3->font().family() != "Tahoma")
+        GTEST_SKIP() << "the labels are measured for Tahoma";
+    const std::pair<const QLabel*, int> labels[] = {
+        {form.Label3, 417}, {form.Label4, 321}, {form.Label5, 482}, {form.Label6, 359}};
+    for (const auto& [label, width] : labels) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_LE(label->sizeHint().width(), width);
+        EXPECT_EQ(label->width(), width);
     }
 }
 

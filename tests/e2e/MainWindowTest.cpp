@@ -1,8 +1,12 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,6 +24,11 @@
 
 namespace {
 
+// The checkout this test was built from.
+QString SourceRoot() {
+    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath("../..");
+}
+
 class MainWindowTest : public testing::Test {
   protected:
     void SetUp() override { StartUp(state); }
@@ -29,7 +38,7 @@ class MainWindowTest : public testing::Test {
     MelodyState state;
 };
 
-// name, kind, designed place, caption (nullptr: the credit, ours), font px, bold, shown
+// name, kind, designed place, caption, font px, bold, shown
 struct ControlCase {
     const char* name;
     const char* kind;
@@ -52,8 +61,21 @@ const ControlCase MainWindowControls[] = {
      true},
     {"SintezMelodii", "QPushButton", {81, 160, 379, 41}, "Синтез мелодий ...", 24, false, true},
     {"ExitVarnelKompozitor", "QPushButton", {224, 224, 105, 41}, "Выход", 24, false, true},
-    {"Label5", "QLabel", {8, 291, 518, 23}, nullptr, 19, false, true},
-    {"Label6", "QLabel", {8, 320, 538, 23}, nullptr, 19, false, true},
+    // The credit: where the windows are described and where our sample melodies are.
+    {"Label5",
+     "QLabel",
+     {8, 291, 518, 23},
+     "Окна описаны в README.md, в разделе «The windows»;",
+     19,
+     false,
+     true},
+    {"Label6",
+     "QLabel",
+     {8, 320, 538, 23},
+     "о наших образцах мелодий — в файле data/README.md.",
+     19,
+     false,
+     true},
 };
 
 QString Caption(const QWidget* control) {
@@ -75,9 +97,7 @@ TEST_F(MainWindowTest, ControlsAreTheDesignedOnes) {
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control, members[row++]);
         ExpectPlacedAsDesigned(control, c.kind, c.geometry);
-        if (c.caption != nullptr) {
-            EXPECT_EQ(Caption(control), QString::fromUtf8(c.caption));
-        }
+        EXPECT_EQ(Caption(control), QString::fromUtf8(c.caption));
         EXPECT_EQ(control->font().pixelSize(), c.pixelSize);
         EXPECT_EQ(control->font().bold(), c.bold);
         EXPECT_FALSE(control->font().italic());
@@ -122,15 +142,49 @@ TEST_F(MainWindowTest, ClientAreaScrollsOnlyWhenTooSmall) {
     }
 }
 
-TEST_F(MainWindowTest, CreditTextsPointAtTheReadmesAndFitTheirLabels) {
+TEST_F(MainWindowTest, CreditTextsFitTheirLabels) {
     TMuzForm1 form(state);
-    const QString credit = form.Label5->text() + " " + form.Label6->text();
-    EXPECT_TRUE(credit.contains("README.md"));
-    EXPECT_TRUE(credit.contains("data/README.md"));
+    if (form.Label5->font().family() != "Tahoma")
+        GTEST_SKIP() << "the labels are measured for Tahoma";
+    EXPECT_LE(form.Label5->sizeHint().width(), 518);
+    EXPECT_LE(form.Label6->sizeHint().width(), 538);
+    EXPECT_EQ(form.Label5->width(), 518);
+    EXPECT_EQ(form.Label6->width(), 538);
+}
+
+// The files that a credit names exist in the checkout, and a section it names
+// in «» is a heading of the README named before it.
+void ExpectCreditPointsAtTheCheckout(const QString& credit) {
+    const QDir checkout(SourceRoot());
+    const QRegularExpression file(
+        QStringLiteral(R"(([A-Za-z_/]+\.md)(?:, (?:в )?разделе? «([^»]+)»)?)"));
+    int files = 0;
+    for (const QRegularExpressionMatch& match : file.globalMatch(credit)) {
+        ++files;
+        const QString name = match.captured(1);
+        QFile document(checkout.filePath(name));
+        ASSERT_TRUE(document.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString text = QString::fromUtf8(document.readAll());
+        if (match.hasCaptured(2)) {
+            const QString heading = "\n## " + match.captured(2) + "\n";
+            EXPECT_TRUE(text.contains(heading))
+                << name.toStdString() << " has no section " << match.captured(2).toStdString();
+        }
+    }
+    EXPECT_EQ(files, 2) << credit.toStdString();
+    EXPECT_TRUE(credit.contains(QStringLiteral("«The windows»")));
+    EXPECT_TRUE(credit.contains(QStringLiteral("data/README.md")));
     EXPECT_FALSE(credit.contains("http"));
-    if (form.Label5->font().family() == "Tahoma") {
-        EXPECT_LE(form.Label5->sizeHint().width(), 518);
-        EXPECT_LE(form.Label6->sizeHint().width(), 538);
+}
+
+TEST_F(MainWindowTest, CreditsOfBothWindowsPointAtTheWindowsSectionAndTheSampleNotes) {
+    TMuzForm1 main(state);
+    TMuzForm2BESM4 besm4(state);
+    const QString credits[] = {main.Label5->text() + " " + main.Label6->text(),
+                               besm4.Label5->text() + " " + besm4.Label6->text()};
+    for (const QString& credit : credits) {
+        SCOPED_TRACE(credit.toStdString());
+        ExpectCreditPointsAtTheCheckout(credit);
     }
 }
 

@@ -1,13 +1,71 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <filesystem>
+#include <string>
 
 #include "Fonts.h"
+
+namespace {
+
+// Qt wants a private runtime folder (mode 0700) and warns when it has none.
+// Where the session gives none, the test program makes its own for its run.
+class PrivateRuntimeDir {
+  public:
+    PrivateRuntimeDir() {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "varnel-runtime-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) // mkdtemp makes it with mode 0700
+            return;
+        path_ = pattern;
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_));
+    }
+    ~PrivateRuntimeDir() {
+        if (path_.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    PrivateRuntimeDir(const PrivateRuntimeDir&) = delete;
+    PrivateRuntimeDir& operator=(const PrivateRuntimeDir&) = delete;
+
+  private:
+    std::string path_;
+};
+
+// Qt finds the runtime folder without a complaint: it is ours and private.
+TEST(TestProgram, QtHasAPrivateRuntimeFolder) {
+    static QStringList warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings.append(text);
+        });
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_FALSE(folder.isEmpty());
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.toLocal8Bit().constData(), &info), 0) << folder.toStdString();
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The windows are driven without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PrivateRuntimeDir runtimeDir;
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     RegisterTahoma();

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Draws the three windows again off screen and puts the pictures that the
+# README shows in docs/, with the rendering setup that drew them (Qt, its
+# platform and style, the font files). The test
+# ScreenshotTest.PicturesInDocsAreCurrent compares docs/ with the windows:
+# run this after a change to what a window shows, and commit docs/.
+#
+#   scripts/update-screenshots.sh        (build folder: build/, or $VARNEL_BUILD_DIR)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath -m "${VARNEL_BUILD_DIR:-build}")
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target app_window_tests -j"$(nproc)" >/dev/null
+shots=$build/screenshots
+rm -f "$shots"/offscreen-*.png "$shots"/screenshot-setup.txt
+QT_QPA_PLATFORM=offscreen "$build/tests/e2e/app_window_tests" \
+    --gtest_filter=ScreenshotTest.TheThreeWindowsAsFirstShown >/dev/null
+
+mkdir -p docs
+cp "$shots/offscreen-MuzForm1.png" docs/main-window.png
+cp "$shots/offscreen-MuzForm2BESM4.png" docs/besm4-window.png
+cp "$shots/offscreen-MuzForm3.png" docs/synthesis-window.png
+cp "$shots/screenshot-setup.txt" docs/screenshot-setup.txt
+echo "docs/: main-window.png besm4-window.png synthesis-window.png screenshot-setup.txt"
