@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Safe to run again: packages already present are skipped, and the package
-# lists are refreshed only when something is missing.
+# lists are refreshed only when something is missing. While another install
+# holds the package manager's lock, it waits for it, five minutes at most. It
+# is quiet when all goes well; when apt-get fails, its output is shown.
 set -euo pipefail
 
 packages=(
@@ -9,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libxkbcommon-dev libxcb1-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
-  xvfb xauth xdotool openbox x11-utils fonts-wine
+  xvfb xauth xdotool openbox icewm x11-utils fonts-wine
   clang
 )
 
@@ -29,7 +31,19 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# Runs apt-get with its output kept aside, and shows that output if it fails.
+apt_get() {
+  if ! $SUDO env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout=300 "$@" >"$log" 2>&1; then
+    echo "install-deps.sh: apt-get $1 failed:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"
