@@ -7,6 +7,7 @@
 
 #include "ErrorText.h"
 #include "IntegerText.h"
+#include "ParamNames.h"
 
 namespace {
 
@@ -14,6 +15,14 @@ struct ConversionCase {
     std::string text;
     std::optional<int> expected;
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+    *os << QuotedBytes(c.text) << " -> ";
+    if (c.expected)
+        *os << *c.expected;
+    else
+        *os << "conversion error";
+}
 
 class StrictConversion : public ::testing::TestWithParam<ConversionCase> {};
 
@@ -43,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"\t5", std::nullopt}, ConversionCase{"abc", std::nullopt},
         ConversionCase{"12345678901", std::nullopt}, ConversionCase{"2147483648", std::nullopt},
         ConversionCase{"- 5", std::nullopt}, ConversionCase{"$123456789", std::nullopt},
-        ConversionCase{"0x", std::nullopt}));
+        ConversionCase{"0x", std::nullopt}),
+    [](const ::testing::TestParamInfo<ConversionCase>& info) {
+        return (info.param.expected ? "converts_" : "refuses_") + ReadableName(info.param.text);
+    });
 
 TEST(ErrorText, FullStopOnlyAfterCharactersBeyondIt) {
     EXPECT_EQ(WithFullStop("The specified file was not found"),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EInOutError.h"
+#include "ParamNames.h"
 #include "TempDir.h"
 #include "TextFile.h"
 
@@ -40,6 +41,16 @@ struct TokenCase {
     std::string bytes;
     std::vector<std::optional<int>> expected;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    *os << QuotedBytes(c.bytes) << " reads";
+    for (const std::optional<int>& value : c.expected) {
+        if (value)
+            *os << ' ' << *value;
+        else
+            *os << " (fails)";
+    }
+}
 
 const std::optional<int> Fails = std::nullopt;
 
@@ -113,6 +124,11 @@ struct EofCase {
     bool eof;
 };
 
+void PrintTo(const EofCase& c, std::ostream* os) {
+    *os << QuotedBytes(c.bytes) << " after " << c.readsBefore << " reads: end "
+        << (c.eof ? "true" : "false");
+}
+
 class EndOfFile : public ::testing::TestWithParam<EofCase> {};
 
 TEST_P(EndOfFile, Test) {
@@ -149,6 +165,10 @@ struct LineCase {
     std::string bytes;
     int afterSkip;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << QuotedBytes(c.bytes) << " then reads " << c.afterSkip;
+}
 
 class SkipLine : public ::testing::TestWithParam<LineCase> {};
 
