@@ -20,8 +20,8 @@ void ReadPosled(MelodyState& state) {
 void ReadOutputMelod(MelodyState& state, const ShowMessageFn& showMessage) {
     TextFile& file = state.FileOut;
     file.Reset();
+    std::int64_t count = 0;
     UseOpenFile(file, [&] {
-        std::int64_t count = 0;
         const std::int64_t wanted = state.NomerMelOutput;
         while (!file.Eof() && count != wanted) {
             // Groups before the last one read are overwritten anyway; pass
@@ -37,11 +37,13 @@ void ReadOutputMelod(MelodyState& state, const ShowMessageFn& showMessage) {
             file.ReadIntegers(&state.OutputMelod[1], MelodyLength);
             ++count;
         }
-        if (count < state.NomerMelOutput) {
-            showMessage(NoSuchMelodyLastReadMessage);
-            state.NomerMelOutput = static_cast<std::int32_t>(count);
-        }
     });
+    // The list is closed, and so unlocked, before the message waits for the
+    // user: other instances can append meanwhile.
+    if (count < state.NomerMelOutput) {
+        showMessage(NoSuchMelodyLastReadMessage);
+        state.NomerMelOutput = static_cast<std::int32_t>(count);
+    }
 }
 
 void AppendMelodNew(MelodyState& state) {

@@ -15,7 +15,8 @@ void ReadPosled(MelodyState& state);
 
 // Reads melody NomerMelOutput of the list of composed melodies into
 // OutputMelod. A list with fewer melodies keeps its last one, shows a message
-// and lowers NomerMelOutput to the count read.
+// once the list is closed again and then lowers NomerMelOutput to the count
+// read.
 void ReadOutputMelod(MelodyState& state, const ShowMessageFn& showMessage);
 
 // Appends MelodNew as one more line of the list of composed melodies.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "EInOutError.h"
+#include "HeldFileWait.h"
 #include "IntegerText.h"
 #include "PlainGroupScan.h"
 
@@ -32,6 +33,23 @@ void IgnoreFileSizeSignal() {
     (void)done;
 }
 
+// 0 for a regular file, which is then read and written blocking as usual;
+// otherwise the error it is refused with. A FIFO, a socket or a device could
+// block a read or never reach an end, so only a regular file is taken.
+int CheckRegularFile(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return ENXIO;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return errno;
+    return 0;
+}
+
 } // namespace
 
 TextFile::~TextFile() {
@@ -42,23 +60,36 @@ void TextFile::Assign(std::string name) {
     name_ = std::move(name);
 }
 
-void TextFile::Fail(int err) {
+void TextFile::Fail(int err, bool heldByAnotherInstance) {
     EInOutError error = EInOutError::FromErrno(err, name_);
+    if (heldByAnotherInstance)
+        error.ForHeldFile();
     throw error;
 }
 
 void TextFile::OpenDescriptor(int flags) {
     if (IsOpen())
         Abandon();
-    int fd = ::open(name_.c_str(), flags | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for its other end forever.
+    int fd = ::open(name_.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw EInOutError::OpenFailure(errno, name_);
+    int err = CheckRegularFile(fd);
+    bool held = false;
+    if (err == 0) {
+        if (TextFileTestSeams().beforeLock)
+            TextFileTestSeams().beforeLock();
+        err = LockWhenFree(fd, (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX);
+        held = err == EWOULDBLOCK;
+    }
+    // The length a failed append cuts the file back to: read only under the
+    // lock, so that it includes every record another instance has finished.
     struct stat info {};
-    int lockKind = (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || ::flock(fd, lockKind | LOCK_NB) != 0) {
-        int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (err == 0 && ::fstat(fd, &info) != 0)
+        err = errno;
+    if (err != 0) {
         ::close(fd);
-        Fail(err);
+        Fail(err, held);
     }
     fd_ = fd;
     lengthAtOpen_ = info.st_size;
@@ -126,7 +157,7 @@ std::int32_t TextFile::ReadInteger() {
     }
     std::optional<std::int32_t> value = ParseIntegerToken(std::string_view(token, length));
     if (!value)
-        throw EInOutError::InvalidNumericInput();
+        throw EInOutError::InvalidNumericInput().OnFile(name_);
     return *value;
 }
 

@@ -15,9 +15,14 @@
 // integers, byte 26 ends the file, a token is at most 32 bytes, and a read at
 // the end of the file gives 0.
 //
+// Only a regular file is opened: a directory is refused with EISDIR, any
+// other kind of file (a FIFO, a socket, a device) with ENXIO.
+//
 // While a handle is open, other instances of the program may read the file but
 // not write it: reading takes a shared advisory lock, appending an exclusive
-// one, and a lock that is refused fails the open.
+// one. An open waits up to two seconds for a lock held by another instance
+// (HeldFileWait.h), then fails with an error marked as held by another
+// instance. Every error names the file it happened on.
 class TextFile {
   public:
     TextFile() = default;
@@ -61,7 +66,7 @@ class TextFile {
     bool AtEnd() { return pos_ == end_ && !Fill(); }
     void Flush();
     void OpenDescriptor(int flags);
-    [[noreturn]] void Fail(int err);
+    [[noreturn]] void Fail(int err, bool heldByAnotherInstance = false);
 
     std::string name_;
     int fd_ = -1;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "EInOutError.h"
+#include "FakeLockClock.h"
+#include "ListRecords.h"
 #include "MelodyFiles.h"
 #include "TempDir.h"
 #include "UserMessages.h"
@@ -23,23 +25,6 @@ std::string Line(int first, int count) {
     for (int i = 0; i < count; ++i)
         line += (i ? " " : "") + std::to_string(first + i);
     return line;
-}
-
-TMelod MelodyFrom(int first) {
-    TMelod melody{};
-    for (int p = 1; p <= MelodyLength; ++p)
-        melody[p] = first + p - 1;
-    return melody;
-}
-
-// The list file's bytes for one melody as it is appended.
-std::string ListRecord(const TMelod& melody) {
-    std::string bytes = "\r\n";
-    for (int p = 1; p <= MelodyLength; ++p) {
-        std::string digits = std::to_string(melody[p]);
-        bytes += std::string(digits.size() >= 3 ? 1 : 3 - digits.size(), ' ') + digits;
-    }
-    return bytes;
 }
 
 class MelodyFiles : public ::testing::Test {
@@ -282,18 +267,22 @@ TEST_F(MelodyFiles, FailedAppendLeavesTheListAsItWas) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
     state.MelodNew = MelodyFrom(20);
     int code = 0;
+    std::string file;
     try {
         AppendMelodNew(state);
     } catch (const EInOutError& error) {
         code = error.Code();
+        file = error.FileName();
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(file, OutputFileName);
     EXPECT_EQ(ReadBytes(OutputFileName), before);
     EXPECT_FALSE(state.FileOut.IsOpen());
 }
 
 TEST_F(MelodyFiles, LockedFilesRefuseTheOpen) {
+    FakeLockClock clock; // the other instance never lets go: no need to wait for real
     WriteBytes(OutputFileName, ListRecord(MelodyFrom(10)));
     int other = ::open(OutputFileName, O_RDONLY);
     ASSERT_GE(other, 0);
@@ -308,6 +297,8 @@ TEST_F(MelodyFiles, LockedFilesRefuseTheOpen) {
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.Code(), EWOULDBLOCK);
         EXPECT_EQ(std::string(error.what()), "I/O error " + std::to_string(EWOULDBLOCK));
+        EXPECT_TRUE(error.HeldByAnotherInstance());
+        EXPECT_EQ(error.FileName(), OutputFileName);
     }
 
     // Another writer: reading is refused too.

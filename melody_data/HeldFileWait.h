@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// Waiting for a file that another instance of the program holds locked.
+//
+// Two instances that append at the same moment, or one that reads the list
+// while another appends, meet on the file's advisory lock. An append takes a
+// few microseconds, so rather than fail at once an open tries the lock again
+// every HeldFilePollInterval until HeldFileWaitLimit has passed, and only
+// then gives up.
+
+inline constexpr std::chrono::milliseconds HeldFileWaitLimit{2000};
+inline constexpr std::chrono::milliseconds HeldFilePollInterval{5};
+
+// Takes the advisory lock kind (LOCK_SH or LOCK_EX) on fd, waiting as above
+// while another open file holds a lock in the way. Returns 0 on success,
+// otherwise the errno of the last try: EWOULDBLOCK when the file stayed held.
+int LockWhenFree(int fd, int kind);
+
+// The points where tests step into opening a file. The program never sets
+// them; a default-constructed member means the real behaviour.
+struct TextFileSeams {
+    // The monotonic clock the wait is measured on, and the pause between tries.
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<void(std::chrono::milliseconds)> sleep;
+    // Runs after a file has been opened and found to be a regular file,
+    // before its lock is asked for: where another instance can step in.
+    std::function<void()> beforeLock;
+};
+
+TextFileSeams& TextFileTestSeams();
