@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "Fonts.h"
@@ -42,7 +44,7 @@ class PrivateRuntimeDir {
 };
 
 // Qt finds the runtime folder without a complaint: it is ours and private.
-TEST(TestProgram, QtHasAPrivateRuntimeFolder) {
+TEST(AppTestProgram, QtHasAPrivateRuntimeFolder) {
     static QStringList warnings;
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -57,6 +59,38 @@ TEST(TestProgram, QtHasAPrivateRuntimeFolder) {
     ASSERT_EQ(::stat(folder.toLocal8Bit().constData(), &info), 0) << folder.toStdString();
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
+// Every test has a readable name that does not depend on the build:
+// parameterised tests are named by what they take, not by an index or by the
+// bytes of their parameter.
+TEST(AppTestProgram, TestNamesAreWordsAndNamedParameters) {
+    const std::regex word("[A-Za-z0-9_]+");
+    const std::regex index("[0-9]+");
+    const testing::UnitTest& program = *testing::UnitTest::GetInstance();
+    int parameterised = 0;
+    for (int s = 0; s < program.total_test_suite_count(); ++s) {
+        const testing::TestSuite& suite = *program.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const testing::TestInfo& test = *suite.GetTestInfo(t);
+            const std::string name = std::string(suite.name()) + "/" + test.name();
+            SCOPED_TRACE(name);
+            std::string last;
+            for (std::size_t from = 0; from <= name.size();) {
+                const std::size_t to = std::min(name.find('/', from), name.size());
+                last = name.substr(from, to - from);
+                EXPECT_TRUE(std::regex_match(last, word)) << "part \"" << last << "\"";
+                from = to + 1;
+            }
+            if (test.value_param() == nullptr)
+                continue;
+            ++parameterised;
+            EXPECT_FALSE(std::regex_match(last, index)) << "named by its index";
+            EXPECT_EQ(std::string(test.value_param()).find("-byte object"), std::string::npos)
+                << "printed as bytes: " << test.value_param();
+        }
+    }
+    EXPECT_GT(parameterised, 0);
 }
 
 } // namespace

@@ -6,13 +6,21 @@
 
 #include <climits>
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "Composer.h"
 #include "LiteralComposer.h"
 
 namespace {
 
-using Composer = std::function<void(MelodyState&)>;
+// A composer and the name its tests carry.
+struct Composer {
+    const char* name;
+    std::function<void(MelodyState&)> compose;
+    void operator()(MelodyState& st) const { compose(st); }
+    friend void PrintTo(const Composer& composer, std::ostream* os) { *os << composer.name; }
+};
 
 // Intervals from position 1 to 2 and from 2 to 3 of melodies 1..11.
 constexpr int FirstInterval[11] = {+2, +2, 0, -1, +2, 0, +3, +2, 0, -1, +5};
@@ -104,11 +112,10 @@ TEST_P(Composers, StepThreeFallsBackBelowMinStat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Composers,
-                         testing::Values(Composer(ComposeMelodNew),
-                                         Composer(literal::ComposeMelodNew)),
+                         testing::Values(Composer{"Shipped", ComposeMelodNew},
+                                         Composer{"Literal", literal::ComposeMelodNew}),
                          [](const testing::TestParamInfo<Composer>& info) {
-                             return info.index == 0 ? std::string("Shipped")
-                                                    : std::string("Literal");
+                             return std::string(info.param.name);
                          });
 
 } // namespace

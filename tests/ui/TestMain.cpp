@@ -42,7 +42,7 @@ class PrivateRuntimeDir {
 };
 
 // Qt finds the runtime folder without a complaint: it is ours and private.
-TEST(TestProgram, QtHasAPrivateRuntimeFolder) {
+TEST(UiTestProgram, QtHasAPrivateRuntimeFolder) {
     static QStringList warnings;
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
