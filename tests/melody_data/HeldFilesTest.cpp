@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,14 +145,16 @@ TEST_P(ShortHold, IsWaitedFor) {
     ::close(ready[0]);
     ASSERT_EQ(locked, 'y');
 
-    auto start = std::chrono::steady_clock::now();
+    // The file is still held as the routine begins (the probe takes no lock
+    // when it is refused, and lets go at once when it is not).
+    OtherInstance probe(FileOf(c.routine));
+    bool heldAtStart = !probe.Lock(LOCK_EX);
+    probe.LetGo();
     std::string outcome = OutcomeOf(c.routine);
-    auto waited = std::chrono::steady_clock::now() - start;
     int status = 0;
     ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(heldAtStart);
     EXPECT_EQ(outcome, "done");
-    // The file really was held when the routine began.
-    EXPECT_GE(waited, 100ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
