@@ -1,10 +1,7 @@
 #include "MidiWriter.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 
-#include "EInOutError.h"
 #include "ToneSynthesizer.h"
 
 namespace {
@@ -32,11 +29,7 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
 } // namespace
 
 MidiWriter::MidiWriter(const std::string& path, const std::array<std::uint16_t, 61>& notaFreq)
-    : path_(path), notaFreq_(notaFreq) {
-    errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr)
-        throw EInOutError::OpenFailure(errno != 0 ? errno : EIO, path);
+    : notaFreq_(notaFreq), file_(std::make_unique<ExportFile>(path)) {
     const std::uint32_t tempo = MicrosecondsPerQuarter;
     Event(0, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
               static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)});
@@ -103,25 +96,13 @@ std::vector<std::uint8_t> MidiWriter::FileBytes() const {
     return file;
 }
 
-MidiWriter::~MidiWriter() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
+MidiWriter::~MidiWriter() = default;
 
 void MidiWriter::Close() {
-    if (file_ == nullptr)
+    if (!file_)
         return;
-    std::FILE* file = file_;
-    file_ = nullptr;
+    const std::unique_ptr<ExportFile> file = std::move(file_);
     const std::vector<std::uint8_t> bytes = FileBytes();
-    errno = 0;
-    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-    const int writeErr = errno;
-    if (written != bytes.size()) {
-        std::fclose(file);
-        throw EInOutError::FromErrno(writeErr != 0 ? writeErr : EIO, path_);
-    }
-    errno = 0;
-    if (std::fclose(file) != 0)
-        throw EInOutError::FromErrno(errno != 0 ? errno : EIO, path_);
+    file->Write(bytes.data(), bytes.size());
+    file->Commit();
 }

@@ -2,10 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ExportFile.h"
 #include "ToneOutput.h"
 
 // Writes the performance as a standard MIDI file: type 0, one track, a
@@ -14,6 +15,9 @@
 // note n is key n + 56 and note 13 (440 Hz) is A, key 69. One tick is one
 // millisecond, so every duration is exact. A pause (below 37 Hz, like the
 // separator) and a rest are time without a note. Requests return at once.
+//
+// The file is written as an ExportFile: the target changes only when Close
+// succeeds, and a writer destroyed without Close leaves it as it was.
 class MidiWriter : public ToneOutput {
   public:
     static constexpr std::uint16_t TicksPerQuarter = 1000;
@@ -22,16 +26,18 @@ class MidiWriter : public ToneOutput {
     static constexpr std::uint8_t Velocity = 96;
     static constexpr int KeyOffset = 56;
 
-    // Creates the file at once, so that a bad path fails before playing.
+    // Creates the temporary file at once, so that a bad path fails before
+    // playing.
     MidiWriter(const std::string& path, const std::array<std::uint16_t, 61>& notaFreq);
-    ~MidiWriter() override; // closes quietly if Close was not called
+    ~MidiWriter() override; // without Close, discards the file
     MidiWriter(const MidiWriter&) = delete;
     MidiWriter& operator=(const MidiWriter&) = delete;
 
     void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override;
     void Rest(std::uint32_t durationMs) override;
 
-    // Writes the file and closes it; a failure throws EInOutError.
+    // Writes the file, closes it and puts it in the target's place; a
+    // failure throws EInOutError naming the target.
     void Close();
 
     // The key for a frequency: the table's note if it has one, otherwise the
@@ -44,9 +50,8 @@ class MidiWriter : public ToneOutput {
   private:
     void Event(std::uint64_t delta, std::initializer_list<std::uint8_t> bytes);
 
-    std::string path_;
     std::array<std::uint16_t, 61> notaFreq_;
     std::vector<std::uint8_t> track_;
-    std::uint64_t pendingTicks_ = 0; // time since the last event
-    std::FILE* file_ = nullptr;
+    std::uint64_t pendingTicks_ = 0;   // time since the last event
+    std::unique_ptr<ExportFile> file_; // null once closed
 };

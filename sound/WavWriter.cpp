@@ -5,53 +5,47 @@
 #include <sndfile.h>
 
 #include "EInOutError.h"
-
-namespace {
-
-// libsndfile keeps the system's error in errno only sometimes; without it the
-// failure is reported as a general I/O error.
-EInOutError WriteError(const std::string& path) {
-    const int err = errno != 0 ? errno : EIO;
-    return EInOutError::FromErrno(err, path);
-}
-
-} // namespace
+#include "ExportFile.h"
 
 class WavWriter::FileSink : public SampleSink {
   public:
-    explicit FileSink(const std::string& path) : path_(path) {
+    explicit FileSink(const std::string& path) : file_(path) {
         SF_INFO info{};
         info.samplerate = ToneSynthesizer::SampleRateHz;
         info.channels = 1;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         errno = 0;
-        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
-        if (file_ == nullptr)
-            throw EInOutError::OpenFailure(errno != 0 ? errno : EIO, path);
+        sound_ = sf_open_fd(file_.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+        if (sound_ == nullptr)
+            throw file_.ErrorFor(errno);
     }
     ~FileSink() override {
-        if (file_ != nullptr)
-            sf_close(file_);
+        if (sound_ != nullptr)
+            sf_close(sound_);
     }
 
+    // libsndfile keeps the system's error in errno only sometimes; without it
+    // the failure is reported as a general I/O error.
     void Write(const float* samples, std::size_t count) override {
         errno = 0;
-        const sf_count_t written = sf_write_float(file_, samples, static_cast<sf_count_t>(count));
+        const sf_count_t written = sf_write_float(sound_, samples, static_cast<sf_count_t>(count));
         if (written != static_cast<sf_count_t>(count))
-            throw WriteError(path_);
+            throw file_.ErrorFor(errno);
     }
 
+    // Completes the header, then puts the file in the target's place.
     void Close() {
-        SNDFILE* file = file_;
-        file_ = nullptr;
+        SNDFILE* sound = sound_;
+        sound_ = nullptr;
         errno = 0;
-        if (sf_close(file) != 0)
-            throw WriteError(path_);
+        if (sf_close(sound) != 0)
+            throw file_.ErrorFor(errno);
+        file_.Commit();
     }
 
   private:
-    std::string path_;
-    SNDFILE* file_ = nullptr;
+    ExportFile file_;
+    SNDFILE* sound_ = nullptr;
 };
 
 WavWriter::WavWriter(const std::string& path)

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -206,6 +207,36 @@ TEST_F(MidiWriterTest, AGapLongerThanOneDeltaIsBridged) {
 TEST_F(MidiWriterTest, AFileThatCannotBeCreatedIsAFileError) {
     EXPECT_THROW(MidiWriter(MakeTempFolder() + "/no-such-folder/out.mid", state.NotaFreq),
                  EInOutError);
+}
+
+// The file is written at Close; a writer that never gets there, because the
+// playing failed, must not have emptied or created the target.
+TEST_F(MidiWriterTest, AnAbandonedWriterLeavesTheTargetAsItWas) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    {
+        MidiWriter abandoned(path, state.NotaFreq);
+        abandoned.Tone(440, 400);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder)); // neither the file nor a temporary
+
+    std::ofstream(path, std::ios::binary) << "the previous export";
+    {
+        MidiWriter abandoned(path, state.NotaFreq);
+        abandoned.Tone(440, 400);
+    }
+    const std::vector<std::uint8_t> previous = {'t', 'h', 'e', ' ', 'p', 'r', 'e', 'v', 'i', 'o',
+                                                'u', 's', ' ', 'e', 'x', 'p', 'o', 'r', 't'};
+    EXPECT_EQ(ReadBytes(path), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // Closed, it replaces the target whole.
+    MidiWriter writer(path, state.NotaFreq);
+    writer.Tone(440, 400);
+    writer.Close();
+    EXPECT_EQ(MidiReader(ReadBytes(path)).Read().events,
+              (std::vector<MidiEvent>{Tempo, SquareLead, On(0, 69), Off(400, 69), End(400)}));
 }
 
 } // namespace

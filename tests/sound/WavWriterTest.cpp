@@ -1,9 +1,18 @@
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "EInOutError.h"
 #include "Players.h"
@@ -78,6 +87,116 @@ TEST(WavWriterTest, AFileThatCannotBeCreatedIsAFileError) {
         EXPECT_EQ(error.Code(), 3);
         EXPECT_EQ(std::string(error.what()), "Invalid file name - " + path);
     }
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::optional<std::string> ContentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Two seconds of sound and the close; the first EInOutError, if any.
+std::optional<EInOutError> WriteTwoSeconds(const std::string& path) {
+    try {
+        WavWriter writer(path);
+        writer.Tone(440, 1000);
+        writer.Tone(880, 1000);
+        writer.Close();
+    } catch (const EInOutError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// A file-size limit stands in for a full disk: the writes fail part way.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit tight = saved_;
+        tight.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+};
+
+TEST(WavWriterTest, AFailedOrAbandonedWriteLeavesTheTargetAsItWas) {
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "target existed" : "no target");
+        const std::string folder = MakeTempFolder();
+        const std::string path = folder + "/out.wav";
+        if (existed)
+            std::ofstream(path, std::ios::binary) << "the previous export";
+        const std::optional<std::string> before = ContentOf(path);
+        const std::set<std::string> filesBefore = FilesIn(folder);
+
+        std::optional<EInOutError> error;
+        {
+            FileSizeLimit limit(10000);
+            error = WriteTwoSeconds(path);
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->Code(), EFBIG);
+        EXPECT_EQ(error->FileName(), path);
+        EXPECT_EQ(ContentOf(path), before);
+        EXPECT_EQ(FilesIn(folder), filesBefore); // no temporary left behind
+
+        {
+            WavWriter abandoned(path);
+            abandoned.Tone(440, 1000);
+        }
+        EXPECT_EQ(ContentOf(path), before);
+        EXPECT_EQ(FilesIn(folder), filesBefore);
+    }
+}
+
+// Guards for writing through a temporary: the result is the file an ordinary
+// open and write would leave, in mode, through a link, and on a device.
+TEST(WavWriterTest, TheExportIsTheFileAnOrdinaryWriteWouldLeave) {
+    const std::string folder = MakeTempFolder();
+    const mode_t savedMask = ::umask(027);
+    const std::optional<EInOutError> fresh = WriteTwoSeconds(folder + "/new.wav");
+    ::umask(savedMask);
+    EXPECT_FALSE(fresh.has_value());
+    struct stat info {};
+    ASSERT_EQ(::stat((folder + "/new.wav").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(ReadWav(folder + "/new.wav").info.frames, 88200);
+
+    // A replaced file keeps its mode; a link stays and its file is replaced.
+    std::ofstream(folder + "/kept.wav") << "old";
+    ASSERT_EQ(::chmod((folder + "/kept.wav").c_str(), 0604), 0);
+    ASSERT_EQ(::symlink("kept.wav", (folder + "/link.wav").c_str()), 0);
+    EXPECT_FALSE(WriteTwoSeconds(folder + "/link.wav").has_value());
+    struct stat link {};
+    ASSERT_EQ(::lstat((folder + "/link.wav").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    ASSERT_EQ(::stat((folder + "/kept.wav").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    EXPECT_EQ(ReadWav(folder + "/kept.wav").info.frames, 88200);
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"new.wav", "kept.wav", "link.wav"}));
+
+    // A device is written, not replaced.
+    EXPECT_FALSE(WriteTwoSeconds("/dev/null").has_value());
+    struct stat device {};
+    ASSERT_EQ(::stat("/dev/null", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
 } // namespace
