@@ -1,11 +1,7 @@
 #include "CliSupport.h"
 
-#include <cstdio>
-#include <iostream>
-
 #include "Composer.h"
 #include "EInOutError.h"
-#include "ErrorText.h"
 #include "IntegerText.h"
 #include "RuntimeError.h"
 
@@ -13,13 +9,10 @@ void StartUpOrReport(MelodyState& state) {
     try {
         StartUp(state);
     } catch (const EInOutError& error) {
-        std::cerr << RuntimeErrorReport() << '\n' << WithFullStop(error.what()) << '\n';
+        PrintMessage(RuntimeErrorReport());
+        PrintFileError(error);
         throw StartUpFailed();
     }
-}
-
-void PrintMessage(const std::string& text) {
-    std::cerr << text << '\n';
 }
 
 ShowMessageFn StderrMessages() {
@@ -42,9 +35,6 @@ std::string JoinNotes(const TMelod& melody) {
 
 namespace {
 
-const char* const ComposeUsage =
-    "usage: varnel compose [--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]";
-
 // The ranks of steps 2..8: exactly seven items separated by commas.
 std::vector<std::string> SplitRanks(const std::string& text) {
     std::vector<std::string> items;
@@ -65,23 +55,23 @@ std::vector<std::string> SplitRanks(const std::string& text) {
 
 } // namespace
 
-ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, bool allowAppend) {
+ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const std::string& usage) {
     ComposeOptions options;
     for (std::size_t i = first; i < args.size(); ++i) {
         const std::string& word = args[i];
         bool takesValue = word == "--order" || word == "--minstat" || word == "--ranks";
         if (takesValue && i + 1 >= args.size())
-            throw UsageError(word + " needs a value; " + ComposeUsage);
+            throw UsageError(word + " needs a value; " + usage);
         if (word == "--order")
             options.order = args[++i];
         else if (word == "--minstat")
             options.minStat = args[++i];
         else if (word == "--ranks")
             options.ranks = SplitRanks(args[++i]);
-        else if (word == "--append" && allowAppend)
+        else if (word == "--append")
             options.append = true;
         else
-            throw UsageError("unknown argument '" + word + "'; " + ComposeUsage);
+            throw UsageError("unknown argument '" + word + "'; " + usage);
     }
     return options;
 }
@@ -99,10 +89,11 @@ void ComposeFromOptions(MelodyState& state, const ComposeOptions& options) {
     for (int s = 2; s <= 8; ++s)
         state.NomerMax[s] = ParseNumberArgument(options.ranks[s - 2]);
     ComposeMelodNew(state);
-    if (options.append) {
-        AppendMelodNew(state);
-        PrintMessage(MelodyAppendedMessage);
-    }
+}
+
+void AppendAndConfirm(MelodyState& state) {
+    AppendMelodNew(state);
+    PrintMessage(MelodyAppendedMessage);
 }
 
 void ReadListMelody(MelodyState& state, const std::string& number) {

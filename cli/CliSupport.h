@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MelodyFiles.h"
+#include "Messages.h"
 #include "MuzTypeUnit.h"
 #include "UserMessages.h"
 
@@ -31,8 +32,8 @@ using Args = std::vector<std::string>;
 // StartUpFailed.
 void StartUpOrReport(MelodyState& state);
 
-// A message for the user on stderr (UTF-8), one line; returns at once.
-void PrintMessage(const std::string& text);
+// The melody layer's messages for the user, each a line on stderr (UTF-8);
+// they return at once.
 ShowMessageFn StderrMessages();
 
 // The strict conversion of a number given on the command line. A conversion
@@ -46,20 +47,27 @@ std::string JoinNotes(const TMelod& melody);
 // --minstat N, --ranks R2,...,R8, --append. Parsing starts at args[first] and
 // checks only the shape (unknown words, missing values, seven ranks): the
 // numbers are converted when they are used, after start-up, in the order the
-// synthesis window converts them.
+// synthesis window converts them. usage is the hint of the command given.
 struct ComposeOptions {
     std::string order = "1";
     std::string minStat = "1";
     std::vector<std::string> ranks = {"1", "1", "1", "1", "1", "1", "1"}; // steps 2..8
     bool append = false;
 };
-ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, bool allowAppend);
+ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const std::string& usage);
+
+inline constexpr const char* ComposeUsage =
+    "usage: varnel compose [--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]";
 
 // NomerPosled from --order and ReadPosled; MinStat, corrected below 1 with
 // the window's message; NomerMax 1 for every step, steps 2..8 from --ranks;
-// ComposeMelodNew; AppendMelodNew when asked, confirmed with the window's
-// message.
+// ComposeMelodNew. --append is left to the command: see AppendAndConfirm.
 void ComposeFromOptions(MelodyState& state, const ComposeOptions& options);
+
+// AppendMelodNew, confirmed with the window's message. A command calls it
+// last, once its output has been written or its playback has ended, so that
+// a command that fails leaves the list as it was and can simply be run again.
+void AppendAndConfirm(MelodyState& state);
 
 // "read K" and "list K": NomerMelOutput = K (converted here) (0 becomes 1 with the window's
 // message), then ReadOutputMelod with its message on stderr.

@@ -4,7 +4,9 @@
 
 // One function per varnel command; args holds the words after the command's
 // name. Each returns the exit code or throws (UsageError, EConvertError,
-// EInOutError, StartUpFailed), which main turns into the report and exit code.
+// EInOutError, RefusedExport, StartUpFailed, std::bad_alloc), which main turns
+// into the report and exit code. Output goes through WriteOutput, messages
+// through PrintMessage and PrintFileError.
 int RunRead(const Args& args);
 int RunCompose(const Args& args);
 int RunTones(const Args& args);

@@ -1,13 +1,15 @@
 // "varnel compose": compose a new melody, print it, and append it when asked.
-#include <iostream>
-
 #include "Commands.h"
 
 int RunCompose(const Args& args) {
-    const ComposeOptions options = ParseComposeOptions(args, 0, /*allowAppend=*/true);
+    const ComposeOptions options = ParseComposeOptions(args, 0, ComposeUsage);
     MelodyState state;
     StartUpOrReport(state);
     ComposeFromOptions(state, options);
-    std::cout << JoinNotes(state.MelodNew) << '\n';
+    // The melody is printed before it is appended: output that cannot be
+    // written fails the command with the list unchanged.
+    WriteOutput(JoinNotes(state.MelodNew) + '\n');
+    if (options.append)
+        AppendAndConfirm(state);
     return ExitOk;
 }

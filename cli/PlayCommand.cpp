@@ -1,11 +1,11 @@
 // "varnel tones TARGET" and "varnel play TARGET [--wav FILE] [--midi FILE]".
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
+#include "ExportTargets.h"
 #include "MidiWriter.h"
 #include "Players.h"
 #include "SoundDevice.h"
@@ -38,7 +38,7 @@ Target ParseTarget(const Args& args, const std::string& usage) {
         target.number = args[1];
     } else if (word == "new") {
         target.kind = TargetKind::New;
-        target.compose = ParseComposeOptions(args, 1, /*allowAppend=*/true);
+        target.compose = ParseComposeOptions(args, 1, usage);
     } else if (word == "besm4") {
         if (args.size() != 1)
             throw UsageError("besm4 takes no arguments; " + usage);
@@ -50,7 +50,8 @@ Target ParseTarget(const Args& args, const std::string& usage) {
 }
 
 // Start-up, then what the target needs before it plays: the clamped source
-// number, the melody read back from the list, or the new composition.
+// number, the melody read back from the list, or the new composition (not
+// yet appended: that comes last, see AppendAndConfirm).
 void PrepareTarget(MelodyState& state, const Target& target) {
     StartUpOrReport(state);
     switch (target.kind) {
@@ -118,9 +119,43 @@ int RunTones(const Args& args) {
     for (const ToneRecorder::Request& request : recorder.requests)
         text += std::to_string(request.rest ? 0 : request.frequencyHz) + ' ' +
                 std::to_string(request.durationMs) + '\n';
-    std::cout << text << std::flush;
+    WriteOutput(text);
+    if (target.kind == TargetKind::New && target.compose.append)
+        AppendAndConfirm(state);
     return ExitOk;
 }
+
+namespace {
+
+// Plays the prepared target on the sound device, or writes it to the files
+// asked for. Each file takes its target's place only once it is complete.
+void PerformTarget(MelodyState& state, const Target& target,
+                   const std::optional<std::string>& wavPath,
+                   const std::optional<std::string>& midiPath) {
+    if (!wavPath && !midiPath) {
+        SoundDevice device;
+        PlayTarget(state, target, device);
+        return;
+    }
+    ToneFanOut outputs;
+    std::unique_ptr<WavWriter> wav;
+    std::unique_ptr<MidiWriter> midi;
+    if (wavPath) {
+        wav = std::make_unique<WavWriter>(*wavPath);
+        outputs.Add(*wav);
+    }
+    if (midiPath) {
+        midi = std::make_unique<MidiWriter>(*midiPath, state.NotaFreq);
+        outputs.Add(*midi);
+    }
+    PlayTarget(state, target, outputs);
+    if (wav)
+        wav->Close();
+    if (midi)
+        midi->Close();
+}
+
+} // namespace
 
 int RunPlay(const Args& args) {
     const std::string usage =
@@ -144,29 +179,12 @@ int RunPlay(const Args& args) {
         }
     }
     const Target target = ParseTarget(targetArgs, usage);
+    CheckExportTargets(wavPath, midiPath);
 
     MelodyState state;
     PrepareTarget(state, target);
-    if (!wavPath && !midiPath) {
-        SoundDevice device;
-        PlayTarget(state, target, device);
-        return ExitOk;
-    }
-    ToneFanOut outputs;
-    std::unique_ptr<WavWriter> wav;
-    std::unique_ptr<MidiWriter> midi;
-    if (wavPath) {
-        wav = std::make_unique<WavWriter>(*wavPath);
-        outputs.Add(*wav);
-    }
-    if (midiPath) {
-        midi = std::make_unique<MidiWriter>(*midiPath, state.NotaFreq);
-        outputs.Add(*midi);
-    }
-    PlayTarget(state, target, outputs);
-    if (wav)
-        wav->Close();
-    if (midi)
-        midi->Close();
+    PerformTarget(state, target, wavPath, midiPath);
+    if (target.kind == TargetKind::New && target.compose.append)
+        AppendAndConfirm(state);
     return ExitOk;
 }

@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include "Commands.h"
 #include "IntegerText.h"
 
@@ -9,6 +7,6 @@ int RunRead(const Args& args) {
     MelodyState state;
     StartUpOrReport(state);
     ReadListMelody(state, args[0]);
-    std::cout << IntToStr(state.NomerMelOutput) << ": " << JoinNotes(state.OutputMelod) << '\n';
+    WriteOutput(IntToStr(state.NomerMelOutput) + ": " + JoinNotes(state.OutputMelod) + '\n');
     return ExitOk;
 }

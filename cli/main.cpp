@@ -1,13 +1,12 @@
 // varnel: the command-line companion of VarnelKompozitor. Each run is one
 // fresh process on the three melody files of the current directory.
-#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <new>
 #include <string>
 
 #include "Commands.h"
 #include "EInOutError.h"
-#include "ErrorText.h"
+#include "ExportTargets.h"
 #include "IntegerText.h"
 
 namespace {
@@ -38,8 +37,29 @@ const char* const HelpText =
     "exit codes: 0 done, 1 file error, 2 bad usage or number, 217 start-up failed\n";
 
 const char* const ShortHint = "usage: varnel COMMAND [ARGS]; try 'varnel --help'";
+const char* const OutOfMemoryReport = "Out of memory.\n";
 
-int Dispatch(const std::string& command, const Args& rest) {
+// --help and --version take no further words: a stray one is more likely a
+// mistyped command than something to ignore.
+void RefuseExtraWords(const std::string& command, int argc, char** argv) {
+    if (argc > 2)
+        throw UsageError("unexpected argument '" + std::string(argv[2]) + "' after '" + command +
+                         "'; try 'varnel --help'");
+}
+
+int Dispatch(int argc, char** argv) {
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        RefuseExtraWords(command, argc, argv);
+        WriteOutput(HelpText);
+        return ExitOk;
+    }
+    if (command == "--version") {
+        RefuseExtraWords(command, argc, argv);
+        WriteOutput(std::string("varnel ") + VARNEL_VERSION + '\n');
+        return ExitOk;
+    }
+    const Args rest(argv + 2, argv + argc);
     if (command == "read")
         return RunRead(rest);
     if (command == "compose")
@@ -51,48 +71,33 @@ int Dispatch(const std::string& command, const Args& rest) {
     throw UsageError("unknown command '" + command + "'; try 'varnel --help'");
 }
 
-int Run(int argc, char** argv) {
+} // namespace
+
+// The one place where a failure becomes its report and exit code.
+int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << ShortHint << '\n';
+        PrintMessage(ShortHint);
         return ExitUsage;
     }
-    std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << HelpText;
-        return ExitOk;
-    }
-    if (command == "--version") {
-        std::cout << "varnel " << VARNEL_VERSION << '\n';
-        return ExitOk;
-    }
-    Args rest(argv + 2, argv + argc);
     try {
-        return Dispatch(command, rest);
+        return Dispatch(argc, argv);
     } catch (const UsageError& error) {
-        std::cerr << error.what() << '\n';
+        PrintMessage(error.what());
         return ExitUsage;
     } catch (const EConvertError& error) {
-        std::cerr << error.what() << '\n';
+        PrintMessage(error.what());
         return ExitUsage;
     } catch (const EInOutError& error) {
-        std::cerr << WithFullStop(error.what()) << '\n';
+        PrintFileError(error);
+        return ExitFileError;
+    } catch (const RefusedExport& error) {
+        PrintMessage(error.what());
         return ExitFileError;
     } catch (const StartUpFailed&) {
         return ExitStartUpFailed;
-    }
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    int exitCode = Run(argc, argv);
-    // Output that never arrived (a full disk, a closed pipe) is a failure too.
-    errno = 0;
-    std::cout.flush();
-    if ((!std::cout || std::fflush(stdout) != 0) && exitCode == ExitOk) {
-        int err = errno != 0 ? errno : EIO;
-        std::cerr << WithFullStop(EInOutError::FromErrno(err, "").what()) << '\n';
+    } catch (const std::bad_alloc&) {
+        // Written as it stands: building a message could need memory too.
+        std::fputs(OutOfMemoryReport, stderr);
         return ExitFileError;
     }
-    return exitCode;
 }

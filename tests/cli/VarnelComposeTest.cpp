@@ -115,7 +115,7 @@ TEST_F(VarnelCompose, FailuresInTheOrderTheWindowMeetsThem) {
              Case{"order not a number", "", "compose --order x --minstat 0", 2,
                   Line("''x'' is not a valid integer value")},
              Case{"order file missing", PosledFileName, "compose --minstat 0", 1,
-                  Line("The specified file was not found.")},
+                  Line("Posledovatel.TXT: The specified file was not found.")},
              Case{"order converted before the file is opened", PosledFileName, "compose --order x",
                   2, Line("''x'' is not a valid integer value")},
              // MinStat and its correction take effect before the ranks are converted.
@@ -153,8 +153,30 @@ TEST_F(VarnelCompose, AppendNeverCreatesTheList) {
     std::remove(OutputFileName);
     VarnelResult r = RunVarnel("compose --append");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, Line("The specified file was not found."));
+    EXPECT_EQ(r.err, Line("Muz72Out.TXT: The specified file was not found."));
     EXPECT_NE(::access(OutputFileName, F_OK), 0);
+}
+
+// A command that fails leaves the list as it was, so that running it again
+// cannot add the melody twice: the output comes first, the append last.
+TEST_F(VarnelCompose, AppendOnlyAfterTheOutputIsWritten) {
+    const std::string list = Record(std::vector<long long>(64, 7));
+    for (const char* args :
+         {"compose --append", "compose --order 2 --append", "tones new --append"}) {
+        WriteBytes(OutputFileName, list);
+        VarnelResult r = RunVarnel(args, "", "/dev/full");
+        EXPECT_EQ(r.exitCode, 1) << args;
+        EXPECT_EQ(r.err, "I/O error 28.\n") << args;
+        EXPECT_EQ(ReadBytes(OutputFileName), list) << args;
+    }
+
+    // Written output: then the melody is appended and confirmed.
+    WriteBytes(OutputFileName, list);
+    VarnelResult printed = RunVarnel("compose");
+    VarnelResult r = RunVarnel("tones new --append");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, Line(MelodyAppendedMessage));
+    EXPECT_EQ(ReadBytes(OutputFileName), list + Record(Numbers(printed.out)));
 }
 
 } // namespace

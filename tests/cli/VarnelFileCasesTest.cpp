@@ -89,11 +89,14 @@ TEST_F(VarnelFiles, ListsAsTheyAreRead) {
                   ""},
              Case{"byte 26 ends the list", "\r\n 1 2\x1a 3 4", "read 1", Printed(1, 1, 2), ""},
              Case{"CR alone separates", "1\r2\r3", "read 1", Printed(1, 1, 3), ""},
-             Case{"byte-order mark", "\xEF\xBB\xBF 1 2", "read 1", "", "Invalid numeric input.\n"},
-             Case{"token of 12a", Record(1) + "\r\n 12a", "read 2", "", "Invalid numeric input.\n"},
+             Case{"byte-order mark", "\xEF\xBB\xBF 1 2", "read 1", "",
+                  "Muz72Out.TXT: Invalid numeric input.\n"},
+             Case{"token of 12a", Record(1) + "\r\n 12a", "read 2", "",
+                  "Muz72Out.TXT: Invalid numeric input.\n"},
              Case{"bad token after the melody wanted", Record(1) + "\r\n 12a", "read 1",
                   Printed(1, 1, 64), ""},
-             Case{"number out of range", "2147483648", "read 1", "", "Invalid numeric input.\n"},
+             Case{"number out of range", "2147483648", "read 1", "",
+                  "Muz72Out.TXT: Invalid numeric input.\n"},
          }) {
         WriteBytes(OutputFileName, c.list);
         VarnelResult r = RunVarnel(c.args);
@@ -105,7 +108,9 @@ TEST_F(VarnelFiles, ListsAsTheyAreRead) {
 
 TEST_F(VarnelFiles, ListHeldByAnotherInstance) {
     WriteBytes(OutputFileName, Record(1));
-    const std::string refused = "I/O error " + std::to_string(EWOULDBLOCK) + ".\n";
+    // The other instance is named, and so is the file it holds.
+    const std::string refused = "Muz72Out.TXT: I/O error " + std::to_string(EWOULDBLOCK) +
+                                ".\nAnother instance of the program is using Muz72Out.TXT.\n";
     int other = ::open(OutputFileName, O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
 
@@ -153,8 +158,9 @@ TEST_F(VarnelFiles, StartUpTakesOrRefusesTheSourceFile) {
              Case{"rubbish after the 704th", start + Numbers(1, 60, " ") + " 0 0 0 0 zz 1.5", 0,
                   melody11, ""},
              Case{"bad token", start + Numbers(1, 59, " ") + " 1.5", 217, "",
-                  "Invalid numeric input."},
-             Case{"byte-order mark", "\xEF\xBB\xBF" + start, 217, "", "Invalid numeric input."},
+                  "Muz72IN.TXT: Invalid numeric input."},
+             Case{"byte-order mark", "\xEF\xBB\xBF" + start, 217, "",
+                  "Muz72IN.TXT: Invalid numeric input."},
              Case{"empty file", "", 0, "", ""},
          }) {
         WriteBytes(InputFileName, c.sources);

@@ -106,11 +106,11 @@ TEST_F(VarnelRead, FileErrorsExitWithOne) {
     std::remove(OutputFileName);
     VarnelResult r = RunVarnel("read 1");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "The specified file was not found.\n");
+    EXPECT_EQ(r.err, "Muz72Out.TXT: The specified file was not found.\n");
     WriteBytes(OutputFileName, "\r\n 1 2 12a");
     r = RunVarnel("read 1");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Invalid numeric input.\n");
+    EXPECT_EQ(r.err, "Muz72Out.TXT: Invalid numeric input.\n");
 }
 
 TEST_F(VarnelRead, StartUpFailureReportsRuntimeError217) {
@@ -118,11 +118,11 @@ TEST_F(VarnelRead, StartUpFailureReportsRuntimeError217) {
     VarnelResult r = RunVarnel("read 1");
     EXPECT_EQ(r.exitCode, 217);
     EXPECT_EQ(r.out, "");
-    ASSERT_EQ(r.err.size(), std::string("Runtime error 217 at 00000000\n").size() +
-                                std::string("The specified file was not found.\n").size());
+    const std::string cause = "\nMuz72IN.TXT: The specified file was not found.\n";
+    ASSERT_EQ(r.err.size(), std::string("Runtime error 217 at 00000000").size() + cause.size());
     EXPECT_EQ(r.err.substr(0, 21), "Runtime error 217 at ");
     EXPECT_EQ(r.err.substr(21, 8).find_first_not_of("0123456789ABCDEF"), std::string::npos);
-    EXPECT_EQ(r.err.substr(29), "\nThe specified file was not found.\n");
+    EXPECT_EQ(r.err.substr(29), cause);
 
     // The report does not depend on the run.
     EXPECT_EQ(RunVarnel("read 1").err, r.err);

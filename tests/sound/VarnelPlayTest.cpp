@@ -1,5 +1,7 @@
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "MuzTypeUnit.h"
 #include "StartedState.h"
@@ -68,9 +71,11 @@ class VarnelPlayTest : public ::testing::Test {
         std::ofstream(folder + "/" + name, std::ios::binary) << text;
     }
 
-    RunResult Varnel(const std::string& arguments) {
-        const std::string command =
-            "cd '" + folder + "' && '" + VARNEL_PATH + "' " + arguments + " > out.txt 2> err.txt";
+    // setUp: shell commands run first, in the same subshell (a ulimit).
+    RunResult Varnel(const std::string& arguments, const std::string& setUp = "") {
+        const std::string command = "cd '" + folder + "' && (" + setUp +
+                                    (setUp.empty() ? "" : "; ") + "exec '" + VARNEL_PATH + "' " +
+                                    arguments + ") > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder + "/out.txt"),
                 ReadText(folder + "/err.txt")};
@@ -209,6 +214,112 @@ TEST_F(VarnelPlayTest, EveryTargetNeedsTheStartUp) {
         EXPECT_EQ(run.exitCode, 217);
         EXPECT_EQ(run.err.rfind("Runtime error 217 at ", 0), 0u) << run.err;
     }
+}
+
+// Every file of the folder but the captured output, with its bytes.
+std::map<std::string, std::string> FolderContent(const std::string& folder) {
+    std::map<std::string, std::string> content;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "out.txt" && name != "err.txt")
+            content[name] = entry.is_directory() ? "(folder)" : ReadText(entry.path().string());
+    }
+    return content;
+}
+
+TEST_F(VarnelPlayTest, AnExportNeverReplacesAMelodyFile) {
+    std::filesystem::create_directory(folder + "/sub");
+    ASSERT_EQ(::symlink("Muz72Out.TXT", (folder + "/list.wav").c_str()), 0);
+    ASSERT_EQ(::link((folder + "/Posledovatel.TXT").c_str(), (folder + "/orders.mid").c_str()), 0);
+    const std::map<std::string, std::string> before = FolderContent(folder);
+    struct Case {
+        std::string arguments;
+        std::string target;
+        std::string melodyFile;
+    };
+    const Case cases[] = {
+        {"play source 1 --wav Muz72Out.TXT", "Muz72Out.TXT", "Muz72Out.TXT"},
+        {"play besm4 --midi Muz72IN.TXT", "Muz72IN.TXT", "Muz72IN.TXT"},
+        {"play besm4 --midi ./Posledovatel.TXT", "./Posledovatel.TXT", "Posledovatel.TXT"},
+        {"play besm4 --wav sub/../Muz72IN.TXT", "sub/../Muz72IN.TXT", "Muz72IN.TXT"},
+        {"play besm4 --wav '" + folder + "/Muz72Out.TXT'", folder + "/Muz72Out.TXT",
+         "Muz72Out.TXT"},
+        {"play besm4 --wav list.wav", "list.wav", "Muz72Out.TXT"},          // a symbolic link
+        {"play besm4 --midi orders.mid", "orders.mid", "Posledovatel.TXT"}, // a hard link
+        {"play besm4 --wav ok.wav --midi list.wav", "list.wav", "Muz72Out.TXT"},
+        {"play new --append --midi Muz72Out.TXT", "Muz72Out.TXT", "Muz72Out.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = Varnel(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.target + " is the melody file " + c.melodyFile +
+                               "; choose another name for the export\n");
+        EXPECT_EQ(FolderContent(folder), before); // nothing written, ok.wav neither
+    }
+}
+
+TEST_F(VarnelPlayTest, WavAndMidiMayNotNameOneFile) {
+    std::ofstream(folder + "/old.out", std::ios::binary) << "kept";
+    ASSERT_EQ(::symlink("old.out", (folder + "/same.out").c_str()), 0);
+    ASSERT_EQ(::symlink("fresh.out", (folder + "/dangling.out").c_str()), 0);
+    const std::map<std::string, std::string> before = FolderContent(folder);
+    for (const auto& [wav, midi] : std::vector<std::pair<std::string, std::string>>{
+             {"fresh.out", "fresh.out"},    // neither exists yet
+             {"fresh.out", "./fresh.out"},  // nor here: the same place
+             {"dangling.out", "fresh.out"}, // a link to where the other goes
+             {"old.out", "same.out"},       // one file, two names
+             {"old.out", "old.out"},
+         }) {
+        SCOPED_TRACE(wav + " " + midi);
+        const RunResult run = Varnel("play besm4 --wav " + wav + " --midi " + midi);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "--wav " + wav + " and --midi " + midi +
+                               " name the same file; give each export its own name\n");
+        EXPECT_EQ(FolderContent(folder), before);
+    }
+}
+
+// A file-size limit stands in for a full disk. The limit of the shell is in
+// blocks of 512 bytes: every export here is larger than one block (a MIDI
+// file of the BESM-4 melodies is about 1.4 KB).
+TEST_F(VarnelPlayTest, AFailedExportLeavesTheTargetsAndTheListAsTheyWere) {
+    std::ofstream(folder + "/old.wav", std::ios::binary) << "the previous WAV";
+    std::ofstream(folder + "/old.mid", std::ios::binary) << "the previous MIDI";
+    const std::map<std::string, std::string> before = FolderContent(folder);
+    struct Case {
+        std::string arguments;
+        std::string failedFile;
+    };
+    const Case cases[] = {
+        {"play source 1 --wav old.wav", "old.wav"},
+        {"play besm4 --midi old.mid", "old.mid"},
+        {"play source 1 --wav new.wav", "new.wav"},
+        {"play besm4 --midi new.mid", "new.mid"},
+        {"play new --append --wav old.wav", "old.wav"},
+        {"play new --order 2 --append --wav new.wav", "new.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = Varnel(c.arguments, "ulimit -f 1");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.failedFile + ": I/O error " + std::to_string(EFBIG) + ".\n");
+        EXPECT_EQ(FolderContent(folder), before); // no temporary, no appended melody
+    }
+
+    // A folder that is not there: the export's error, and nothing appended.
+    const RunResult missing = Varnel("play new --append --midi no/such/x.mid");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "no/such/x.mid: Invalid file name - no/such/x.mid.\n");
+    EXPECT_EQ(FolderContent(folder), before);
+
+    // Without the limit the same export replaces the target and appends.
+    const RunResult done = Varnel("play new --append --midi old.mid");
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.err, std::string(MelodyAppendedMessage) + "\n");
+    EXPECT_EQ(ReadText(folder + "/old.mid").substr(0, 4), "MThd");
+    EXPECT_EQ(ReadText(folder + "/Muz72Out.TXT").size(), before.at("Muz72Out.TXT").size() + 194);
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+// How varnel reports what goes wrong: output that cannot be written, memory
+// that runs out, words it does not take, and arguments with control bytes
+// quoted in its messages.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "MuzTypeUnit.h"
+#include "RunVarnel.h"
+
+namespace {
+
+std::string Notes(int first) {
+    std::string line;
+    for (int p = 0; p < 64; ++p)
+        line += (p ? " " : "") + std::to_string(first + p);
+    return line;
+}
+
+const std::string TonesUsage =
+    "usage: varnel tones source N | list K | new [compose options] | besm4";
+const std::string PlayUsage = "usage: varnel play source N | list K | new [compose options] | "
+                              "besm4 [--wav FILE] [--midi FILE]";
+
+class VarnelReports : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string sources;
+        for (int m = 0; m < 11; ++m)
+            sources += Notes(m + 1) + "\r\n";
+        WriteBytes(InputFileName, sources);
+        WriteBytes(PosledFileName, Notes(1) + "\r\n" + Notes(1) + "\r\n");
+        WriteBytes(OutputFileName, "\r\n" + Notes(1));
+    }
+    TempWorkDir dir;
+};
+
+// Every command writes its output the same way, so a full disk is reported
+// the same way: as the error of the failed write.
+TEST_F(VarnelReports, OutputThatCannotBeWrittenIsTheSameErrorForEveryCommand) {
+    for (const char* args : {"tones besm4", "tones source 1", "tones new", "compose", "read 1",
+                             "--help", "--version"}) {
+        VarnelResult r = RunVarnel(args, "", "/dev/full");
+        EXPECT_EQ(r.exitCode, 1) << args;
+        EXPECT_EQ(r.err, "I/O error 28.\n") << args;
+    }
+}
+
+TEST_F(VarnelReports, WordsACommandDoesNotTakeAreAUsageError) {
+    struct Case {
+        const char* args;
+        std::string err;
+    };
+    for (const Case& c : {
+             Case{"tones new --bogus", "unknown argument '--bogus'; " + TonesUsage},
+             Case{"tones new --order", "--order needs a value; " + TonesUsage},
+             Case{"play new --bogus", "unknown argument '--bogus'; " + PlayUsage},
+             Case{"play new --minstat 1 --loud --wav x.wav",
+                  "unknown argument '--loud'; " + PlayUsage},
+             Case{"help extra", "unexpected argument 'extra' after 'help'; try 'varnel --help'"},
+             Case{"--help x", "unexpected argument 'x' after '--help'; try 'varnel --help'"},
+             Case{"-h x y", "unexpected argument 'x' after '-h'; try 'varnel --help'"},
+             Case{"--version x", "unexpected argument 'x' after '--version'; try 'varnel --help'"},
+         }) {
+        VarnelResult r = RunVarnel(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(r.err, c.err + "\n") << c.args;
+    }
+    EXPECT_EQ(::access("x.wav", F_OK), -1);
+}
+
+// The shell here has no $'...': printf makes the bytes.
+TEST_F(VarnelReports, ControlBytesOfAnArgumentAreEscaped) {
+    struct Case {
+        const char* args;
+        int exitCode;
+        std::string err;
+    };
+    for (const Case& c : {
+             Case{R"sh("$(printf '\033[31mX')")sh", 2,
+                  "unknown command '\\x1b[31mX'; try 'varnel --help'"},
+             Case{R"sh(tones "$(printf 'a\tb\rc')")sh", 2,
+                  "unknown target 'a\\x09b\\x0dc'; " + TonesUsage},
+             Case{R"sh(read "$(printf '1\n2')")sh", 2, "''1\\x0a2'' is not a valid integer value"},
+             Case{R"sh(compose --order "$(printf '\177\001')")sh", 2,
+                  "''\\x7f\\x01'' is not a valid integer value"},
+             Case{R"sh(play besm4 --wav "$(printf 'no/such/\033.wav')")sh", 1,
+                  "no/such/\\x1b.wav: Invalid file name - no/such/\\x1b.wav."},
+             // Other bytes stay as they are: UTF-8, a backslash.
+             Case{R"sh('ё\x')sh", 2, "unknown command 'ё\\x'; try 'varnel --help'"},
+         }) {
+        VarnelResult r = RunVarnel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(r.err, c.err + "\n") << c.args;
+    }
+}
+
+// With too little memory a command ends with a one-line report instead of an
+// abort. The limit is found rather than guessed: the smallest address space
+// in which "read 1" runs to its end depends on the build and the libraries.
+// Somewhat below it the program still loads, and its first large allocation,
+// a file's read buffer of 256 KiB, no longer fits.
+TEST_F(VarnelReports, OutOfMemoryIsReported) {
+#ifdef VARNEL_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve far more address space than any limit allows";
+#endif
+    const auto runsUnder = [](long kib) {
+        return RunVarnel("read 1", "ulimit -v " + std::to_string(kib)).exitCode == 0;
+    };
+    long fails = 1024;           // KiB: too little to load the program at all
+    long runs = 4 * 1024 * 1024; // KiB
+    ASSERT_TRUE(runsUnder(runs));
+    ASSERT_FALSE(runsUnder(fails));
+    while (runs - fails > 4) {
+        const long middle = fails + (runs - fails) / 2;
+        (runsUnder(middle) ? runs : fails) = middle;
+    }
+    for (long below : {64, 160}) {
+        VarnelResult r = RunVarnel("read 1", "ulimit -v " + std::to_string(runs - below));
+        EXPECT_EQ(r.exitCode, 1) << runs << " KiB runs; " << below << " KiB less";
+        EXPECT_EQ(r.out, "") << below;
+        EXPECT_EQ(r.err, "Out of memory.\n") << below;
+    }
+}
+
+} // namespace
