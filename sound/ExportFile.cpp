@@ -60,13 +60,16 @@ ExportFile::ExportFile(const std::string& target)
     IgnoreFileSizeSignal();
     mode_t mode = NewFileMode();
     struct stat info {};
-    if (::stat(destination_.c_str(), &info) == 0) {
+    if (::stat(target_.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             throw ErrorFor(EISDIR);
-        if (!S_ISREG(info.st_mode)) {
-            fd_ = ::open(destination_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (fd_ < 0)
-                throw EInOutError::OpenFailure(errno, target_);
+        // A regular file is replaced where its links lead. A link that does
+        // not lead to a path of that file, such as /dev/stdout, and anything
+        // that is not a regular file is written in place.
+        struct stat destination {};
+        if (!S_ISREG(info.st_mode) || ::stat(destination_.c_str(), &destination) != 0 ||
+            destination.st_dev != info.st_dev || destination.st_ino != info.st_ino) {
+            OpenInPlace();
             return;
         }
         // An ordinary open would refuse a file it may not write, and would
@@ -89,6 +92,12 @@ ExportFile::ExportFile(const std::string& target)
         Discard();
         throw ErrorFor(err);
     }
+}
+
+void ExportFile::OpenInPlace() {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0)
+        throw EInOutError::OpenFailure(errno, target_);
 }
 
 ExportFile::~ExportFile() {

@@ -17,7 +17,8 @@
 //
 // A target that exists and is not a regular file (a device such as
 // /dev/null, a pipe) has no content to keep and cannot be replaced: it is
-// opened and written directly.
+// opened and written in place, and so is a file reached through a link that
+// names no path of it (/dev/stdout redirected to a file).
 //
 // Every error names the target as the user gave it.
 class ExportFile {
@@ -43,6 +44,7 @@ class ExportFile {
     EInOutError ErrorFor(int err) const;
 
   private:
+    void OpenInPlace();
     void Discard() noexcept;
 
     std::string target_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -320,6 +321,23 @@ TEST_F(VarnelPlayTest, AFailedExportLeavesTheTargetsAndTheListAsTheyWere) {
     EXPECT_EQ(done.err, std::string(MelodyAppendedMessage) + "\n");
     EXPECT_EQ(ReadText(folder + "/old.mid").substr(0, 4), "MThd");
     EXPECT_EQ(ReadText(folder + "/Muz72Out.TXT").size(), before.at("Muz72Out.TXT").size() + 194);
+}
+
+// What is not a regular file has nothing to keep and cannot be replaced: an
+// export to a pipe or a device is written in place, as before the exports
+// went through a temporary file.
+TEST_F(VarnelPlayTest, AnExportToAPipeOrADeviceIsWrittenInPlace) {
+    const RunResult piped = Varnel("play besm4 --midi /dev/stdout | head -c 4");
+    EXPECT_EQ(piped.out, "MThd");
+    EXPECT_EQ(piped.err, "");
+    const RunResult device = Varnel("play source 1 --wav /dev/null --midi /dev/null");
+    EXPECT_EQ(device.exitCode, 1); // one device, two exports
+    const RunResult discarded = Varnel("play source 1 --wav /dev/null");
+    EXPECT_EQ(discarded.exitCode, 0) << discarded.err;
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(FolderContent(folder).size(), 3u); // the melody files only
 }
 
 } // namespace
