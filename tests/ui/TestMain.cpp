@@ -15,11 +15,15 @@
 namespace {
 
 // Qt wants a private runtime folder (mode 0700) and warns when it has none.
-// Where the session gives none, the test program makes its own for its run.
+// Where the session gives none that is ours and private, the test program
+// makes its own for its run.
 class PrivateRuntimeDir {
   public:
     PrivateRuntimeDir() {
-        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        struct stat given {};
+        const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+        if (!session.isEmpty() && ::stat(session.constData(), &given) == 0 &&
+            S_ISDIR(given.st_mode) && given.st_uid == ::geteuid() && (given.st_mode & 0777) == 0700)
             return;
         std::string pattern =
             (std::filesystem::temp_directory_path() / "varnel-runtime-XXXXXX").string();
