@@ -159,6 +159,7 @@ void ExpectCreditPointsAtTheCheckout(const QString& credit) {
     const QRegularExpression file(
         QStringLiteral(R"(([A-Za-z_/]+\.md)(?:, (?:в )?разделе? «([^»]+)»)?)"));
     int files = 0;
+    int sections = 0;
     for (const QRegularExpressionMatch& match : file.globalMatch(credit)) {
         ++files;
         const QString name = match.captured(1);
@@ -166,12 +167,14 @@ void ExpectCreditPointsAtTheCheckout(const QString& credit) {
         ASSERT_TRUE(document.open(QIODevice::ReadOnly)) << name.toStdString();
         const QString text = QString::fromUtf8(document.readAll());
         if (match.hasCaptured(2)) {
+            ++sections;
             const QString heading = "\n## " + match.captured(2) + "\n";
             EXPECT_TRUE(text.contains(heading))
                 << name.toStdString() << " has no section " << match.captured(2).toStdString();
         }
     }
     EXPECT_EQ(files, 2) << credit.toStdString();
+    EXPECT_EQ(sections, 1) << credit.toStdString();
     EXPECT_TRUE(credit.contains(QStringLiteral("«The windows»")));
     EXPECT_TRUE(credit.contains(QStringLiteral("data/README.md")));
     EXPECT_FALSE(credit.contains("http"));
