@@ -5,13 +5,7 @@
 #include <QEvent>
 #include <QTimer>
 
-namespace {
-
-// How long a window that a modal box has closed over waits for the window
-// manager to make it active again.
-constexpr int ReturnWaitMs = 1000;
-
-} // namespace
+#include "XFocusEvents.h"
 
 FormActivation& FormActivation::Instance() {
     static FormActivation* instance = new FormActivation;
@@ -20,6 +14,10 @@ FormActivation& FormActivation::Instance() {
 
 FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
     QCoreApplication::instance()->installEventFilter(this);
+    followsXFocus_ = WatchXFocus([this](QWidget* window) {
+        if (IsWindowOfOurs(window))
+            WindowActivated(window);
+    });
 }
 
 void FormActivation::Register(QWidget* form, std::function<void()> activatedInPlaceOfAnother) {
@@ -30,19 +28,25 @@ void FormActivation::Register(QWidget* form, std::function<void()> activatedInPl
     });
 }
 
+bool FormActivation::IsWindowOfOurs(QWidget* widget) const {
+    return widget != nullptr && widget->isWindow() && !qobject_cast<QDialog*>(widget);
+}
+
 bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::WindowActivate:
-        if (widget->isWindow() && !qobject_cast<QDialog*>(widget))
+        if (!followsXFocus_ && IsWindowOfOurs(widget))
             WindowActivated(widget);
         break;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
+        UserPressedIn(widget->window());
+        [[fallthrough]];
+    case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
     case QEvent::Wheel:
         // The press and release of a click often come in one batch with the
@@ -56,19 +60,29 @@ bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void FormActivation::ReturnAfterModalBox(QWidget* window) {
-    returningTo_ = window;
-    const int count = ++returnCount_;
-    QTimer::singleShot(ReturnWaitMs, this, [this, count] {
-        if (count == returnCount_)
-            returningTo_ = nullptr;
-    });
+void FormActivation::ModalBoxOpened(QWidget* owner) {
+    ++openBoxes_;
+    returningTo_ = owner;
+}
+
+void FormActivation::ModalBoxClosed(QWidget* owner) {
+    if (openBoxes_ > 0)
+        --openBoxes_;
+    returningTo_ = owner != nullptr && owner->isVisible() ? owner : nullptr;
 }
 
 void FormActivation::WindowActivated(QWidget* window) {
+    if (openBoxes_ > 0)
+        return;
+    if (returningTo_ && !returningTo_->isVisible())
+        returningTo_ = nullptr;
     if (returningTo_) {
-        if (window != returningTo_)
+        if (window != returningTo_) {
+            // The window manager's choice, not the user's: the box's owner
+            // asks to be active again.
+            returningTo_->activateWindow();
             return;
+        }
         returningTo_ = nullptr;
     }
     if (window == lastActive_)
@@ -83,6 +97,17 @@ void FormActivation::WindowActivated(QWidget* window) {
         if (form)
             RunPendingActivation(form);
     });
+}
+
+void FormActivation::UserPressedIn(QWidget* window) {
+    // Only a press: the release of the key or button that closed a box
+    // reaches whichever window the window manager activated next.
+    if (openBoxes_ > 0 || !returningTo_ || !IsWindowOfOurs(window))
+        return;
+    if (QApplication::activeWindow() != window)
+        return;
+    returningTo_ = nullptr;
+    WindowActivated(window);
 }
 
 void FormActivation::RunPendingActivation(QWidget* form) {

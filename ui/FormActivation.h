@@ -19,6 +19,16 @@
 // activation, so that what it shows does not run inside Qt's activation, and
 // in any case before the form sees the next key or mouse button: a click
 // that activated the form is handled after its activation.
+//
+// A modal box of ours belongs to the window whose command showed it. From
+// the moment it opens until that window is active again, activations of our
+// other windows are the window manager's doing, not the user's: while the
+// box is up nothing else of ours can be used, and when it closes some window
+// managers hand activation to another window first (openbox falls back to
+// the main window before the owner's request to be active is granted). They
+// count as a move only once the user presses a key or a mouse button in such
+// a window. No timing is involved: whatever order the window manager goes
+// through, the box's owner stays the last active window.
 class FormActivation : public QObject {
   public:
     static FormActivation& Instance();
@@ -26,24 +36,25 @@ class FormActivation : public QObject {
     void Register(QWidget* form, std::function<void()> activatedInPlaceOfAnother);
     QWidget* LastActiveWindow() const { return lastActive_; }
 
-    // A modal box of ours has closed over window, which is to be active
-    // again. Some window managers first hand activation to another window
-    // (openbox does not fall back to a window that skips the taskbar); until
-    // window is active again, or a moment has passed, that does not count as
-    // a move to another window.
-    void ReturnAfterModalBox(QWidget* window);
+    // A modal box of ours opens over owner, and closes again; owner is to
+    // be active once more after it.
+    void ModalBoxOpened(QWidget* owner);
+    void ModalBoxClosed(QWidget* owner);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     FormActivation();
+    bool IsWindowOfOurs(QWidget* widget) const;
     void WindowActivated(QWidget* window);
+    void UserPressedIn(QWidget* window);
     void RunPendingActivation(QWidget* form);
 
+    bool followsXFocus_ = false; // on X11 the server's focus events, elsewhere Qt's activations
     QPointer<QWidget> lastActive_;
-    QPointer<QWidget> returningTo_;
-    int returnCount_ = 0;
+    int openBoxes_ = 0;
+    QPointer<QWidget> returningTo_; // a box over it has closed, it is not active yet
     std::map<QWidget*, std::function<void()>> forms_;
     std::set<QWidget*> pending_; // activated, activation not yet handled
 };

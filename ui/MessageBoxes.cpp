@@ -16,19 +16,26 @@ MessageBoxHooks& Hooks() {
     return hooks;
 }
 
+// The window whose command shows the box: the last active window of ours,
+// which the user was working in.
+QWidget* BoxOwner() {
+    QWidget* owner = FormActivation::Instance().LastActiveWindow();
+    if (owner != nullptr && owner->isVisible())
+        return owner;
+    return QApplication::activeWindow();
+}
+
 void ShowModalBox(QMessageBox::Icon icon, const QString& text) {
-    // Owned by the active window, so that the window manager keeps the box in
-    // front of it; when the box closes, that window is the active one again.
-    QPointer<QWidget> owner = QApplication::activeWindow();
+    // Owned by its window, so that the window manager keeps the box in front
+    // of it; when the box closes, that window is to be the active one again.
+    QPointer<QWidget> owner = BoxOwner();
     QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     if (QAbstractButton* ok = box.button(QMessageBox::Ok))
         ok->setIcon(QIcon());
+    FormActivation::Instance().ModalBoxOpened(owner);
     box.exec();
-    if (owner && owner->isVisible()) {
-        FormActivation::Instance().ReturnAfterModalBox(owner);
-        owner->activateWindow();
-    }
+    FormActivation::Instance().ModalBoxClosed(owner);
 }
 
 } // namespace

@@ -411,19 +411,98 @@ TEST_F(WindowTest, ComingBackFromItsOwnMessageBoxDoesNotResetTheRanks) {
     EXPECT_EQ(recorder.requests, TonesOf(state.InputMelod[1]));
 }
 
-TEST_F(WindowTest, AWindowManagerDetourAfterItsMessageBoxDoesNotCountAsAMove) {
+// What the window manager and the user do while one of the window's own
+// boxes is up and after it has closed, and whether the ranks typed before it
+// are reset.
+enum class Step { ActivateMain, ActivateWindow, PressInMain };
+
+struct BoxClosing {
+    const char* name;
+    std::vector<Step> whileUp;
+    std::vector<Step> afterwards;
+    bool reset;
+};
+
+const BoxClosing BoxClosings[] = {
+    {"BackToTheWindow", {}, {Step::ActivateWindow}, false},
+    // openbox: the main window first, then the box's owner.
+    {"MainWindowFirst", {}, {Step::ActivateMain, Step::ActivateWindow}, false},
+    // The owner asks to be active again by itself.
+    {"MainWindowOnly", {}, {Step::ActivateMain}, false},
+    {"WhileUpAndAfter",
+     {Step::ActivateMain, Step::ActivateWindow},
+     {Step::ActivateMain, Step::ActivateWindow},
+     false},
+    // Once back, a move to another window counts again.
+    {"BackThenAMove", {}, {Step::ActivateWindow, Step::ActivateMain, Step::ActivateWindow}, true},
+    // A click in the main window is the user's move there.
+    {"ClickInTheMainWindow", {}, {Step::PressInMain, Step::ActivateWindow}, true},
+};
+
+void PrintTo(const BoxClosing& closing, std::ostream* out) {
+    *out << closing.name;
+}
+
+class BoxClosingTest : public WindowTest, public testing::WithParamInterface<BoxClosing> {};
+
+TEST_P(BoxClosingTest, OnlyTheUsersOwnMoveResetsTheRanks) {
     TMuzForm3* window = OpenWindow();
     TypeRank(window->StringGrid1, 0, "3");
-    // The box has closed and the window manager hands activation to the
-    // owner first, then to the window the box belonged to.
-    FormActivation::Instance().ReturnAfterModalBox(window);
-    Activate(owner.get());
-    Activate(window);
-    EXPECT_EQ(window->StringGrid1->Cell(0, 1), "3");
-    // Once back, a move to another window counts again.
-    Activate(owner.get());
-    Activate(window);
-    EXPECT_EQ(window->StringGrid1->Cell(0, 1), "1");
+    auto run = [&](const std::vector<Step>& steps) {
+        for (Step step : steps) {
+            if (step == Step::ActivateWindow) {
+                Activate(window);
+            } else if (step == Step::ActivateMain) {
+                Activate(owner.get());
+            } else {
+                // Pressed before the window manager gets round to the
+                // owner's request: the main window is still the active one.
+                owner->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(owner.get()));
+                QApplication::setActiveWindow(owner.get());
+                QTest::mouseClick(owner.get(), Qt::LeftButton);
+                Settle();
+            }
+        }
+    };
+    // The box itself takes the activation while it is up.
+    QDialog box(window);
+    FormActivation::Instance().ModalBoxOpened(window);
+    box.show();
+    Activate(&box);
+    run(GetParam().whileUp);
+    box.hide();
+    FormActivation::Instance().ModalBoxClosed(window);
+    run(GetParam().afterwards);
+    Settle();
+    EXPECT_EQ(window->StringGrid1->Cell(0, 1), GetParam().reset ? "1" : "3");
+    if (!GetParam().reset) {
+        EXPECT_EQ(QApplication::activeWindow(), window);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoxClosingTest, testing::ValuesIn(BoxClosings),
+                         [](const testing::TestParamInfo<BoxClosing>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(WindowTest, TheBoxBelongsToTheWindowWhoseCommandShowsIt) {
+    TMuzForm3* window = OpenWindow();
+    Type(window->MinStatE, "0");
+    SetMessageBoxHooksForTests({}); // the real box this time
+    // The window manager has handed activation elsewhere meanwhile.
+    FormActivation::Instance().ModalBoxOpened(window);
+    FormActivation::Instance().ModalBoxClosed(window);
+    QApplication::setActiveWindow(owner.get());
+    QPointer<QWidget> boxOwner;
+    QTimer::singleShot(20, [&boxOwner] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxOwner = box->parentWidget();
+            box->close();
+        }
+    });
+    Click(window->MelodNewForm);
+    EXPECT_EQ(boxOwner, window);
 }
 
 TEST_F(WindowTest, ComingBackFromADialogDoesNotResetTheRanks) {
