@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "EInOutError.h"
+#include "ErrorText.h"
 #include "ExportTargets.h"
 #include "IntegerText.h"
 
@@ -37,8 +38,6 @@ const char* const HelpText =
     "exit codes: 0 done, 1 file error, 2 bad usage or number, 217 start-up failed\n";
 
 const char* const ShortHint = "usage: varnel COMMAND [ARGS]; try 'varnel --help'";
-const char* const OutOfMemoryReport = "Out of memory.\n";
-
 // --help and --version take no further words: a stray one is more likely a
 // mistyped command than something to ignore.
 void RefuseExtraWords(const std::string& command, int argc, char** argv) {
@@ -98,6 +97,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Written as it stands: building a message could need memory too.
         std::fputs(OutOfMemoryReport, stderr);
+        std::fputc('\n', stderr);
         return ExitFileError;
     }
 }

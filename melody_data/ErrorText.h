@@ -12,3 +12,8 @@ inline std::string WithFullStop(std::string_view text) {
         result += '.';
     return result;
 }
+
+// What the program reports when it runs out of memory, in its error's form
+// (no full stop) and as reported.
+inline constexpr const char* OutOfMemoryText = "Out of memory";
+inline constexpr const char* OutOfMemoryReport = "Out of memory.";

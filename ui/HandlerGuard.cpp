@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <exception>
+#include <new>
 
+#include "ErrorText.h"
 #include "MessageBoxes.h"
 #include "Playback.h"
 
@@ -13,6 +15,8 @@ void RunHandler(std::function<void()> body) {
     }
     try {
         body();
+    } catch (const std::bad_alloc&) {
+        ShowErrorDialog(QString::fromLatin1(OutOfMemoryText));
     } catch (const std::exception& e) {
         ShowErrorDialog(QString::fromStdString(e.what()));
     } catch (...) {

@@ -65,9 +65,11 @@ TEST_F(HookedBoxes, RunHandlerReportsWhatEscapesAndGoesOn) {
     RunHandler([] { throw EInOutError(2, "The specified file was not found"); });
     RunHandler([] { StrToInt("12a"); });
     RunHandler([] { throw std::runtime_error("other"); });
+    RunHandler([] { throw std::bad_alloc(); });
     RunHandler([&] { after = true; });
     EXPECT_EQ(errors, (std::vector<QString>{"The specified file was not found",
-                                            "''12a'' is not a valid integer value", "other"}));
+                                            "''12a'' is not a valid integer value", "other",
+                                            "Out of memory"}));
     EXPECT_TRUE(after);
     EXPECT_TRUE(messages.empty());
 }
