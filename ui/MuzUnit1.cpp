@@ -1,11 +1,10 @@
 #include "MuzUnit1.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
+#include "DeferredClose.h"
 #include "DesignedForm.h"
 #include "Fonts.h"
 #include "HandlerGuard.h"
@@ -58,41 +57,23 @@ TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), sta
     FitScrollRangeToVisibleControls(*client);
     PlaceWindowFrame(*this, QRect(0, 0, 570, 405));
 
-    connect(MelodiiBESM4, &QPushButton::clicked, this, &TMuzForm1::MelodiiBESM4Click);
-    connect(SintezMelodii, &QPushButton::clicked, this, &TMuzForm1::SintezMelodiiClick);
-    connect(ExitVarnelKompozitor, &QPushButton::clicked, this,
-            &TMuzForm1::ExitVarnelKompozitorClick);
+    ConnectHandler(MelodiiBESM4, this, &TMuzForm1::MelodiiBESM4Click);
+    ConnectHandler(SintezMelodii, this, &TMuzForm1::SintezMelodiiClick);
+    ConnectHandler(ExitVarnelKompozitor, this, &TMuzForm1::ExitVarnelKompozitorClick);
+    CloseOnlyWhenProgramFree(*this);
     Remember(MuzForm1, this);
 }
 
 void TMuzForm1::MelodiiBESM4Click() {
-    RunHandler([this] {
-        Remember(MuzForm2BESM4, new TMuzForm2BESM4(state_, this));
-        KeepOwnedByParentWindow(*MuzForm2BESM4);
-    });
+    Remember(MuzForm2BESM4, new TMuzForm2BESM4(state_, this));
+    KeepOwnedByParentWindow(*MuzForm2BESM4);
 }
 
 void TMuzForm1::SintezMelodiiClick() {
-    RunHandler([this] {
-        Remember(MuzForm3, new TMuzForm3(state_, this));
-        KeepOwnedByParentWindow(*MuzForm3);
-    });
+    Remember(MuzForm3, new TMuzForm3(state_, this));
+    KeepOwnedByParentWindow(*MuzForm3);
 }
 
 void TMuzForm1::ExitVarnelKompozitorClick() {
-    RunHandler([] { QApplication::quit(); });
-}
-
-void TMuzForm1::closeEvent(QCloseEvent* event) {
-    // While a melody plays the program answers nothing; a close asked for
-    // meanwhile takes effect when the melody has ended.
-    if (ProgramHeld()) {
-        event->ignore();
-        WhenProgramFree([window = QPointer<TMuzForm1>(this)] {
-            if (window)
-                window->close();
-        });
-        return;
-    }
-    QWidget::closeEvent(event);
+    QApplication::quit();
 }

@@ -28,9 +28,6 @@ class TMuzForm1 : public QWidget {
     void SintezMelodiiClick();
     void ExitVarnelKompozitorClick();
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
   private:
     MelodyState& state_;
 };

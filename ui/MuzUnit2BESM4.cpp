@@ -1,10 +1,9 @@
 #include "MuzUnit2BESM4.h"
 
-#include <QCloseEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
+#include "DeferredClose.h"
 #include "DesignedForm.h"
 #include "Fonts.h"
 #include "HandlerGuard.h"
@@ -59,10 +58,11 @@ TMuzForm2BESM4::TMuzForm2BESM4(MelodyState& state, QWidget* owner)
     FitScrollRangeToVisibleControls(*client);
     PlaceWindowFrame(*this, QRect(137, 75, 583, 377));
 
-    connect(Button1, &QPushButton::clicked, this, &TMuzForm2BESM4::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TMuzForm2BESM4::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TMuzForm2BESM4::Button3Click);
-    connect(MelodiiBESM4Play, &QPushButton::clicked, this, &TMuzForm2BESM4::MelodiiBESM4PlayClick);
+    ConnectHandler(Button1, this, &TMuzForm2BESM4::Button1Click);
+    ConnectHandler(Button2, this, &TMuzForm2BESM4::Button2Click);
+    ConnectHandler(Button3, this, &TMuzForm2BESM4::Button3Click);
+    ConnectHandler(MelodiiBESM4Play, this, &TMuzForm2BESM4::MelodiiBESM4PlayClick);
+    CloseOnlyWhenProgramFree(*this);
     show();
     activateWindow();
 }
@@ -74,24 +74,8 @@ void TMuzForm2BESM4::Button2Click() {}
 void TMuzForm2BESM4::Button3Click() {}
 
 void TMuzForm2BESM4::MelodiiBESM4PlayClick() {
-    RunHandler([this] {
-        HoldProgramWhile([this] {
-            const std::unique_ptr<ToneOutput> output = OpenToneOutput();
-            PlayBESM4Sequence(state_, *output);
-        });
+    HoldProgramWhile([this] {
+        const std::unique_ptr<ToneOutput> output = OpenToneOutput();
+        PlayBESM4Sequence(state_, *output);
     });
-}
-
-void TMuzForm2BESM4::closeEvent(QCloseEvent* event) {
-    // Closing only hides the window; while a melody plays, not even that
-    // happens before it has ended.
-    if (ProgramHeld()) {
-        event->ignore();
-        WhenProgramFree([window = QPointer<TMuzForm2BESM4>(this)] {
-            if (window)
-                window->close();
-        });
-        return;
-    }
-    QWidget::closeEvent(event);
 }

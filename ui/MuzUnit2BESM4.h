@@ -34,9 +34,6 @@ class TMuzForm2BESM4 : public QWidget {
     void Button3Click();
     void MelodiiBESM4PlayClick();
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
   private:
     MelodyState& state_;
 };

@@ -207,7 +207,7 @@ TEST_F(Besm4WindowTest, MainWindowWaitsForThePlayToEnd) {
     bool mainShownDuringPlay = true;
     onTone = [&] {
         if (requests.size() == 5) {
-            main.SintezMelodiiClick();
+            main.SintezMelodii->click();
             main.close();
             besm4->close();
         }
