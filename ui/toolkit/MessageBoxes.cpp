@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "ApplicationTitle.h"
+#include "ErrorText.h"
 #include "FormActivation.h"
 
 namespace {
@@ -57,9 +58,7 @@ void ShowErrorDialog(const QString& text) {
 }
 
 QString ErrorDialogText(const QString& text) {
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
-        return text + QLatin1Char('.');
-    return text;
+    return QString::fromStdString(WithFullStop(text.toStdString()));
 }
 
 ShowMessageFn ShowMessageFunction() {

@@ -16,9 +16,7 @@ void ShowMessage(const QString& text);
 // application's title, one OK button and ErrorDialogText(text).
 void ShowErrorDialog(const QString& text);
 
-// The error's text with a full stop appended when its last character comes
-// after the full stop in character order (a letter or a digit does; a full
-// stop, a closing bracket or a blank does not).
+// The error's text as the error dialog shows it: WithFullStop's rule.
 QString ErrorDialogText(const QString& text);
 
 // ShowMessage in the form the melody file routines take.
