@@ -24,16 +24,6 @@ class DiscardingSink : public SampleSink {
     std::size_t written = 0;
 };
 
-class SynthesizerOutput : public ToneOutput {
-  public:
-    explicit SynthesizerOutput(ToneSynthesizer& synthesizer) : synthesizer_(synthesizer) {}
-    void Tone(std::uint32_t hz, std::uint32_t ms) override { synthesizer_.Tone(hz, ms); }
-    void Rest(std::uint32_t ms) override { synthesizer_.Silence(ms); }
-
-  private:
-    ToneSynthesizer& synthesizer_;
-};
-
 // A melody over the whole table, as a composed one may reach.
 void PrepareState(MelodyState& state, TMelod& melody) {
     BuildNotaFreq(state);
@@ -58,8 +48,7 @@ void BM_RenderMelodyToSamples(benchmark::State& run) {
         const auto start = std::chrono::steady_clock::now();
         DiscardingSink sink;
         ToneSynthesizer synthesizer(sink);
-        SynthesizerOutput output(synthesizer);
-        PlayMelod(state, melody, output);
+        PlayMelod(state, melody, synthesizer);
         synthesizer.Finish();
         benchmark::DoNotOptimize(sink.written);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

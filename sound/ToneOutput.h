@@ -5,7 +5,7 @@
 // The one sound operation of the program: a tone of frequencyHz for durationMs,
 // returning when the tone has ended. A frequency below 37 Hz is a pause.
 class ToneOutput {
-public:
+  public:
     virtual ~ToneOutput() = default;
     virtual void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) = 0;
     // A silent rest of durationMs (a note that has no pitch of its own).

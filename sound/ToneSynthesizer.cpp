@@ -75,7 +75,7 @@ void ToneSynthesizer::WriteZeros(std::uint64_t count) {
 
 void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
     if (!Sounds(frequencyHz)) {
-        Silence(durationMs);
+        Rest(durationMs);
         return;
     }
     std::uint64_t count = AdvanceMs(durationMs);
@@ -121,7 +121,7 @@ void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) 
     }
 }
 
-void ToneSynthesizer::Silence(std::uint32_t durationMs) {
+void ToneSynthesizer::Rest(std::uint32_t durationMs) {
     const std::uint64_t count = AdvanceMs(durationMs);
     if (count == 0)
         return;

@@ -5,14 +5,16 @@
 #include <cstdint>
 
 #include "SampleSink.h"
+#include "ToneOutput.h"
 
 // Turns tone requests into samples: a square wave like the PC's tone
 // generator, band-limited so that high notes do not alias, at a moderate
 // level. Consecutive tones join without a gap and keep the wave's phase;
 // where sound starts from or falls to silence a short ramp keeps the edge
 // from clicking. The ramps lie inside the tone, so every request lasts
-// exactly as many samples as asked.
-class ToneSynthesizer {
+// exactly as many samples as asked. As a tone output it returns at once: the
+// sink decides how long a request takes.
+class ToneSynthesizer : public ToneOutput {
   public:
     static constexpr int SampleRateHz = 44100;
     static constexpr float Level = 0.25f;
@@ -22,8 +24,8 @@ class ToneSynthesizer {
 
     explicit ToneSynthesizer(SampleSink& sink);
 
-    void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs);
-    void Silence(std::uint32_t durationMs);
+    void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override;
+    void Rest(std::uint32_t durationMs) override;
     // Silence beyond the requested time, such as the tail that lets a sound
     // device play out its buffer. Does not count as requested time.
     void ExtraSilence(std::size_t sampleCount);

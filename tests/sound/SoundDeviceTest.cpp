@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeWaitClock.h"
 #include "SoundDevice.h"
+#include "TimedSilence.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
@@ -20,82 +22,51 @@ struct AudioLibraryAllocations {};
 
 namespace {
 
-// Time passes only when the device sleeps, each sleep overshooting by a
-// fixed amount as a real one may.
-class FakeClock : public WaitClock {
-  public:
-    explicit FakeClock(std::int64_t overshootMs = 0) : overshootMs_(overshootMs) {}
-    std::int64_t NowMs() override { return nowMs; }
-    void SleepMs(std::int64_t durationMs) override {
-        EXPECT_GT(durationMs, 0);
-        nowMs += durationMs + overshootMs_;
-        ++sleeps;
-    }
-    std::int64_t nowMs = 1000;
-    int sleeps = 0;
-
-  private:
-    std::int64_t overshootMs_;
+// What a play command sees of an output: when each request returned, when
+// the pump ran, and every sleep on the clock.
+struct Trace {
+    std::vector<std::int64_t> returnsMs;
+    std::vector<std::int64_t> pumpsMs;
+    std::vector<std::int64_t> sleptMs;
+    bool operator==(const Trace&) const = default;
 };
 
-TEST(SoundDeviceTest, WithoutADeviceEachRequestReturnsWhenItsTimeIsOver) {
-    FakeClock clock;
-    SoundDevice device(clock);
-    EXPECT_FALSE(device.HasDevice());
-    std::vector<std::int64_t> returns;
-    device.Tone(440, 400);
-    returns.push_back(clock.nowMs);
-    device.Rest(800);
-    returns.push_back(clock.nowMs);
-    device.Tone(10, 2000);
-    returns.push_back(clock.nowMs);
-    device.Tone(440, 0);
-    returns.push_back(clock.nowMs);
-    EXPECT_EQ(returns, (std::vector<std::int64_t>{1400, 2200, 4200, 4200}));
-}
-
-TEST(SoundDeviceTest, SleepsThatOvershootDoNotAddUpOverAMelody) {
-    FakeClock clock(3);
-    SoundDevice device(clock);
-    for (int i = 1; i <= 64; ++i) {
-        device.Tone(440, 400);
-        EXPECT_GE(clock.nowMs, 1000 + 400 * i);
-        EXPECT_LE(clock.nowMs, 1000 + 400 * i + 3) << i;
-    }
-}
-
-TEST(SoundDeviceTest, ARequestMadeLateStillLastsItsWholeDuration) {
-    FakeClock clock;
-    SoundDevice device(clock);
-    device.Tone(440, 400);
+// Notes, a rest, the separator, an empty request and one request made late,
+// on a clock whose sleeps overshoot.
+template <class Output> Trace TraceOf(bool pumped) {
+    FakeWaitClock clock(3);
+    Output output(clock);
+    Trace trace;
+    if (pumped)
+        output.SetPump([&] { trace.pumpsMs.push_back(clock.nowMs); });
+    const auto returned = [&] { trace.returnsMs.push_back(clock.nowMs); };
+    output.Tone(440, 400);
+    returned();
+    output.Rest(800);
+    returned();
+    output.Tone(10, 2000);
+    returned();
+    output.Tone(440, 0);
+    returned();
     clock.nowMs += 5000; // the caller was busy
-    const std::int64_t start = clock.nowMs;
-    device.Tone(440, 400);
-    EXPECT_EQ(clock.nowMs - start, 400);
+    output.Tone(660, 400);
+    returned();
+    trace.sleptMs = clock.sleptMs;
+    return trace;
 }
 
-TEST(SoundDeviceTest, ThePumpRunsEveryFewMillisecondsWhileARequestWaits) {
-    FakeClock clock;
-    SoundDevice device(clock);
-    std::vector<std::int64_t> pumps;
-    device.SetPump([&] { pumps.push_back(clock.nowMs); });
-    device.Tone(440, 400);
-    device.Tone(10, 2000);
-    ASSERT_FALSE(pumps.empty());
-    std::int64_t previous = 1000;
-    for (std::int64_t t : pumps) {
-        EXPECT_LE(t - previous, 20);
-        previous = t;
+TEST(SoundDeviceTest, WithoutADeviceItWaitsExactlyAsTimedSilence) {
+    FakeWaitClock clock;
+    EXPECT_FALSE(SoundDevice(clock).HasDevice());
+    for (const bool pumped : {false, true}) {
+        SCOPED_TRACE(pumped ? "with a pump" : "without a pump");
+        const Trace device = TraceOf<SoundDevice>(pumped);
+        EXPECT_EQ(device, TraceOf<TimedSilence>(pumped));
+        // The separator's 2000 ms end within one overshoot of the 3200 ms asked so far.
+        EXPECT_GE(device.returnsMs[2], 4200);
+        EXPECT_LE(device.returnsMs[2], 4203);
+        EXPECT_EQ(device.pumpsMs.empty(), !pumped);
     }
-    EXPECT_EQ(pumps.back(), 3400);
-    EXPECT_EQ(clock.nowMs, 3400);
-}
-
-TEST(SoundDeviceTest, WithoutAPumpOneSleepCoversARequest) {
-    FakeClock clock;
-    SoundDevice device(clock);
-    device.Tone(440, 1600);
-    EXPECT_EQ(clock.sleeps, 1);
 }
 
 int LineCount(const std::string& text) {

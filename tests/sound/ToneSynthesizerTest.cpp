@@ -104,7 +104,7 @@ TEST(ToneSynthesizerTest, PauseAndRestAreExactSilenceAndTheToneAroundThemFades) 
     ToneSynthesizer synthesizer(sink);
     synthesizer.Tone(440, 100);
     synthesizer.Tone(10, 200);
-    synthesizer.Silence(100);
+    synthesizer.Rest(100);
     synthesizer.Tone(440, 100);
     synthesizer.Finish();
     const std::vector<float>& s = sink.samples_;

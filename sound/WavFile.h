@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "ExportFile.h"
+#include "SampleSink.h"
+
+struct sf_private_tag; // libsndfile's SNDFILE
+
+// A WAV file (44.1 kHz, 16-bit, mono) that takes samples. It is written as
+// an ExportFile: the target changes only when Close succeeds. Failures throw
+// EInOutError naming the file.
+class WavFile : public SampleSink {
+  public:
+    explicit WavFile(const std::string& path);
+    ~WavFile() override; // without Close, discards what was written
+    WavFile(const WavFile&) = delete;
+    WavFile& operator=(const WavFile&) = delete;
+
+    void Write(const float* samples, std::size_t count) override;
+
+    // Completes the header, then puts the file in the target's place.
+    void Close();
+
+  private:
+    ExportFile file_;
+    sf_private_tag* sound_ = nullptr; // null once closed
+};
