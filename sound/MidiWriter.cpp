@@ -21,6 +21,19 @@ void PutVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(bytes[0]);
 }
 
+// An event delta ticks after the one before. A gap longer than one delta
+// can say is bridged by empty text events.
+void PutEvent(std::vector<std::uint8_t>& track, std::uint64_t delta,
+              std::initializer_list<std::uint8_t> bytes) {
+    while (delta > MaxDelta) {
+        PutVariableLength(track, static_cast<std::uint32_t>(MaxDelta));
+        track.insert(track.end(), {0xFF, 0x01, 0x00});
+        delta -= MaxDelta;
+    }
+    PutVariableLength(track, static_cast<std::uint32_t>(delta));
+    track.insert(track.end(), bytes);
+}
+
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -28,27 +41,17 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
 
 } // namespace
 
-MidiWriter::MidiWriter(const std::string& path, const std::array<std::uint16_t, 61>& notaFreq)
+MidiWriter::MidiWriter(const std::string& path, const NoteFrequencies& notaFreq)
     : notaFreq_(notaFreq), file_(std::make_unique<ExportFile>(path)) {
     const std::uint32_t tempo = MicrosecondsPerQuarter;
-    Event(0, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
+    PutEvent(track_, 0,
+             {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
               static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)});
-    Event(0, {0xC0, SquareLeadProgram});
-}
-
-void MidiWriter::Event(std::uint64_t delta, std::initializer_list<std::uint8_t> bytes) {
-    // A gap longer than one delta can say is bridged by empty text events.
-    while (delta > MaxDelta) {
-        PutVariableLength(track_, static_cast<std::uint32_t>(MaxDelta));
-        track_.insert(track_.end(), {0xFF, 0x01, 0x00});
-        delta -= MaxDelta;
-    }
-    PutVariableLength(track_, static_cast<std::uint32_t>(delta));
-    track_.insert(track_.end(), bytes);
+    PutEvent(track_, 0, {0xC0, SquareLeadProgram});
 }
 
 int MidiWriter::KeyFor(std::uint32_t frequencyHz) const {
-    for (int n = 1; n <= 60; ++n)
+    for (int n = 1; n <= NoteCount; ++n)
         if (notaFreq_[n] == frequencyHz)
             return n + KeyOffset;
     const double key = 69.0 + 12.0 * std::log2(static_cast<double>(frequencyHz) / 440.0);
@@ -64,8 +67,8 @@ void MidiWriter::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
     if (durationMs == 0)
         return;
     const auto key = static_cast<std::uint8_t>(KeyFor(frequencyHz));
-    Event(pendingTicks_, {0x90, key, Velocity});
-    Event(durationMs, {0x80, key, 0x40});
+    PutEvent(track_, pendingTicks_, {0x90, key, Velocity});
+    PutEvent(track_, durationMs, {0x80, key, 0x40});
     pendingTicks_ = 0;
 }
 
@@ -76,14 +79,7 @@ void MidiWriter::Rest(std::uint32_t durationMs) {
 std::vector<std::uint8_t> MidiWriter::FileBytes() const {
     std::vector<std::uint8_t> track = track_;
     // The end of the track comes after the last rest, so trailing time stays.
-    std::uint64_t delta = pendingTicks_;
-    while (delta > MaxDelta) {
-        PutVariableLength(track, static_cast<std::uint32_t>(MaxDelta));
-        track.insert(track.end(), {0xFF, 0x01, 0x00});
-        delta -= MaxDelta;
-    }
-    PutVariableLength(track, static_cast<std::uint32_t>(delta));
-    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    PutEvent(track, pendingTicks_, {0xFF, 0x2F, 0x00});
 
     std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
     PutBigEndian(file, 6, 4);

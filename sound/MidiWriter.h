@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ExportFile.h"
+#include "MuzTypeUnit.h"
 #include "ToneOutput.h"
 
 // Writes the performance as a standard MIDI file: type 0, one track, a
@@ -20,6 +20,8 @@
 // succeeds, and a writer destroyed without Close leaves it as it was.
 class MidiWriter : public ToneOutput {
   public:
+    // The note-frequency table as the melody state holds it.
+    using NoteFrequencies = decltype(MelodyState::NotaFreq);
     static constexpr std::uint16_t TicksPerQuarter = 1000;
     static constexpr std::uint32_t MicrosecondsPerQuarter = 1000000;
     static constexpr std::uint8_t SquareLeadProgram = 80; // "Lead 1 (square)", counted from 0
@@ -28,7 +30,7 @@ class MidiWriter : public ToneOutput {
 
     // Creates the temporary file at once, so that a bad path fails before
     // playing.
-    MidiWriter(const std::string& path, const std::array<std::uint16_t, 61>& notaFreq);
+    MidiWriter(const std::string& path, const NoteFrequencies& notaFreq);
     ~MidiWriter() override; // without Close, discards the file
     MidiWriter(const MidiWriter&) = delete;
     MidiWriter& operator=(const MidiWriter&) = delete;
@@ -48,9 +50,7 @@ class MidiWriter : public ToneOutput {
     std::vector<std::uint8_t> FileBytes() const;
 
   private:
-    void Event(std::uint64_t delta, std::initializer_list<std::uint8_t> bytes);
-
-    std::array<std::uint16_t, 61> notaFreq_;
+    NoteFrequencies notaFreq_;
     std::vector<std::uint8_t> track_;
     std::uint64_t pendingTicks_ = 0;   // time since the last event
     std::unique_ptr<ExportFile> file_; // null once closed
