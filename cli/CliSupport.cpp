@@ -1,8 +1,8 @@
 #include "CliSupport.h"
 
-#include "Composer.h"
 #include "EInOutError.h"
 #include "IntegerText.h"
+#include "NewMelodySteps.h"
 #include "RuntimeError.h"
 
 void StartUpOrReport(MelodyState& state) {
@@ -13,14 +13,6 @@ void StartUpOrReport(MelodyState& state) {
         PrintFileError(error);
         throw StartUpFailed();
     }
-}
-
-ShowMessageFn StderrMessages() {
-    return PrintMessage;
-}
-
-std::int32_t ParseNumberArgument(const std::string& text) {
-    return StrToInt(text);
 }
 
 std::string JoinNotes(const TMelod& melody) {
@@ -47,7 +39,7 @@ std::vector<std::string> SplitRanks(const std::string& text) {
             break;
         start = comma + 1;
     }
-    if (items.size() != 7)
+    if (items.size() != RankedStepCount)
         throw UsageError(
             "--ranks takes exactly 7 numbers separated by commas, e.g. --ranks 1,1,1,1,1,1,1");
     return items;
@@ -77,42 +69,10 @@ ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const st
 }
 
 void ComposeFromOptions(MelodyState& state, const ComposeOptions& options) {
-    state.NomerPosled = ParseNumberArgument(options.order);
-    ReadPosled(state);
-    state.MinStat = ParseNumberArgument(options.minStat);
-    if (state.MinStat < 1) {
-        PrintMessage(MinStatBelowOneMessage);
-        state.MinStat = 1;
-    }
-    for (int s = 1; s <= MelodyLength; ++s)
-        state.NomerMax[s] = 1;
-    for (int s = 2; s <= 8; ++s)
-        state.NomerMax[s] = ParseNumberArgument(options.ranks[s - 2]);
-    ComposeMelodNew(state);
-}
-
-void AppendAndConfirm(MelodyState& state) {
-    AppendMelodNew(state);
-    PrintMessage(MelodyAppendedMessage);
-}
-
-void ReadListMelody(MelodyState& state, const std::string& number) {
-    state.NomerMelOutput = ParseNumberArgument(number);
-    if (state.NomerMelOutput == 0) {
-        PrintMessage(NoSuchMelodyFirstReadMessage);
-        state.NomerMelOutput = 1;
-    }
-    ReadOutputMelod(state, StderrMessages());
-}
-
-void ClampSourceNumber(MelodyState& state, const std::string& number) {
-    state.NomerMelInput = ParseNumberArgument(number);
-    if (state.NomerMelInput < 1) {
-        PrintMessage(SourceBelowOneMessage);
-        state.NomerMelInput = 1;
-    }
-    if (state.NomerMelInput > InputMelodyCount) {
-        PrintMessage(SourceAboveElevenMessage);
-        state.NomerMelInput = InputMelodyCount;
-    }
+    ApplyOrder(state, StrToInt(options.order));
+    CorrectMinStat(state, StrToInt(options.minStat), PrintMessage);
+    StepRanks ranks{};
+    for (int i = 0; i < RankedStepCount; ++i)
+        ranks[i] = StrToInt(options.ranks[i]);
+    ComposeWithRanks(state, ranks);
 }

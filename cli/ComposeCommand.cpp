@@ -1,5 +1,6 @@
 // "varnel compose": compose a new melody, print it, and append it when asked.
 #include "Commands.h"
+#include "NewMelodySteps.h"
 
 int RunCompose(const Args& args) {
     const ComposeOptions options = ParseComposeOptions(args, 0, ComposeUsage);
@@ -10,6 +11,6 @@ int RunCompose(const Args& args) {
     // written fails the command with the list unchanged.
     WriteOutput(JoinNotes(state.MelodNew) + '\n');
     if (options.append)
-        AppendAndConfirm(state);
+        AppendNewMelody(state, PrintMessage);
     return ExitOk;
 }

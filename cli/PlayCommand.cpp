@@ -6,9 +6,13 @@
 
 #include "Commands.h"
 #include "ExportTargets.h"
+#include "IntegerText.h"
+#include "ListMelodySteps.h"
 #include "MidiWriter.h"
+#include "NewMelodySteps.h"
 #include "Players.h"
 #include "SoundDevice.h"
+#include "SourceMelodySteps.h"
 #include "ToneRecorder.h"
 #include "WavWriter.h"
 
@@ -51,15 +55,15 @@ Target ParseTarget(const Args& args, const std::string& usage) {
 
 // Start-up, then what the target needs before it plays: the clamped source
 // number, the melody read back from the list, or the new composition (not
-// yet appended: that comes last, see AppendAndConfirm).
+// yet appended: that comes last, see ComposeFromOptions).
 void PrepareTarget(MelodyState& state, const Target& target) {
     StartUpOrReport(state);
     switch (target.kind) {
     case TargetKind::Source:
-        ClampSourceNumber(state, target.number);
+        ChooseSourceMelody(state, StrToInt(target.number), PrintMessage);
         break;
     case TargetKind::List:
-        ReadListMelody(state, target.number);
+        ReadListMelody(state, StrToInt(target.number), PrintMessage);
         break;
     case TargetKind::New:
         ComposeFromOptions(state, target.compose);
@@ -73,16 +77,13 @@ void PrepareTarget(MelodyState& state, const Target& target) {
 void PlayTarget(MelodyState& state, const Target& target, ToneOutput& output) {
     switch (target.kind) {
     case TargetKind::Source:
-        ToneReset(state);
-        PlayMelod(state, state.InputMelod[state.NomerMelInput], output);
+        PlaySourceMelody(state, output);
         break;
     case TargetKind::List:
-        ToneReset(state);
-        PlayMelod(state, state.OutputMelod, output);
+        PlayListMelody(state, output);
         break;
     case TargetKind::New:
-        ToneReset(state);
-        PlayMelod(state, state.MelodNew, output);
+        PlayNewMelody(state, output);
         break;
     case TargetKind::BESM4:
         PlayBESM4Sequence(state, output);
@@ -121,7 +122,7 @@ int RunTones(const Args& args) {
                 std::to_string(request.durationMs) + '\n';
     WriteOutput(text);
     if (target.kind == TargetKind::New && target.compose.append)
-        AppendAndConfirm(state);
+        AppendNewMelody(state, PrintMessage);
     return ExitOk;
 }
 
@@ -185,6 +186,6 @@ int RunPlay(const Args& args) {
     PrepareTarget(state, target);
     PerformTarget(state, target, wavPath, midiPath);
     if (target.kind == TargetKind::New && target.compose.append)
-        AppendAndConfirm(state);
+        AppendNewMelody(state, PrintMessage);
     return ExitOk;
 }

@@ -1,12 +1,13 @@
 #include "Commands.h"
 #include "IntegerText.h"
+#include "ListMelodySteps.h"
 
 int RunRead(const Args& args) {
     if (args.size() != 1)
         throw UsageError("usage: varnel read K");
     MelodyState state;
     StartUpOrReport(state);
-    ReadListMelody(state, args[0]);
+    ReadListMelody(state, StrToInt(args[0]), PrintMessage);
     WriteOutput(IntToStr(state.NomerMelOutput) + ": " + JoinNotes(state.OutputMelod) + '\n');
     return ExitOk;
 }

@@ -9,6 +9,7 @@
 #include "ErrorText.h"
 #include "ExportTargets.h"
 #include "IntegerText.h"
+#include "RuntimeError.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         PrintMessage(error.what());
         return ExitFileError;
     } catch (const StartUpFailed&) {
-        return ExitStartUpFailed;
+        return StartUpRuntimeError;
     } catch (const std::bad_alloc&) {
         // Written as it stands: building a message could need memory too.
         std::fputs(OutOfMemoryReport, stderr);

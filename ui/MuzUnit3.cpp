@@ -6,17 +6,17 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "Composer.h"
 #include "DesignedForm.h"
 #include "DigitsOnly.h"
 #include "Fonts.h"
 #include "FormActivation.h"
 #include "HandlerGuard.h"
 #include "IntegerText.h"
-#include "MelodyFiles.h"
+#include "ListMelodySteps.h"
 #include "MessageBoxes.h"
+#include "NewMelodySteps.h"
 #include "Playback.h"
-#include "Players.h"
+#include "SourceMelodySteps.h"
 #include "UserMessages.h"
 
 namespace {
@@ -253,8 +253,7 @@ void TMuzForm3::closeEvent(QCloseEvent* event) {
 }
 
 void TMuzForm3::FormActivate() {
-    state_.NomerPosled = Convert(NomerPosledE->text());
-    ReadPosled(state_);
+    ApplyOrder(state_, Convert(NomerPosledE->text()));
     StringGrid1->EndEdit();
     for (int step = FirstGridStep; step < FirstGridStep + GridColCount; ++step) {
         StringGrid1->SetCell(step - FirstGridStep, 0, Text(IntToStr(step)));
@@ -263,44 +262,31 @@ void TMuzForm3::FormActivate() {
 }
 
 void TMuzForm3::NomerPosledPrimeniClick() {
-    state_.NomerPosled = Convert(NomerPosledE->text());
-    ReadPosled(state_);
+    ApplyOrder(state_, Convert(NomerPosledE->text()));
     NomerPosledE->setText(Text(IntToStr(state_.NomerPosled)));
 }
 
 void TMuzForm3::MelodNewFormClick() {
-    state_.MinStat = Convert(MinStatE->text());
-    if (state_.MinStat < 1) {
-        ShowMessage(Text(MinStatBelowOneMessage));
-        state_.MinStat = 1;
+    // MinStat is corrected before the cells are converted: a cell that is no
+    // number stops the command with the correction already in effect.
+    if (CorrectMinStat(state_, Convert(MinStatE->text()), ShowMessageFunction()))
         MinStatE->setText(QStringLiteral("1"));
-    }
-    for (int step = 1; step <= MelodyLength; ++step)
-        state_.NomerMax[step] = 1;
     StringGrid1->EndEdit();
-    for (int step = FirstGridStep; step < FirstGridStep + GridColCount; ++step)
-        state_.NomerMax[step] = Convert(StringGrid1->Cell(step - FirstGridStep, 1));
+    static_assert(GridColCount == RankedStepCount && FirstGridStep == FirstRankedStep);
+    StepRanks ranks{};
+    for (int col = 0; col < GridColCount; ++col)
+        ranks[col] = Convert(StringGrid1->Cell(col, 1));
     NomerPosledE->setText(Text(IntToStr(state_.NomerPosled)));
-    HoldProgramWhile([this] { ComposeMelodNew(state_); });
+    HoldProgramWhile([this, &ranks] { ComposeWithRanks(state_, ranks); });
 }
 
 void TMuzForm3::InputMelodPlayClick() {
     try {
-        state_.NomerMelInput = Convert(NomerMelInputE->text());
-        if (state_.NomerMelInput < 1) {
-            ShowMessage(Text(SourceBelowOneMessage));
-            state_.NomerMelInput = 1;
-            NomerMelInputE->setText(QStringLiteral("1"));
-        }
-        if (state_.NomerMelInput > InputMelodyCount) {
-            ShowMessage(Text(SourceAboveElevenMessage));
-            state_.NomerMelInput = InputMelodyCount;
-            NomerMelInputE->setText(QStringLiteral("11"));
-        }
+        if (ChooseSourceMelody(state_, Convert(NomerMelInputE->text()), ShowMessageFunction()))
+            NomerMelInputE->setText(Text(IntToStr(state_.NomerMelInput)));
         HoldProgramWhile([this] {
             auto output = OpenToneOutput();
-            ToneReset(state_);
-            PlayMelod(state_, state_.InputMelod[state_.NomerMelInput], *output);
+            PlaySourceMelody(state_, *output);
         });
     } catch (const EConvertError&) {
         ShowMessage(Text(WrongNumberMessage));
@@ -309,12 +295,7 @@ void TMuzForm3::InputMelodPlayClick() {
 
 void TMuzForm3::OutputMelodReadClick() {
     try {
-        state_.NomerMelOutput = Convert(NomerMelOutputE->text());
-        if (state_.NomerMelOutput == 0) {
-            ShowMessage(Text(NoSuchMelodyFirstReadMessage));
-            state_.NomerMelOutput = 1;
-        }
-        ReadOutputMelod(state_, ShowMessageFunction());
+        ReadListMelody(state_, Convert(NomerMelOutputE->text()), ShowMessageFunction());
         NomerMelOutputE->setText(Text(IntToStr(state_.NomerMelOutput)));
     } catch (const EConvertError&) {
         ShowMessage(Text(WrongNumberMessage));
@@ -324,20 +305,17 @@ void TMuzForm3::OutputMelodReadClick() {
 void TMuzForm3::OutputMelodPlayClick() {
     HoldProgramWhile([this] {
         auto output = OpenToneOutput();
-        ToneReset(state_);
-        PlayMelod(state_, state_.OutputMelod, *output);
+        PlayListMelody(state_, *output);
     });
 }
 
 void TMuzForm3::MelodNewPlayClick() {
     HoldProgramWhile([this] {
         auto output = OpenToneOutput();
-        ToneReset(state_);
-        PlayMelod(state_, state_.MelodNew, *output);
+        PlayNewMelody(state_, *output);
     });
 }
 
 void TMuzForm3::MelodNewAddClick() {
-    AppendMelodNew(state_);
-    ShowMessage(Text(MelodyAppendedMessage));
+    AppendNewMelody(state_, ShowMessageFunction());
 }

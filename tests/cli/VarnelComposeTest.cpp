@@ -72,13 +72,17 @@ TEST_F(VarnelCompose, EveryOrderNumberButOneReadsTheSecondOrder) {
     ASSERT_NE(first, second) << "the sample orders should compose different melodies";
     EXPECT_EQ(RunVarnel("compose --order 1").out, first);
     EXPECT_EQ(RunVarnel("compose --order ' +1'").out, first);
-    for (const char* order : {"0", "-3", "7", "5", "$10", "2147483647"})
+    // The rule for each number is tabled with ApplyOrder; here varnel's own
+    // conversion of --order reaches it.
+    for (const char* order : {"0", "$10"})
         EXPECT_EQ(RunVarnel(std::string("compose --order ") + order).out, second) << order;
 }
 
+// The corrections themselves are tabled with CorrectMinStat; here the message
+// reaches stderr as one line and the melody is the one composed with 1.
 TEST_F(VarnelCompose, MinStatBelowOneIsCorrectedWithTheWindowsMessage) {
     const std::string withOne = RunVarnel("compose --minstat 1").out;
-    for (const char* minStat : {"0", "-5", "-2147483648"}) {
+    for (const char* minStat : {"0", "-2147483648"}) {
         VarnelResult r = RunVarnel(std::string("compose --minstat ") + minStat);
         EXPECT_EQ(r.exitCode, 0) << minStat;
         EXPECT_EQ(r.err, Line(MinStatBelowOneMessage)) << minStat;

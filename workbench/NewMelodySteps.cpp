@@ -1,0 +1,38 @@
+#include "NewMelodySteps.h"
+
+#include "Composer.h"
+#include "Players.h"
+#include "UserMessages.h"
+
+void ApplyOrder(MelodyState& state, std::int32_t number) {
+    state.NomerPosled = number;
+    ReadPosled(state);
+}
+
+bool CorrectMinStat(MelodyState& state, std::int32_t minStat, const ShowMessageFn& showMessage) {
+    state.MinStat = minStat;
+    if (state.MinStat >= 1)
+        return false;
+    showMessage(MinStatBelowOneMessage);
+    state.MinStat = 1;
+    return true;
+}
+
+void ComposeWithRanks(MelodyState& state, const StepRanks& ranks) {
+    // Steps 9 to 64 always take the best-scored candidate.
+    for (int step = 1; step <= MelodyLength; ++step)
+        state.NomerMax[step] = 1;
+    for (int i = 0; i < RankedStepCount; ++i)
+        state.NomerMax[FirstRankedStep + i] = ranks[i];
+    ComposeMelodNew(state);
+}
+
+void PlayNewMelody(MelodyState& state, ToneOutput& output) {
+    ToneReset(state);
+    PlayMelod(state, state.MelodNew, output);
+}
+
+void AppendNewMelody(MelodyState& state, const ShowMessageFn& showMessage) {
+    AppendMelodNew(state);
+    showMessage(MelodyAppendedMessage);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "MelodyFiles.h"
+#include "MuzTypeUnit.h"
+#include "ToneOutput.h"
+
+// The section of new melodies: choose the order, compose, play and append.
+// Composing is two steps because the window converts the ranks only after
+// the MinStat correction has taken effect, message included: a rank that
+// does not convert stops the command between the two.
+
+// The steps whose ranks the user gives: steps 2 to 8 of the order.
+constexpr int FirstRankedStep = 2;
+constexpr int RankedStepCount = 7;
+using StepRanks = std::array<std::int32_t, RankedStepCount>; // steps 2..8
+
+// NomerPosled = number, then ReadPosled: 1 reads the first order, every
+// other number the second one and becomes 2. File errors propagate.
+void ApplyOrder(MelodyState& state, std::int32_t number);
+
+// MinStat = minStat, where a number below 1 becomes 1 after its message.
+// Returns whether it was corrected, so that the front end can show the 1.
+bool CorrectMinStat(MelodyState& state, std::int32_t minStat, const ShowMessageFn& showMessage);
+
+// NomerMax 1 for every step, ranks for steps 2..8 as given (no range is
+// imposed), then ComposeMelodNew on the order and MinStat in effect.
+void ComposeWithRanks(MelodyState& state, const StepRanks& ranks);
+
+// The tone reset, then MelodNew: 64 notes of 400 ms.
+void PlayNewMelody(MelodyState& state, ToneOutput& output);
+
+// AppendMelodNew, then the confirmation. A failed append propagates its
+// file error and confirms nothing.
+void AppendNewMelody(MelodyState& state, const ShowMessageFn& showMessage);

@@ -1,0 +1,25 @@
+#include "SourceMelodySteps.h"
+
+#include "Players.h"
+#include "UserMessages.h"
+
+bool ChooseSourceMelody(MelodyState& state, std::int32_t number, const ShowMessageFn& showMessage) {
+    state.NomerMelInput = number;
+    // The message comes first: the number changes once it has been read.
+    if (state.NomerMelInput < 1) {
+        showMessage(SourceBelowOneMessage);
+        state.NomerMelInput = 1;
+        return true;
+    }
+    if (state.NomerMelInput > InputMelodyCount) {
+        showMessage(SourceAboveElevenMessage);
+        state.NomerMelInput = InputMelodyCount;
+        return true;
+    }
+    return false;
+}
+
+void PlaySourceMelody(MelodyState& state, ToneOutput& output) {
+    ToneReset(state);
+    PlayMelod(state, state.InputMelod[state.NomerMelInput], output);
+}
