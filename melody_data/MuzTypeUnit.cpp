@@ -45,15 +45,10 @@ void BuildNotaFreq(MelodyState& state) {
 void LoadInputMelod(MelodyState& state) {
     TextFile& file = state.FileIn;
     file.Reset();
-    try {
+    UseOpenFile(file, [&] {
         for (int m = 1; m <= InputMelodyCount; ++m)
-            for (int p = 1; p <= MelodyLength; ++p)
-                state.InputMelod[m][p] = file.ReadInteger();
-        file.Close();
-    } catch (...) {
-        file.Abandon();
-        throw;
-    }
+            file.ReadIntegers(&state.InputMelod[m][1], MelodyLength);
+    });
 }
 
 void StartUp(MelodyState& state) {

@@ -30,28 +30,28 @@ int SetSize(MelodySet set) {
 } // namespace
 
 void AgreementSets::Begin(const MelodyState& state) {
-    built_ = 0;
-    firstEntry_.fill(MelodyLength + 1);
+    tables_.built = 0;
+    tables_.firstEntry.fill(MelodyLength + 1);
     for (int entry = MelodyLength; entry >= 1; --entry)
         if (IsPosition(state.Posled[entry]))
-            firstEntry_[state.Posled[entry]] = entry;
+            tables_.firstEntry[state.Posled[entry]] = entry;
 }
 
 void AgreementSets::Prepare(const MelodyState& state, int lastEntry) {
-    while (built_ < lastEntry)
-        Build(state, ++built_);
+    while (tables_.built < lastEntry)
+        Build(state, ++tables_.built);
 }
 
 void AgreementSets::Changed(std::int32_t position, int step) {
-    const int first = firstEntry_[position];
+    const int first = tables_.firstEntry[position];
     if (first < step)
-        built_ = std::min(built_, first - 1);
+        tables_.built = std::min(tables_.built, first - 1);
 }
 
 void AgreementSets::NextStamp() {
-    if (++stamp_ == 0) {
-        seen_.fill(0);
-        stamp_ = 1;
+    if (++tables_.stamp == 0) {
+        tables_.seen.fill(0);
+        tables_.stamp = 1;
     }
 }
 
@@ -64,23 +64,23 @@ int AgreementSets::KeepLargest(const MelodySet* sets, int count, MelodySet* out)
     for (int k = 1; k < InputMelodyCount + 2; ++k)
         start[k] += start[k - 1];
     for (int i = 0; i < count; ++i)
-        bySize_[start[InputMelodyCount - SetSize(sets[i])]++] = sets[i];
+        tables_.bySize[start[InputMelodyCount - SetSize(sets[i])]++] = sets[i];
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        const MelodySet set = bySize_[i];
+        const MelodySet set = tables_.bySize[i];
         bool contained = false;
         for (int k = 0; k < kept && !contained; ++k)
             contained = (set & ~out[k]) == 0;
         if (!contained)
             out[kept++] = set;
     }
-    assert(kept <= MaxSetsPerAnchor);
+    assert(kept <= AgreementTables::MaxSetsPerAnchor);
     return kept;
 }
 
 void AgreementSets::Build(const MelodyState& state, int entry) {
-    Anchor& anchor = anchors_[entry];
-    const Anchor* previous = entry > 1 ? &anchors_[entry - 1] : nullptr;
+    AgreementAnchor& anchor = tables_.anchors[entry];
+    const AgreementAnchor* previous = entry > 1 ? &tables_.anchors[entry - 1] : nullptr;
     anchor.pairFirst = previous ? previous->pairFirst + previous->pairCount : 0;
     anchor.tripleFirst = previous ? previous->tripleFirst + previous->tripleCount : 0;
     anchor.pairCount = 0;
@@ -107,35 +107,37 @@ void AgreementSets::Build(const MelodyState& state, int entry) {
                 set |= Bit(m);
         if (set == 0)
             continue;
-        if (seen_[set] == stamp_) {
-            entrySetTwice_[seenIndex_[set]] = true;
+        if (tables_.seen[set] == tables_.stamp) {
+            tables_.entrySetTwice[tables_.seenIndex[set]] = true;
         } else {
-            seen_[set] = stamp_;
-            seenIndex_[set] = static_cast<std::uint8_t>(distinct);
-            entrySets_[distinct] = set;
-            entrySetTwice_[distinct] = false;
+            tables_.seen[set] = tables_.stamp;
+            tables_.seenIndex[set] = static_cast<std::uint8_t>(distinct);
+            tables_.entrySets[distinct] = set;
+            tables_.entrySetTwice[distinct] = false;
             ++distinct;
         }
     }
-    anchor.pairCount = KeepLargest(entrySets_.data(), distinct, &pairPool_[anchor.pairFirst]);
+    anchor.pairCount =
+        KeepLargest(tables_.entrySets.data(), distinct, &tables_.pairPool[anchor.pairFirst]);
 
     // A triple is the anchor with two different earlier entries: its set is
     // the meet of their two sets, or one set itself when two entries share it.
     NextStamp();
     int meets = 0;
     auto addMeet = [&](MelodySet set) {
-        if (set != 0 && seen_[set] != stamp_) {
-            seen_[set] = stamp_;
-            meets_[meets++] = set;
+        if (set != 0 && tables_.seen[set] != tables_.stamp) {
+            tables_.seen[set] = tables_.stamp;
+            tables_.meets[meets++] = set;
         }
     };
     for (int i = 0; i < distinct; ++i) {
-        if (entrySetTwice_[i])
-            addMeet(entrySets_[i]);
+        if (tables_.entrySetTwice[i])
+            addMeet(tables_.entrySets[i]);
         for (int j = 0; j < i; ++j)
-            addMeet(entrySets_[i] & entrySets_[j]);
+            addMeet(tables_.entrySets[i] & tables_.entrySets[j]);
     }
-    anchor.tripleCount = KeepLargest(meets_.data(), meets, &triplePool_[anchor.tripleFirst]);
+    anchor.tripleCount =
+        KeepLargest(tables_.meets.data(), meets, &tables_.triplePool[anchor.tripleFirst]);
 }
 
 void AgreementSets::Score(const MelodyState& state, int order, int step,
@@ -158,7 +160,7 @@ void AgreementSets::Score(const MelodyState& state, int order, int step,
     };
 
     for (int entry = 1; entry < step; ++entry) {
-        const Anchor& anchor = anchors_[entry];
+        const AgreementAnchor& anchor = tables_.anchors[entry];
         const int sets = order == 1 ? 1 : order == 2 ? anchor.pairCount : anchor.tripleCount;
         if (!anchor.used || sets == 0)
             continue;
@@ -171,8 +173,8 @@ void AgreementSets::Score(const MelodyState& state, int order, int step,
         if (order == 1) {
             merge(AllMelodies);
         } else {
-            const MelodySet* first =
-                order == 2 ? &pairPool_[anchor.pairFirst] : &triplePool_[anchor.tripleFirst];
+            const MelodySet* first = order == 2 ? &tables_.pairPool[anchor.pairFirst]
+                                                : &tables_.triplePool[anchor.tripleFirst];
             for (int i = 0; i < sets; ++i)
                 merge(first[i]);
         }

@@ -5,8 +5,7 @@
 
 #include "MuzTypeUnit.h"
 
-// A set of source melodies: bit m - 1 stands for melody m.
-using MelodySet = std::uint16_t;
+// Every source melody (a MelodySet, AgreementTables.h).
 inline constexpr MelodySet AllMelodies = (1u << InputMelodyCount) - 1;
 
 // Positions of the composition order that name a melody position at all.
@@ -27,9 +26,12 @@ inline bool IsPosition(std::int32_t position) {
 // so only the largest sets of each anchor are kept. The agreement sets of an
 // anchor do not depend on the target; only the votes do.
 //
-// Every table has a fixed size: building and scoring allocate nothing.
+// The tables are the state's (ComposerState::Agreement), which this class
+// works on: each has a fixed size, so building and scoring allocate nothing.
 class AgreementSets {
   public:
+    explicit AgreementSets(AgreementTables& tables) : tables_(tables) {}
+
     // A new composition begins: no anchor is built.
     void Begin(const MelodyState& state);
 
@@ -48,36 +50,9 @@ class AgreementSets {
                std::array<std::int32_t, VoteValueCount + 1>& statMax) const;
 
   private:
-    // Subsets of 11 melodies none of which contains another: at most C(11, 5).
-    static constexpr int MaxSetsPerAnchor = 462;
-    static constexpr int SetCount = 1 << InputMelodyCount;
-
-    struct Anchor {
-        bool used = false; // the entry names a position
-        std::array<std::int64_t, InputMelodyCount + 1> offset{};
-        int pairFirst = 0;
-        int pairCount = 0;
-        int tripleFirst = 0;
-        int tripleCount = 0;
-    };
-
     void Build(const MelodyState& state, int entry);
     int KeepLargest(const MelodySet* sets, int count, MelodySet* out);
     void NextStamp();
 
-    std::array<Anchor, MelodyLength + 1> anchors_{};
-    int built_ = 0;
-    std::array<int, MelodyLength + 1> firstEntry_{};
-
-    std::array<MelodySet, MelodyLength * MelodyLength> pairPool_{};
-    std::array<MelodySet, MelodyLength * MaxSetsPerAnchor> triplePool_{};
-
-    // Scratch for one build: sets seen under the current stamp.
-    std::array<std::uint32_t, SetCount> seen_{};
-    std::array<std::uint8_t, SetCount> seenIndex_{};
-    std::uint32_t stamp_ = 0;
-    std::array<MelodySet, MelodyLength> entrySets_{};
-    std::array<bool, MelodyLength> entrySetTwice_{};
-    std::array<MelodySet, SetCount> meets_{};
-    std::array<MelodySet, SetCount> bySize_{};
+    AgreementTables& tables_;
 };

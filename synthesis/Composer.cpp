@@ -7,9 +7,6 @@ namespace {
 
 constexpr std::int32_t SeedNote = 50;
 
-// The composer's work tables have fixed sizes and live for the whole run.
-thread_local AgreementSets agreementSets;
-
 // Stat as the last counted context of a choice leaves it: the enumeration
 // ends on the latest entries that name positions.
 void CountLastContext(const MelodyState& state, int order, int step, ComposerState& composer) {
@@ -40,6 +37,7 @@ void CountLastContext(const MelodyState& state, int order, int step, ComposerSta
 // gets no votes and no note, but its rank selection runs as for any step.
 void Choose(MelodyState& state, int order, int step) {
     ComposerState& composer = state.Composer;
+    AgreementSets agreementSets(composer.Agreement);
     composer.Stat.fill(0);
     composer.StatMax.fill(0);
     const std::int32_t target = state.Posled[step];
@@ -89,7 +87,7 @@ void ComposeMelodNew(MelodyState& state) {
     for (int p = 1; p <= MelodyLength; ++p)
         state.MelodNew[p] = 0;
     state.MelodNew[1] = SeedNote;
-    agreementSets.Begin(state);
+    AgreementSets(state.Composer.Agreement).Begin(state);
 
     ComposerState& composer = state.Composer;
     composer.StepCounter1 = 2;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "Composer.h"
 #include "RandomCases.h"
@@ -49,6 +50,27 @@ TEST(Composer, SameInputsGiveTheSameMelodyOnAFreshOrAUsedState) {
     MakeTunesAndOrder(fresh, 7);
     ComposeMelodNew(fresh);
     EXPECT_EQ(fresh.MelodNew, melody);
+}
+
+// The composer works in the tables of the state it is given: composing on
+// another state, with other sources, leaves them as they were.
+TEST(Composer, KeepsItsTablesInTheStateItComposes) {
+    auto mine = std::make_unique<MelodyState>();
+    EXPECT_EQ(mine->Composer.Agreement.built, 0);
+    MakeTunesAndOrder(*mine, 3);
+    ComposeMelodNew(*mine);
+    const AgreementTables& tables = mine->Composer.Agreement;
+    EXPECT_GT(tables.built, 0);
+    const auto kept = std::make_unique<AgreementTables>(tables);
+
+    auto other = std::make_unique<MelodyState>();
+    MakeTunesAndOrder(*other, 4);
+    ComposeMelodNew(*other);
+    EXPECT_EQ(tables.built, kept->built);
+    EXPECT_EQ(tables.firstEntry, kept->firstEntry);
+    EXPECT_EQ(tables.pairPool, kept->pairPool);
+    EXPECT_EQ(tables.triplePool, kept->triplePool);
+    EXPECT_EQ(tables.stamp, kept->stamp);
 }
 
 TEST(Composer, LowestNoteIsOneAndNoNoteExceedsHundred) {
