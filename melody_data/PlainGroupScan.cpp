@@ -1,6 +1,7 @@
 #include "PlainGroupScan.h"
 
 #include <bit>
+#include <cassert>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -99,11 +100,6 @@ inline std::int64_t Scan(const unsigned char* data, std::size_t& pos, std::size_
     return groups - 1;
 }
 
-std::int64_t ScanPortable(const unsigned char* data, std::size_t& pos, std::size_t end,
-                          std::int64_t maxGroups, int groupSize) {
-    return Scan<PortableClassifier>(data, pos, end, maxGroups, groupSize);
-}
-
 #if defined(__x86_64__) && defined(__GNUC__)
 // Where the processor has AVX2, classify 32 bytes an instruction and count
 // bits in hardware: a long list then reads at nearly the speed of its bytes.
@@ -145,15 +141,28 @@ bool HasAvx2() {
     }();
     return has;
 }
+#else
+bool HasAvx2() {
+    return false;
+}
 #endif
 
 } // namespace
 
-std::int64_t ScanPlainGroups(const unsigned char* data, std::size_t& pos, std::size_t end,
-                             std::int64_t maxGroups, int groupSize) {
+bool CanRunGroupScanner(GroupScanner scanner) {
+    return scanner == GroupScanner::Portable || HasAvx2();
+}
+
+GroupScanner FastestGroupScanner() {
+    return HasAvx2() ? GroupScanner::Avx2 : GroupScanner::Portable;
+}
+
+std::int64_t ScanPlainGroups(GroupScanner scanner, const unsigned char* data, std::size_t& pos,
+                             std::size_t end, std::int64_t maxGroups, int groupSize) {
+    assert(CanRunGroupScanner(scanner));
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (HasAvx2())
+    if (scanner == GroupScanner::Avx2)
         return ScanAvx2(data, pos, end, maxGroups, groupSize);
 #endif
-    return ScanPortable(data, pos, end, maxGroups, groupSize);
+    return Scan<PortableClassifier>(data, pos, end, maxGroups, groupSize);
 }

@@ -3,6 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// The two ways of classifying a list's bytes, which give the same results.
+enum class GroupScanner {
+    Portable, // byte by byte: every processor
+    Avx2,     // 32 bytes an instruction: x86-64 processors that have AVX2
+};
+
+// Whether this processor can run the scanner: the portable one always.
+bool CanRunGroupScanner(GroupScanner scanner);
+
+// The scanner the program reads with: AVX2 where the processor has it,
+// otherwise the portable one. Tests choose either (TextFile::UseGroupScanner).
+GroupScanner FastestGroupScanner();
+
 // Passes over whole groups of groupSize integers in data[pos, end) as long as
 // every byte is a separator (0..32) or a digit and no token has more than nine
 // digits, so that reading the tokens could neither fail nor give anything
@@ -10,6 +23,7 @@
 // group after it starts within the data, and the last group that could be
 // passed is left to be read, so that the group read before any other is
 // always stored. pos is left at the start of the first group not passed.
-// Returns the number of groups passed (fewer than maxGroups).
-std::int64_t ScanPlainGroups(const unsigned char* data, std::size_t& pos, std::size_t end,
-                             std::int64_t maxGroups, int groupSize);
+// Returns the number of groups passed (fewer than maxGroups). The scanner
+// must be one that CanRunGroupScanner accepts.
+std::int64_t ScanPlainGroups(GroupScanner scanner, const unsigned char* data, std::size_t& pos,
+                             std::size_t end, std::int64_t maxGroups, int groupSize);

@@ -12,7 +12,6 @@
 #include "EInOutError.h"
 #include "HeldFileWait.h"
 #include "IntegerText.h"
-#include "PlainGroupScan.h"
 
 namespace {
 
@@ -134,7 +133,7 @@ bool TextFile::Fill() {
 
 std::int32_t TextFile::ReadInteger() {
     for (;;) {
-        if (AtEnd())
+        if (Eof())
             return 0;
         if (!IsSeparator(buffer_[pos_]))
             break;
@@ -143,7 +142,7 @@ std::int32_t TextFile::ReadInteger() {
 
     char token[MaxTokenLength];
     int length = 0;
-    while (length < MaxTokenLength && !AtEnd() && !IsSeparator(buffer_[pos_]))
+    while (length < MaxTokenLength && !Eof() && !IsSeparator(buffer_[pos_]))
         token[length++] = static_cast<char>(buffer_[pos_++]);
 
     // Most tokens are a few plain digits; take those directly.
@@ -166,16 +165,12 @@ void TextFile::ReadIntegers(std::int32_t* first, int count) {
         first[i] = ReadInteger();
 }
 
-bool TextFile::Eof() {
-    return AtEnd();
-}
-
 std::int64_t TextFile::SkipPlainGroups(std::int64_t maxGroups, int groupSize) {
-    return ScanPlainGroups(buffer_.data(), pos_, end_, maxGroups, groupSize);
+    return ScanPlainGroups(groupScanner_, buffer_.data(), pos_, end_, maxGroups, groupSize);
 }
 
 void TextFile::Readln() {
-    while (!AtEnd()) {
+    while (!Eof()) {
         const void* lf = std::memchr(buffer_.data() + pos_, '\n', end_ - pos_);
         if (lf != nullptr) {
             pos_ =

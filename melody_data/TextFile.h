@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "PlainGroupScan.h"
+
 // A text-file handle with the operations the melody files need: bind a name,
 // open for reading, open an existing file for appending, read an integer, test
 // for the end, skip a line, write integers and line breaks, close. Every
@@ -41,7 +43,9 @@ class TextFile {
     // count reads of one integer each into first[0..count-1]; a failure leaves
     // the elements before the failing one stored.
     void ReadIntegers(std::int32_t* first, int count);
-    bool Eof();
+    // True when nothing is left to read, a byte 26 counting as the end;
+    // separators left before the end make it false.
+    bool Eof() { return pos_ == end_ && !Fill(); }
 
     // Passes over up to maxGroups whole groups of groupSize integers without
     // storing them, where that is sure to give what reading them would:
@@ -49,6 +53,9 @@ class TextFile {
     // followed by the first integer of another group already in the buffer.
     // Stops early at anything else; returns the number of groups passed.
     std::int64_t SkipPlainGroups(std::int64_t maxGroups, int groupSize);
+    // The scanner SkipPlainGroups passes groups with: the fastest this
+    // processor runs unless a test chooses another to check it.
+    void UseGroupScanner(GroupScanner scanner) { groupScanner_ = scanner; }
     void Readln();
 
     // Writing collects the bytes; Close writes them with one call, so a record
@@ -63,7 +70,6 @@ class TextFile {
 
   private:
     bool Fill(); // false at the end of the readable bytes
-    bool AtEnd() { return pos_ == end_ && !Fill(); }
     void Flush();
     void OpenDescriptor(int flags);
     [[noreturn]] void Fail(int err, bool heldByAnotherInstance = false);
@@ -77,6 +83,7 @@ class TextFile {
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool sawEnd_ = false; // the end of the file or a byte 26 is in or before the buffer
+    GroupScanner groupScanner_ = FastestGroupScanner();
 
     // Write side.
     std::string pending_;

@@ -1,6 +1,6 @@
 // Reads back melodies from an arbitrary list file and checks the result, the
 // melody number, the message and the error against reading the same file one
-// integer at a time, with nothing passed over.
+// integer at a time, with nothing passed over, for each scanner of plain groups.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFuzzFile(OutputFileName, data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
 
     TMelod before{};
-    if (!(ReadWithTheRoutine(asked, before) == ReadIntegerByInteger(asked, before)))
-        std::abort();
+    const ReadBackOutcome expected = ReadIntegerByInteger(asked, before);
+    // Both scanners of plain groups, where the processor runs them.
+    for (GroupScanner scanner : {GroupScanner::Portable, GroupScanner::Avx2})
+        if (CanRunGroupScanner(scanner) &&
+            !(ReadWithTheRoutine(asked, before, scanner) == expected))
+            std::abort();
     return 0;
 }

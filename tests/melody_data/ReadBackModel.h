@@ -5,9 +5,11 @@
 
 #include "EInOutError.h"
 #include "MelodyFiles.h"
+#include "PlainGroupScan.h"
 
 // What reading back a melody gives, and the routine's steps done one integer
-// at a time with nothing passed over: the yardstick for the fast read-back.
+// at a time with nothing passed over: the yardstick for the fast read-back
+// with either scanner of plain groups.
 struct ReadBackOutcome {
     TMelod melody{};
     std::int32_t nomer = 0;
@@ -41,9 +43,12 @@ inline ReadBackOutcome ReadIntegerByInteger(std::int32_t asked, const TMelod& be
     return out;
 }
 
-inline ReadBackOutcome ReadWithTheRoutine(std::int32_t asked, const TMelod& before) {
+// The routine as the program runs it, passing plain groups with `scanner`.
+inline ReadBackOutcome ReadWithTheRoutine(std::int32_t asked, const TMelod& before,
+                                          GroupScanner scanner = FastestGroupScanner()) {
     MelodyState state;
     state.FileOut.Assign(OutputFileName);
+    state.FileOut.UseGroupScanner(scanner);
     state.OutputMelod = before;
     state.NomerMelOutput = asked;
     ReadBackOutcome out;
