@@ -4,5 +4,6 @@
 
 // Composes MelodNew from InputMelod in the order Posled, taking rank NomerMax[s]
 // at step s and falling back to shorter contexts when the winning score is
-// below MinStat. Deterministic; allocates nothing.
+// below MinStat. Deterministic; works in the state's own tables
+// (state.Composer.Agreement) and allocates nothing.
 void ComposeMelodNew(MelodyState& state);
