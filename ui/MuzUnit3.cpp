@@ -1,11 +1,6 @@
 #include "MuzUnit3.h"
 
-#include <QCloseEvent>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointer>
-
+#include "DeferredClose.h"
 #include "DesignedForm.h"
 #include "DigitsOnly.h"
 #include "Fonts.h"
@@ -23,9 +18,6 @@ namespace {
 
 constexpr int GridColCount = 7;
 constexpr int GridRowCount = 2;
-constexpr int GridColWidth = 32;
-constexpr int GridRowHeight = 24;
-constexpr int GridLineWidth = 1; // drawn after each cell, outside its width
 constexpr int FirstGridStep = 2; // column c stands for step c + 2
 constexpr int EditLabelSpacing = 3;
 
@@ -61,95 +53,6 @@ QLabel* MakeEditLabel(QWidget* client, QLineEdit* box, const char* name, const c
 } // namespace
 
 TMuzForm3* MuzForm3 = nullptr;
-
-TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
-    : QTableWidget(rowCount, colCount, parent) {
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    horizontalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // Qt draws a cell's grid line inside its section; the grid's cells are
-    // 32 by 24 pixels with the line beyond them, one cell every 33 by 25.
-    horizontalHeader()->setDefaultSectionSize(GridColWidth + GridLineWidth);
-    verticalHeader()->setDefaultSectionSize(GridRowHeight + GridLineWidth);
-    setShowGrid(true);
-    // The sunken two-pixel edge of a grid box.
-    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                    QAbstractItemView::EditKeyPressed);
-    // Tab leaves the grid for the next control.
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-
-    // Row 0 is the fixed row: drawn like a button face, neither selectable
-    // nor editable.
-    for (int col = 0; col < colCount; ++col) {
-        auto* item = new QTableWidgetItem;
-        item->setFlags(Qt::ItemIsEnabled);
-        item->setBackground(palette().button());
-        item->setForeground(palette().buttonText());
-        setItem(0, col, item);
-    }
-    setCurrentCell(1, 0);
-}
-
-QString TStringGrid::Cell(int col, int row) const {
-    const QTableWidgetItem* cell = item(row, col);
-    return cell ? cell->text() : QString();
-}
-
-void TStringGrid::SetCell(int col, int row, const QString& text) {
-    if (QTableWidgetItem* cell = item(row, col)) {
-        cell->setText(text);
-        return;
-    }
-    setItem(row, col, new QTableWidgetItem(text));
-}
-
-void TStringGrid::EndEdit() {
-    if (state() != QAbstractItemView::EditingState)
-        return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-void TStringGrid::keyPressEvent(QKeyEvent* event) {
-    // Return opens the cell's editor, and Backspace opens it and empties it,
-    // as typing any other character opens it with that character.
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (state() != QAbstractItemView::EditingState && modifiers == Qt::NoModifier) {
-        const QModelIndex current = currentIndex();
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (edit(current, QAbstractItemView::EditKeyPressed, event))
-                return;
-        } else if (event->key() == Qt::Key_Backspace) {
-            if (edit(current, QAbstractItemView::AnyKeyPressed, event))
-                return;
-        }
-    }
-    QTableWidget::keyPressEvent(event);
-}
-
-QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-    const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
-    return next.isValid() && next.row() == 0 ? currentIndex() : next;
-}
-
-void TStringGrid::mousePressEvent(QMouseEvent* event) {
-    const QModelIndex pressed = indexAt(event->position().toPoint());
-    if (pressed.isValid() && pressed.row() == 0) {
-        setFocus(Qt::MouseFocusReason);
-        event->accept();
-        return;
-    }
-    QTableWidget::mousePressEvent(event);
-}
 
 TMuzForm3::TMuzForm3(MelodyState& state, QWidget* owner)
     : QWidget(owner, Qt::Window), state_(state) {
@@ -224,32 +127,15 @@ void TMuzForm3::CreateControls(QWidget* client) {
 }
 
 void TMuzForm3::ConnectHandlers() {
-    auto connectClick = [this](QPushButton* button, void (TMuzForm3::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
-    };
-    connectClick(OutputMelodRead, &TMuzForm3::OutputMelodReadClick);
-    connectClick(MelodNewPlay, &TMuzForm3::MelodNewPlayClick);
-    connectClick(MelodNewForm, &TMuzForm3::MelodNewFormClick);
-    connectClick(InputMelodPlay, &TMuzForm3::InputMelodPlayClick);
-    connectClick(OutputMelodPlay, &TMuzForm3::OutputMelodPlayClick);
-    connectClick(MelodNewAdd, &TMuzForm3::MelodNewAddClick);
-    connectClick(NomerPosledPrimeni, &TMuzForm3::NomerPosledPrimeniClick);
+    ConnectHandler(OutputMelodRead, this, &TMuzForm3::OutputMelodReadClick);
+    ConnectHandler(MelodNewPlay, this, &TMuzForm3::MelodNewPlayClick);
+    ConnectHandler(MelodNewForm, this, &TMuzForm3::MelodNewFormClick);
+    ConnectHandler(InputMelodPlay, this, &TMuzForm3::InputMelodPlayClick);
+    ConnectHandler(OutputMelodPlay, this, &TMuzForm3::OutputMelodPlayClick);
+    ConnectHandler(MelodNewAdd, this, &TMuzForm3::MelodNewAddClick);
+    ConnectHandler(NomerPosledPrimeni, this, &TMuzForm3::NomerPosledPrimeniClick);
     FormActivation::Instance().Register(this, [this] { RunHandler([this] { FormActivate(); }); });
-}
-
-void TMuzForm3::closeEvent(QCloseEvent* event) {
-    // Closing only hides the window; one asked for while a melody plays takes
-    // effect when the melody has ended.
-    if (ProgramHeld()) {
-        event->ignore();
-        WhenProgramFree([window = QPointer<TMuzForm3>(this)] {
-            if (window)
-                window->close();
-        });
-        return;
-    }
-    QWidget::closeEvent(event);
+    CloseOnlyWhenProgramFree(*this);
 }
 
 void TMuzForm3::FormActivate() {

@@ -3,27 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QWidget>
 
 #include "MuzTypeUnit.h"
-
-// The step grid: cells addressed by column, then row, as the handlers read them.
-class TStringGrid : public QTableWidget {
-  public:
-    TStringGrid(int colCount, int rowCount, QWidget* parent);
-    QString Cell(int col, int row) const;
-    void SetCell(int col, int row, const QString& text);
-    // Takes the text of an open cell editor into its cell and closes it.
-    void EndEdit();
-
-  protected:
-    // Row 0 is fixed: neither the mouse nor the keys make one of its cells
-    // the current one.
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
+#include "TStringGrid.h"
 
 // The synthesis window: plays the source melodies, composes a new melody,
 // plays and appends it, and reads back and plays composed melodies. It holds
@@ -66,9 +49,6 @@ class TMuzForm3 : public QWidget {
     void MelodNewAddClick();
     void FormActivate();
     void NomerPosledPrimeniClick();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
 
   private:
     void CreateControls(QWidget* client);
