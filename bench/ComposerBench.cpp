@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Composer.h"
-#include "EInOutError.h"
 #include "CountingAllocator.h"
+#include "EInOutError.h"
 #include "LiteralComposer.h"
 #include "MelodyFiles.h"
 

@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev libxkbcommon-dev libxcb1-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
   xvfb xauth xdotool openbox icewm x11-utils fonts-wine
-  clang
+  clang clang-format
 )
 
 missing=()

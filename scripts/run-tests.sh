@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the whole suite, the
-# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, then a
-# short fuzzing run of the file readers. Exits non-zero on any failure.
+# Installs what is needed, checks the formatting, builds, and runs every
+# test: the whole suite, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short fuzzing run of the file readers.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+echo "== formatting"
+bash scripts/check-format.sh
 
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
