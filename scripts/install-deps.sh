@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev libxkbcommon-dev libxcb1-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
   libcairo2-dev libxml2-utils
