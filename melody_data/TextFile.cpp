@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 #include "EInOutError.h"
 #include "HeldFileWait.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr std::size_t BufferSize = 1 << 18;
+constexpr std::size_t BufferAlignment = 4096; // a page
 constexpr unsigned char EndOfFileByte = 26;
 constexpr int MaxTokenLength = 32;
 
@@ -97,7 +99,12 @@ void TextFile::OpenDescriptor(int flags) {
 void TextFile::Reset() {
     OpenDescriptor(O_RDONLY);
     writing_ = false;
-    buffer_.resize(BufferSize);
+    if (!buffer_) {
+        void* block = std::aligned_alloc(BufferAlignment, BufferSize);
+        if (!block)
+            throw std::bad_alloc();
+        buffer_.reset(static_cast<unsigned char*>(block));
+    }
     pos_ = end_ = 0;
     sawEnd_ = false;
 }
@@ -114,7 +121,7 @@ bool TextFile::Fill() {
         return false;
     ssize_t n;
     do {
-        n = ::read(fd_, buffer_.data(), BufferSize);
+        n = ::read(fd_, buffer_.get(), BufferSize);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         Fail(errno);
@@ -124,8 +131,8 @@ bool TextFile::Fill() {
         sawEnd_ = true;
         return false;
     }
-    if (const void* stop = std::memchr(buffer_.data(), EndOfFileByte, end_)) {
-        end_ = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - buffer_.data());
+    if (const void* stop = std::memchr(buffer_.get(), EndOfFileByte, end_)) {
+        end_ = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - buffer_.get());
         sawEnd_ = true;
     }
     return end_ > 0;
@@ -166,16 +173,15 @@ void TextFile::ReadIntegers(std::int32_t* first, int count) {
 }
 
 std::int64_t TextFile::SkipPlainGroups(std::int64_t maxGroups, int groupSize) {
-    return ScanPlainGroups(groupScanner_, buffer_.data(), pos_, end_, maxGroups, groupSize);
+    return ScanPlainGroups(groupScanner_, buffer_.get(), pos_, end_, maxGroups, groupSize);
 }
 
 void TextFile::Readln() {
     while (!Eof()) {
-        const void* lf = std::memchr(buffer_.data() + pos_, '\n', end_ - pos_);
+        const void* lf = std::memchr(buffer_.get() + pos_, '\n', end_ - pos_);
         if (lf != nullptr) {
             pos_ =
-                static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - buffer_.data()) +
-                1;
+                static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - buffer_.get()) + 1;
             return;
         }
         pos_ = end_;

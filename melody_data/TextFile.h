@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "PlainGroupScan.h"
 
@@ -78,8 +79,14 @@ class TextFile {
     int fd_ = -1;
     bool writing_ = false;
 
-    // Read side: buffer_[pos_, end_) holds bytes not yet read.
-    std::vector<unsigned char> buffer_;
+    // Read side: buffer_[pos_, end_) holds bytes not yet read. The buffer
+    // starts on a page boundary: the kernel copies a file into such a buffer
+    // several times faster than into one that starts a few bytes into a page,
+    // which is where a large block from malloc starts.
+    struct FreeBuffer {
+        void operator()(unsigned char* p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<unsigned char[], FreeBuffer> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool sawEnd_ = false; // the end of the file or a byte 26 is in or before the buffer
