@@ -47,7 +47,10 @@ std::vector<std::string> SplitRanks(const std::string& text) {
 
 } // namespace
 
-ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const std::string& usage) {
+namespace {
+
+ComposeOptions ParseOptions(const Args& args, std::size_t first, const std::string& usage,
+                            bool takesJson) {
     ComposeOptions options;
     for (std::size_t i = first; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -62,17 +65,44 @@ ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const st
             options.ranks = SplitRanks(args[++i]);
         else if (word == "--append")
             options.append = true;
+        else if (takesJson && word == "--json")
+            options.json = true;
         else
             throw UsageError("unknown argument '" + word + "'; " + usage);
     }
     return options;
 }
 
-void ComposeFromOptions(MelodyState& state, const ComposeOptions& options) {
+} // namespace
+
+ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const std::string& usage) {
+    return ParseOptions(args, first, usage, false);
+}
+
+ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
+                                           const std::string& usage) {
+    return ParseOptions(args, first, usage, true);
+}
+
+namespace {
+
+// The order, then MinStat, then the ranks, as ComposeFromOptions explains.
+StepRanks ApplyComposeOptions(MelodyState& state, const ComposeOptions& options) {
     ApplyOrder(state, StrToInt(options.order));
     CorrectMinStat(state, StrToInt(options.minStat), PrintMessage);
     StepRanks ranks{};
     for (int i = 0; i < RankedStepCount; ++i)
         ranks[i] = StrToInt(options.ranks[i]);
-    ComposeWithRanks(state, ranks);
+    return ranks;
+}
+
+} // namespace
+
+void ComposeFromOptions(MelodyState& state, const ComposeOptions& options) {
+    ComposeWithRanks(state, ApplyComposeOptions(state, options));
+}
+
+void ComposeFromOptions(MelodyState& state, const ComposeOptions& options,
+                        CompositionObserver& observer) {
+    ComposeWithRanks(state, ApplyComposeOptions(state, options), observer);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CompositionObserver.h"
 #include "Messages.h"
 #include "MuzTypeUnit.h"
 
@@ -42,8 +43,12 @@ struct ComposeOptions {
     std::string minStat = "1";
     std::vector<std::string> ranks = {"1", "1", "1", "1", "1", "1", "1"}; // steps 2..8
     bool append = false;
+    bool json = false; // --json, which only "explain" takes
 };
 ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const std::string& usage);
+// The same, also taking --json where a compose option may stand.
+ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
+                                           const std::string& usage);
 
 inline constexpr const char* ComposeUsage =
     "usage: varnel compose [--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]";
@@ -57,3 +62,6 @@ inline constexpr const char* ComposeUsage =
 // written or its playback has ended, so that a command that fails leaves the
 // list as it was and can simply be run again.
 void ComposeFromOptions(MelodyState& state, const ComposeOptions& options);
+// The same, telling observer every choice of the composer.
+void ComposeFromOptions(MelodyState& state, const ComposeOptions& options,
+                        CompositionObserver& observer);

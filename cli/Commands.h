@@ -9,5 +9,6 @@
 // through PrintMessage and PrintFileError.
 int RunRead(const Args& args);
 int RunCompose(const Args& args);
+int RunExplain(const Args& args);
 int RunTones(const Args& args);
 int RunPlay(const Args& args);

@@ -22,6 +22,11 @@ const char* const HelpText =
     "  compose [--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]\n"
     "                      compose a new 64-note melody and print it; --append adds it\n"
     "                      to the list of composed melodies\n"
+    "  explain [compose options] [--json]\n"
+    "                      compose as compose does and show why each note was chosen:\n"
+    "                      every step's choices, the shift and the longest run copied\n"
+    "                      from each source melody; --json prints it as one line of\n"
+    "                      compact JSON\n"
     "  read K              print melody K of the list of composed melodies\n"
     "  tones TARGET        print the tone requests of TARGET, one 'FREQ DUR' per line\n"
     "  play TARGET [--wav FILE] [--midi FILE]\n"
@@ -64,6 +69,8 @@ int Dispatch(int argc, char** argv) {
         return RunRead(rest);
     if (command == "compose")
         return RunCompose(rest);
+    if (command == "explain")
+        return RunExplain(rest);
     if (command == "tones")
         return RunTones(rest);
     if (command == "play")

@@ -1,6 +1,7 @@
 #include "Composer.h"
 
 #include "AgreementSets.h"
+#include "CompositionObserver.h"
 #include "RankSelection.h"
 
 namespace {
@@ -35,7 +36,7 @@ void CountLastContext(const MelodyState& state, int order, int step, ComposerSta
 
 // One choice of the given order for `step`. A target that names no position
 // gets no votes and no note, but its rank selection runs as for any step.
-void Choose(MelodyState& state, int order, int step) {
+void Choose(MelodyState& state, int order, int step, CompositionObserver* observer) {
     ComposerState& composer = state.Composer;
     AgreementSets agreementSets(composer.Agreement);
     composer.Stat.fill(0);
@@ -51,39 +52,41 @@ void Choose(MelodyState& state, int order, int step) {
         state.MelodNew[target] = composer.ChosenValue;
         agreementSets.Changed(target, step);
     }
+    if (observer != nullptr)
+        observer->Chose(step, order, composer.ChosenValue, composer.WinningScore);
 }
 
-void ChooseNote1(MelodyState& state) {
-    Choose(state, 1, state.Composer.StepCounter1);
+void ChooseNote1(MelodyState& state, CompositionObserver* observer) {
+    Choose(state, 1, state.Composer.StepCounter1, observer);
 }
 
-void ChooseNote2(MelodyState& state) {
-    Choose(state, 2, state.Composer.StepCounter1);
+void ChooseNote2(MelodyState& state, CompositionObserver* observer) {
+    Choose(state, 2, state.Composer.StepCounter1, observer);
     if (state.Composer.WinningScore < state.MinStat)
-        ChooseNote1(state);
+        ChooseNote1(state, observer);
 }
 
-void ChooseNote3(MelodyState& state) {
-    Choose(state, 3, state.Composer.StepCounter2);
+void ChooseNote3(MelodyState& state, CompositionObserver* observer) {
+    Choose(state, 3, state.Composer.StepCounter2, observer);
     if (state.Composer.WinningScore < state.MinStat) {
         state.Composer.StepCounter1 = state.Composer.StepCounter2;
-        ChooseNote2(state);
+        ChooseNote2(state, observer);
     }
 }
 
-// Moves the melody so that its lowest note is 1.
-void ShiftToNoteOne(TMelod& melody) {
+// Moves the melody so that its lowest note is 1 and returns how far. The
+// notes before the shift lie in 0..100, so the shift is -99..1.
+std::int32_t ShiftToNoteOne(TMelod& melody) {
     std::int32_t lowest = melody[1];
     for (int p = 2; p <= MelodyLength; ++p)
         if (melody[p] < lowest)
             lowest = melody[p];
     for (int p = 1; p <= MelodyLength; ++p)
         melody[p] += 1 - lowest;
+    return 1 - lowest;
 }
 
-} // namespace
-
-void ComposeMelodNew(MelodyState& state) {
+void Compose(MelodyState& state, CompositionObserver* observer) {
     for (int p = 1; p <= MelodyLength; ++p)
         state.MelodNew[p] = 0;
     state.MelodNew[1] = SeedNote;
@@ -91,14 +94,26 @@ void ComposeMelodNew(MelodyState& state) {
 
     ComposerState& composer = state.Composer;
     composer.StepCounter1 = 2;
-    ChooseNote1(state);
+    ChooseNote1(state, observer);
     for (int step = 3; step <= 4; ++step) {
         composer.StepCounter1 = step;
-        ChooseNote2(state);
+        ChooseNote2(state, observer);
     }
     for (int step = 5; step <= MelodyLength; ++step) {
         composer.StepCounter2 = step;
-        ChooseNote3(state);
+        ChooseNote3(state, observer);
     }
-    ShiftToNoteOne(state.MelodNew);
+    const std::int32_t shift = ShiftToNoteOne(state.MelodNew);
+    if (observer != nullptr)
+        observer->Shifted(shift);
+}
+
+} // namespace
+
+void ComposeMelodNew(MelodyState& state) {
+    Compose(state, nullptr);
+}
+
+void ComposeMelodNew(MelodyState& state, CompositionObserver& observer) {
+    Compose(state, &observer);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompositionObserver.h"
 #include "MuzTypeUnit.h"
 
 // Composes MelodNew from InputMelod in the order Posled, taking rank NomerMax[s]
@@ -7,3 +8,7 @@
 // below MinStat. Deterministic; works in the state's own tables
 // (state.Composer.Agreement) and allocates nothing.
 void ComposeMelodNew(MelodyState& state);
+
+// The same composition, telling observer every choice and the shift as they
+// happen; the melody and the state are exactly those of the call above.
+void ComposeMelodNew(MelodyState& state, CompositionObserver& observer);

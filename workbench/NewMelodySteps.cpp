@@ -18,13 +18,26 @@ bool CorrectMinStat(MelodyState& state, std::int32_t minStat, const ShowMessageF
     return true;
 }
 
-void ComposeWithRanks(MelodyState& state, const StepRanks& ranks) {
+namespace {
+
+void SetRanks(MelodyState& state, const StepRanks& ranks) {
     // Steps 9 to 64 always take the best-scored candidate.
     for (int step = 1; step <= MelodyLength; ++step)
         state.NomerMax[step] = 1;
     for (int i = 0; i < RankedStepCount; ++i)
         state.NomerMax[FirstRankedStep + i] = ranks[i];
+}
+
+} // namespace
+
+void ComposeWithRanks(MelodyState& state, const StepRanks& ranks) {
+    SetRanks(state, ranks);
     ComposeMelodNew(state);
+}
+
+void ComposeWithRanks(MelodyState& state, const StepRanks& ranks, CompositionObserver& observer) {
+    SetRanks(state, ranks);
+    ComposeMelodNew(state, observer);
 }
 
 void PlayNewMelody(MelodyState& state, ToneOutput& output) {

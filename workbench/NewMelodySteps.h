@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "CompositionObserver.h"
 #include "MelodyFiles.h"
 #include "MuzTypeUnit.h"
 #include "ToneOutput.h"
@@ -28,6 +29,8 @@ bool CorrectMinStat(MelodyState& state, std::int32_t minStat, const ShowMessageF
 // NomerMax 1 for every step, ranks for steps 2..8 as given (no range is
 // imposed), then ComposeMelodNew on the order and MinStat in effect.
 void ComposeWithRanks(MelodyState& state, const StepRanks& ranks);
+// The same, telling observer every choice of the composer (CompositionReport.h).
+void ComposeWithRanks(MelodyState& state, const StepRanks& ranks, CompositionObserver& observer);
 
 // The tone reset, then MelodNew: 64 notes of 400 ms.
 void PlayNewMelody(MelodyState& state, ToneOutput& output);

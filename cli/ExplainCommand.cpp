@@ -1,0 +1,116 @@
+// "varnel explain": compose exactly as "varnel compose" does and show, step
+// by step, why each note is what it is; --json for programs, a table for
+// people.
+#include <string>
+
+#include "Commands.h"
+#include "CompositionReport.h"
+#include "IntegerText.h"
+#include "NewMelodySteps.h"
+
+namespace {
+
+const char* const ExplainUsage = "usage: varnel explain [--order N] [--minstat N] "
+                                 "[--ranks R2,R3,R4,R5,R6,R7,R8] [--append] [--json]";
+
+std::string JsonNumbers(const TMelod& melody) {
+    std::string text = "[";
+    for (int p = 1; p <= MelodyLength; ++p)
+        text += (p > 1 ? "," : "") + IntToStr(melody[p]);
+    return text + "]";
+}
+
+// One object on one line, compact (no blanks), keys in a fixed order.
+std::string Json(const CompositionReport& report) {
+    std::string text = "{\"melody\":" + JsonNumbers(report.melody) +
+                       ",\"shift\":" + IntToStr(report.shift) + ",\"steps\":[";
+    for (int s = 2; s <= MelodyLength; ++s) {
+        const StepReport& step = report.steps[s];
+        text += (s > 2 ? ",{" : "{");
+        text += "\"step\":" + IntToStr(s) + ",\"position\":" + IntToStr(step.position) +
+                ",\"choices\":[";
+        for (int i = 0; i < step.choiceCount; ++i) {
+            const NoteChoice& choice = step.choices[i];
+            text += (i > 0 ? ",{" : "{");
+            text += "\"order\":" + IntToStr(choice.order) + ",\"value\":" + IntToStr(choice.value) +
+                    ",\"score\":" + IntToStr(choice.score) + "}";
+        }
+        text += "],\"stored\":" + (step.Decides() ? IntToStr(step.stored) : "null") + "}";
+    }
+    text += "],\"sources\":[";
+    for (int m = 1; m <= InputMelodyCount; ++m) {
+        const SourceRun& run = report.sources[m];
+        text += (m > 1 ? ",{" : "{");
+        text += "\"melody\":" + IntToStr(m) + ",\"longest_run\":" + IntToStr(run.length) +
+                ",\"start\":" + IntToStr(run.start) + "}";
+    }
+    return text + "]}\n";
+}
+
+// text right-aligned in a column of `width` characters; the columns hold
+// digits and the dash, whose byte counts are their widths but for the dash.
+std::string Column(const std::string& text, int width, int shownWidth) {
+    return std::string(width > shownWidth ? width - shownWidth : 0, ' ') + text;
+}
+
+std::string Column(const std::string& digits, int width) {
+    return Column(digits, width, static_cast<int>(digits.size()));
+}
+
+std::string Tried(const StepReport& step) {
+    if (!step.Decides())
+        return "позиция вне 1..64, ничего не записано";
+    std::string text;
+    for (int i = 0; i < step.choiceCount; ++i) {
+        const NoteChoice& choice = step.choices[i];
+        text += (i > 0 ? ", " : "") + IntToStr(choice.order) + " \u2192 " + IntToStr(choice.value) +
+                " (" + IntToStr(choice.score) + ")";
+    }
+    return text;
+}
+
+std::string SourceLine(const SourceRun& run) {
+    std::string text = "Исходная мелодия " + Column(IntToStr(run.melody), 2) + ": ";
+    if (IsCopiedPhrase(run))
+        return text + CopiedPhraseText(run);
+    if (run.length == 1)
+        return text + "ни одного общего интервала на тех же позициях";
+    // Shorter than a copied phrase, so 2..7 notes: the plural form throughout.
+    return text + "те же интервалы на " + IntToStr(run.length) + " нотах подряд, позиции " +
+           IntToStr(run.start) + "\u2013" + IntToStr(run.start + run.length - 1);
+}
+
+std::string Table(const CompositionReport& report) {
+    std::string text = "Мелодия: " + JoinNotes(report.melody) + "\n\n";
+    text +=
+        "Шаг  Позиция  Записано  Что пробовали: порядок контекста \u2192 значение (оценка из 11)\n";
+    for (int s = 2; s <= MelodyLength; ++s) {
+        const StepReport& step = report.steps[s];
+        const std::string stored =
+            step.Decides() ? Column(IntToStr(step.stored), 8) : Column("\u2014", 8, 1);
+        text += Column(IntToStr(s), 3) + "  " + Column(IntToStr(step.position), 7) + "  " + stored +
+                "  " + Tried(step) + "\n";
+    }
+    text += "\nСдвиг: " + std::string(report.shift > 0 ? "+" : "") + IntToStr(report.shift) +
+            " к каждой ноте, чтобы самая низкая стала 1\n\n";
+    for (int m = 1; m <= InputMelodyCount; ++m)
+        text += SourceLine(report.sources[m]) + "\n";
+    return text;
+}
+
+} // namespace
+
+int RunExplain(const Args& args) {
+    const ComposeOptions options = ParseComposeOptionsWithJson(args, 0, ExplainUsage);
+    MelodyState state;
+    StartUpOrReport(state);
+    CompositionRecorder recorder(state);
+    ComposeFromOptions(state, options, recorder);
+    const CompositionReport report = recorder.Report();
+    // Printed before the append, as "compose" does: output that cannot be
+    // written fails the command with the list unchanged.
+    WriteOutput(options.json ? Json(report) : Table(report));
+    if (options.append)
+        AppendNewMelody(state, PrintMessage);
+    return ExitOk;
+}

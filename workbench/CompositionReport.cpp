@@ -1,0 +1,101 @@
+#include "CompositionReport.h"
+
+#include "AgreementSets.h"
+#include "IntegerText.h"
+
+void CompositionRecorder::Chose(int step, int order, std::int32_t value,
+                                std::int32_t winningScore) {
+    StepReport& record = report_.steps[step];
+    record.step = step;
+    record.position = state_.Posled[step];
+    // A step that names no position still runs its choices, but stores
+    // nothing: there is nothing to explain.
+    if (!IsPosition(record.position) ||
+        record.choiceCount == static_cast<int>(record.choices.size()))
+        return;
+    record.choices[record.choiceCount++] = NoteChoice{order, value, winningScore};
+    record.stored = value;
+}
+
+void CompositionRecorder::Shifted(std::int32_t shift) {
+    report_.shift = shift;
+}
+
+CompositionReport CompositionRecorder::Report() const {
+    CompositionReport report = report_;
+    report.melody = state_.MelodNew;
+    for (int m = 1; m <= InputMelodyCount; ++m) {
+        report.sources[m] = LongestSameIntervalRun(report.melody, state_.InputMelod[m]);
+        report.sources[m].melody = m;
+    }
+    return report;
+}
+
+SourceRun LongestSameIntervalRun(const TMelod& melody, const TMelod& source) {
+    SourceRun best;
+    int runStart = 1;
+    for (int p = 2; p <= MelodyLength; ++p) {
+        // Source notes may be any 32-bit number, so their intervals need 64 bits.
+        const std::int64_t step = std::int64_t{melody[p]} - melody[p - 1];
+        const std::int64_t sourceStep = std::int64_t{source[p]} - source[p - 1];
+        if (step != sourceStep)
+            runStart = p;
+        if (p - runStart + 1 > best.length) {
+            best.length = p - runStart + 1;
+            best.start = runStart;
+        }
+    }
+    return best;
+}
+
+const StepReport* DecidingStep(const CompositionReport& report, int position) {
+    for (int step = MelodyLength; step >= 2; --step) {
+        const StepReport& record = report.steps[step];
+        if (record.Decides() && record.position == position)
+            return &record;
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::string ContextText(int order) {
+    return "контекст из " + NotesAfterFrom(order);
+}
+
+std::string ScoreText(std::int32_t score) {
+    return IntToStr(score) + " из 11";
+}
+
+} // namespace
+
+std::string NotesAfterFrom(int count) {
+    const bool singular = count % 10 == 1 && count % 100 != 11;
+    return IntToStr(count) + (singular ? " ноты" : " нот");
+}
+
+std::string WhyText(const CompositionReport& report, int position) {
+    const StepReport* record = DecidingStep(report, position);
+    if (record == nullptr)
+        return position == 1 ? "Начальная нота: 50 до сдвига"
+                             : "Ни один шаг не выбирал эту позицию: 0 до сдвига";
+    const NoteChoice& decisive = record->Decisive();
+    std::string text = "Шаг " + IntToStr(record->step) + ": " + ContextText(decisive.order) +
+                       ", оценка " + ScoreText(decisive.score);
+    for (int i = 0; i + 1 < record->choiceCount; ++i) {
+        const NoteChoice& fallen = record->choices[i];
+        text += i == 0 ? "; ниже MinStat: " : ", ";
+        text += ContextText(fallen.order) + " (" + ScoreText(fallen.score) + ")";
+    }
+    return text;
+}
+
+bool IsCopiedPhrase(const SourceRun& run) {
+    return run.length >= CopiedPhraseLength;
+}
+
+std::string CopiedPhraseText(const SourceRun& run) {
+    return "копирует фразу из " + NotesAfterFrom(run.length) + " исходной мелодии " +
+           IntToStr(run.melody) + ", позиции " + IntToStr(run.start) + "\u2013" +
+           IntToStr(run.start + run.length - 1);
+}
