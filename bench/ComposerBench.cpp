@@ -2,11 +2,16 @@
 // literal composer of the tests, for both orders, all ranks 1 and MinStat 1,
 // 3 and 12. After the runs it prints how many times faster the shipped
 // composer is for each setting; the aim is at least 50. It also counts the
-// allocations that a composition makes, which must be none. The exit code is
-// 1 when either aim is missed.
+// allocations that a composition makes, which must be none. The shipped
+// composer also runs in turns with and without the recorder that "varnel
+// explain" uses; the quickest recorded composition may take at most 10% more
+// than the quickest plain one. The exit code is 1 when an aim is missed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "Composer.h"
+#include "CompositionReport.h"
 #include "CountingAllocator.h"
 #include "EInOutError.h"
 #include "LiteralComposer.h"
@@ -22,6 +28,7 @@
 namespace {
 
 constexpr double TargetRatio = 50;
+constexpr double RecordedTargetRatio = 1.10;
 const std::string DataDir = VARNEL_DATA_DIR_IN_SOURCE;
 
 // The sample melodies and the given order, read as the program reads them.
@@ -54,6 +61,40 @@ template <void (*Compose)(MelodyState&)> void Composition(benchmark::State& benc
         static_cast<double>(AllocationCount() - before) / static_cast<double>(bench.iterations());
 }
 
+// A composition as "varnel explain" makes it: recorded, then reported.
+void RecordedComposition(MelodyState& state) {
+    CompositionRecorder recorder(state);
+    ComposeMelodNew(state, recorder);
+    benchmark::DoNotOptimize(recorder.Report());
+}
+
+// Plain and recorded compositions in turns, so that both meet the same load
+// on the machine; the quickest of each is kept, as the least disturbed.
+void RecordedAgainstPlain(benchmark::State& bench) {
+    std::unique_ptr<MelodyState> st;
+    try {
+        st = SampleState(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
+    } catch (const EInOutError& error) {
+        bench.SkipWithError(error.what());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double plainBest = std::numeric_limits<double>::infinity();
+    double recordedBest = plainBest;
+    for (auto _ : bench) {
+        const Clock::time_point start = Clock::now();
+        ComposeMelodNew(*st);
+        benchmark::DoNotOptimize(st->MelodNew);
+        const Clock::time_point plainEnd = Clock::now();
+        RecordedComposition(*st);
+        const Clock::time_point recordedEnd = Clock::now();
+        plainBest = std::min(plainBest, std::chrono::duration<double>(plainEnd - start).count());
+        recordedBest =
+            std::min(recordedBest, std::chrono::duration<double>(recordedEnd - plainEnd).count());
+    }
+    bench.counters["recorded/plain"] = recordedBest / plainBest;
+}
+
 void Settings(benchmark::internal::Benchmark* b) {
     b->ArgNames({"order", "minstat"});
     for (int order : {1, 2})
@@ -64,6 +105,7 @@ void Settings(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Composition<ComposeMelodNew>)->Name("Composer/Shipped")->Apply(Settings);
 BENCHMARK(Composition<literal::ComposeMelodNew>)->Name("Composer/Literal")->Apply(Settings);
+BENCHMARK(RecordedAgainstPlain)->Name("Composer/RecordedAgainstPlain")->Apply(Settings);
 
 // Shows the runs as usual and keeps their times for the comparison.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -81,6 +123,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 auto found = run.counters.find("allocations");
                 if (found != run.counters.end() && found->second.value != 0)
                     allocating = true;
+            } else if (name.rfind("Composer/RecordedAgainstPlain", 0) == 0) {
+                auto found = run.counters.find("recorded/plain");
+                if (found != run.counters.end())
+                    recorded.emplace_back(setting, found->second.value);
             } else {
                 literal[setting] = seconds;
             }
@@ -89,6 +135,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     std::vector<std::pair<std::string, double>> shipped; // in the order run
     std::map<std::string, double> literal;
+    std::vector<std::pair<std::string, double>> recorded; // the ratio per setting
     bool allocating = false;
 };
 
@@ -112,6 +159,13 @@ int main(int argc, char** argv) {
         std::printf("  %-22s %8.1f%s\n", setting.c_str() + 1, ratio,
                     ratio < TargetRatio ? "  too slow" : "");
         ok = ok && ratio >= TargetRatio;
+    }
+    std::printf("\nrecorded time / plain time, quickest of each (aim: at most %.2f)\n",
+                RecordedTargetRatio);
+    for (const auto& [setting, ratio] : reporter.recorded) {
+        std::printf("  %-22s %8.3f%s\n", setting.c_str() + 1, ratio,
+                    ratio > RecordedTargetRatio ? "  too slow" : "");
+        ok = ok && ratio <= RecordedTargetRatio;
     }
     return ok ? 0 : 1;
 }

@@ -9,12 +9,38 @@
 // - an order entry outside 1..64 gets no note at its step, and every context
 //   that contains it is skipped (not even Stat is cleared for it);
 // - arithmetic on notes is exact (64-bit), whatever the source notes are.
+// Given an Explanation, it also writes down every choice as it makes it, so
+// that an account of a composition can be checked against it.
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "MuzTypeUnit.h"
 
 namespace literal {
+
+// A choice: the order of its contexts, the value taken and the winning score.
+struct Choice {
+    int order = 0;
+    std::int32_t value = 0;
+    std::int32_t score = 0;
+};
+
+// A step: Posled[s], its choices in the order they ran (none when the entry
+// names no position, since nothing is stored), and the note its position
+// holds after the step, before the shift (none, likewise).
+struct Step {
+    std::int32_t position = 0;
+    std::vector<Choice> choices;
+    std::optional<std::int32_t> stored;
+};
+
+struct Explanation {
+    std::array<Step, MelodyLength + 1> steps; // 2..64
+    std::int32_t shift = 0;                   // added to every note at the end
+};
 
 inline bool IsPosition(std::int32_t p) {
     return p >= 1 && p <= MelodyLength;
@@ -76,7 +102,20 @@ inline void Store(MelodyState& st, std::int32_t t) {
         st.MelodNew[t] = st.Composer.ChosenValue;
 }
 
-inline void ChooseNote1(MelodyState& st) {
+inline void WriteDownChoice(const MelodyState& st, Explanation* ex, int order, int s) {
+    if (ex != nullptr && IsPosition(st.Posled[s]))
+        ex->steps[s].choices.push_back({order, st.Composer.ChosenValue, st.Composer.WinningScore});
+}
+
+inline void WriteDownStep(const MelodyState& st, Explanation* ex, int s) {
+    if (ex == nullptr)
+        return;
+    ex->steps[s].position = st.Posled[s];
+    if (IsPosition(st.Posled[s]))
+        ex->steps[s].stored = st.MelodNew[st.Posled[s]];
+}
+
+inline void ChooseNote1(MelodyState& st, Explanation* ex) {
     ComposerState& c = st.Composer;
     const int s = c.StepCounter1;
     const std::int32_t t = st.Posled[s];
@@ -92,9 +131,10 @@ inline void ChooseNote1(MelodyState& st) {
     }
     SelectRank(c, st.NomerMax[s]);
     Store(st, t);
+    WriteDownChoice(st, ex, 1, s);
 }
 
-inline void ChooseNote2(MelodyState& st) {
+inline void ChooseNote2(MelodyState& st, Explanation* ex) {
     ComposerState& c = st.Composer;
     const int s = c.StepCounter1;
     const std::int32_t t = st.Posled[s];
@@ -116,11 +156,12 @@ inline void ChooseNote2(MelodyState& st) {
     }
     SelectRank(c, st.NomerMax[s]);
     Store(st, t);
+    WriteDownChoice(st, ex, 2, s);
     if (c.WinningScore < st.MinStat)
-        ChooseNote1(st);
+        ChooseNote1(st, ex);
 }
 
-inline void ChooseNote3(MelodyState& st) {
+inline void ChooseNote3(MelodyState& st, Explanation* ex) {
     ComposerState& c = st.Composer;
     const int s = c.StepCounter2;
     const std::int32_t t = st.Posled[s];
@@ -148,25 +189,30 @@ inline void ChooseNote3(MelodyState& st) {
     }
     SelectRank(c, st.NomerMax[s]);
     Store(st, t);
+    WriteDownChoice(st, ex, 3, s);
     if (c.WinningScore < st.MinStat) {
         c.StepCounter1 = c.StepCounter2;
-        ChooseNote2(st);
+        ChooseNote2(st, ex);
     }
 }
 
-inline void ComposeMelodNew(MelodyState& st) {
+inline void ComposeMelodNew(MelodyState& st, Explanation* ex) {
     for (int p = 1; p <= MelodyLength; ++p)
         st.MelodNew[p] = 0;
     st.MelodNew[1] = 50;
     st.Composer.StepCounter1 = 2;
-    ChooseNote1(st);
+    ChooseNote1(st, ex);
+    WriteDownStep(st, ex, 2);
     st.Composer.StepCounter1 = 3;
-    ChooseNote2(st);
+    ChooseNote2(st, ex);
+    WriteDownStep(st, ex, 3);
     st.Composer.StepCounter1 = 4;
-    ChooseNote2(st);
+    ChooseNote2(st, ex);
+    WriteDownStep(st, ex, 4);
     for (int s = 5; s <= MelodyLength; ++s) {
         st.Composer.StepCounter2 = s;
-        ChooseNote3(st);
+        ChooseNote3(st, ex);
+        WriteDownStep(st, ex, s);
     }
     std::int32_t minimum = st.MelodNew[1];
     for (int p = 2; p <= MelodyLength; ++p)
@@ -174,6 +220,12 @@ inline void ComposeMelodNew(MelodyState& st) {
             minimum = st.MelodNew[p];
     for (int p = 1; p <= MelodyLength; ++p)
         st.MelodNew[p] = st.MelodNew[p] + 1 - minimum;
+    if (ex != nullptr)
+        ex->shift = 1 - minimum;
+}
+
+inline void ComposeMelodNew(MelodyState& st) {
+    ComposeMelodNew(st, nullptr);
 }
 
 } // namespace literal
