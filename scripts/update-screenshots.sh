@@ -14,7 +14,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target app_window_tests -j"$(nproc)" >/dev/null
 shots=$build/screenshots
 rm -f "$shots"/offscreen-*.png "$shots"/screenshot-setup.txt
-QT_QPA_PLATFORM=offscreen "$build/tests/e2e/app_window_tests" \
+QT_QPA_PLATFORM=offscreen "$build/tests/ui/app_window_tests" \
     --gtest_filter=ScreenshotTest.TheThreeWindowsAsFirstShown >/dev/null
 
 mkdir -p docs

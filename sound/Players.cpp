@@ -14,14 +14,14 @@ void ToneReset(MelodyState& state) {
 
 void PlayMelod(MelodyState& state, const TMelod& melody, ToneOutput& output) {
     for (int i = 1; i <= MelodyLength; ++i) {
+        // A stop ends the melody where it stands (PlaybackStop.h).
+        if (output.Stopped())
+            return;
         const std::int32_t note = melody[i];
-        // A position that was never filled holds 0: like an empty BESM-4 slot it
-        // makes no sound and takes no time, so an empty melody returns at once.
-        if (note <= 0)
+        const NoteSound sound = SoundOfNote(note);
+        if (sound == NoteSound::None)
             continue;
-        // The table ends at note 60. A higher note keeps its place in the rhythm
-        // as a silent rest.
-        if (note > NoteCount) {
+        if (sound == NoteSound::Rest) {
             output.Rest(AsRequest(state.ToneDur));
             continue;
         }
@@ -35,14 +35,14 @@ void PlayBESM4Melod(MelodyState& state, ToneOutput& output) {
     if (m < 1 || m > BESM4MelodyCount)
         return;
     for (int i = 1; i <= MelodyLength; ++i) {
+        if (output.Stopped())
+            return;
         const std::int32_t note = state.BESM4Nota[m][i];
-        if (note <= 0)
+        const NoteSound sound = SoundOfNote(note);
+        if (sound == NoteSound::None)
             continue;
-        // The product wraps like the 32-bit arithmetic it stands for.
-        const std::int32_t durationMs =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(state.BESM4Dlit[m][i]) *
-                                      static_cast<std::uint32_t>(BESM4UnitMs));
-        if (note > NoteCount) {
+        const std::int32_t durationMs = BESM4DurationMs(state.BESM4Dlit[m][i]);
+        if (sound == NoteSound::Rest) {
             state.ToneDur = durationMs;
             if (state.ToneDur != 0)
                 output.Rest(AsRequest(state.ToneDur));
@@ -59,6 +59,9 @@ void PlayBESM4Sequence(MelodyState& state, ToneOutput& output) {
     for (std::int32_t m = 1; m <= BESM4MelodyCount; ++m) {
         state.NomerBESM4 = m;
         PlayBESM4Melod(state, output);
+        // A stop ends the whole sequence, not only the melody it came in.
+        if (output.Stopped())
+            return;
         output.Tone(SeparatorFrequencyHz, SeparatorDurationMs);
     }
 }

@@ -18,4 +18,5 @@ void PlayMelod(MelodyState& state, const TMelod& melody, ToneOutput& output);
 void PlayBESM4Melod(MelodyState& state, ToneOutput& output);
 
 // Plays the four BESM-4 melodies, each followed by the separator request.
+// Each player ends early once the output has been stopped.
 void PlayBESM4Sequence(MelodyState& state, ToneOutput& output);

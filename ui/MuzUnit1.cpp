@@ -60,7 +60,8 @@ TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), sta
     ConnectHandler(MelodiiBESM4, this, &TMuzForm1::MelodiiBESM4Click);
     ConnectHandler(SintezMelodii, this, &TMuzForm1::SintezMelodiiClick);
     ConnectHandler(ExitVarnelKompozitor, this, &TMuzForm1::ExitVarnelKompozitorClick);
-    CloseOnlyWhenProgramFree(*this);
+    // Closing the main window ends the program: it does not wait for a melody.
+    CloseStoppingPlayback(*this);
     Remember(MuzForm1, this);
 }
 

@@ -10,31 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "FixtureFiles.h"
+#include "MelodyText.h"
 #include "MuzTypeUnit.h"
 #include "RunVarnel.h"
+#include "TempWorkDir.h"
 #include "UserMessages.h"
 
 namespace {
 
 const std::string SampleData = std::string(VARNEL_SOURCE_DIR) + "/data/";
 
-std::vector<long long> Numbers(const std::string& line) {
+std::vector<long long> NumbersIn(const std::string& line) {
     std::istringstream in(line);
     std::vector<long long> numbers;
     for (long long n; in >> n;)
         numbers.push_back(n);
     return numbers;
-}
-
-// The bytes that one appended melody adds to the list: a line break, then
-// every note in a field of width 3, or after one blank when it is wider.
-std::string Record(const std::vector<long long>& notes) {
-    std::string bytes = "\r\n";
-    for (long long n : notes) {
-        std::string digits = std::to_string(n);
-        bytes += std::string(digits.size() >= 3 ? 1 : 3 - digits.size(), ' ') + digits;
-    }
-    return bytes;
 }
 
 std::string Line(const char* text) {
@@ -60,7 +52,7 @@ TEST_F(VarnelCompose, PrintsSixtyFourNotesShiftedToOne) {
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1); // one line
     EXPECT_EQ(r.out.find("  "), std::string::npos);
     EXPECT_NE(r.out.front(), ' ');
-    std::vector<long long> notes = Numbers(r.out);
+    std::vector<long long> notes = NumbersIn(r.out);
     ASSERT_EQ(notes.size(), 64u);
     EXPECT_EQ(*std::min_element(notes.begin(), notes.end()), 1);
     EXPECT_EQ(ReadBytes(OutputFileName), ""); // nothing appended without --append
@@ -96,7 +88,8 @@ TEST_F(VarnelCompose, AppendAddsTheRecordThatReadBackGives) {
     EXPECT_EQ(first.err, Line(MelodyAppendedMessage)); // the window's confirmation
     VarnelResult second = RunVarnel("compose --order 2 --append");
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    EXPECT_EQ(ReadBytes(OutputFileName), Record(Numbers(first.out)) + Record(Numbers(second.out)));
+    EXPECT_EQ(ReadBytes(OutputFileName),
+              ListRecord(NumbersIn(first.out)) + ListRecord(NumbersIn(second.out)));
     EXPECT_EQ(RunVarnel("read 1").out, "1: " + first.out);
     EXPECT_EQ(RunVarnel("read 2").out, "2: " + second.out);
 
@@ -164,11 +157,11 @@ TEST_F(VarnelCompose, AppendNeverCreatesTheList) {
 // A command that fails leaves the list as it was, so that running it again
 // cannot add the melody twice: the output comes first, the append last.
 TEST_F(VarnelCompose, AppendOnlyAfterTheOutputIsWritten) {
-    const std::string list = Record(std::vector<long long>(64, 7));
+    const std::string list = ListRecord(std::vector<long long>(64, 7));
     for (const char* args :
          {"compose --append", "compose --order 2 --append", "tones new --append"}) {
         WriteBytes(OutputFileName, list);
-        VarnelResult r = RunVarnel(args, "", "/dev/full");
+        VarnelResult r = RunVarnel(args, {.stdoutFile = "/dev/full"});
         EXPECT_EQ(r.exitCode, 1) << args;
         EXPECT_EQ(r.err, "I/O error 28.\n") << args;
         EXPECT_EQ(ReadBytes(OutputFileName), list) << args;
@@ -180,7 +173,7 @@ TEST_F(VarnelCompose, AppendOnlyAfterTheOutputIsWritten) {
     VarnelResult r = RunVarnel("tones new --append");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, Line(MelodyAppendedMessage));
-    EXPECT_EQ(ReadBytes(OutputFileName), list + Record(Numbers(printed.out)));
+    EXPECT_EQ(ReadBytes(OutputFileName), list + ListRecord(NumbersIn(printed.out)));
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "FixtureFiles.h"
+#include "MelodyText.h"
 #include "MuzTypeUnit.h"
 #include "RunVarnel.h"
+#include "TempWorkDir.h"
 #include "UserMessages.h"
 
 namespace {
@@ -32,22 +35,6 @@ std::string Printed(int number, int first, int count) {
     for (int i = 0; i < count; ++i)
         notes.push_back(first + i);
     return Printed(number, notes);
-}
-
-std::string Record(int first) {
-    std::string bytes = "\r\n";
-    for (int p = 0; p < 64; ++p) {
-        std::string digits = std::to_string(first + p);
-        bytes += std::string(3 - digits.size(), ' ') + digits;
-    }
-    return bytes;
-}
-
-std::string Numbers(int first, int count, const char* separator) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += (i ? separator : "") + std::to_string(first + i);
-    return text;
 }
 
 const std::string LastReadMessage = std::string(NoSuchMelodyLastReadMessage) + "\n";
@@ -72,7 +59,7 @@ TEST_F(VarnelFiles, ListsAsTheyAreRead) {
         std::string out;
         std::string err;
     };
-    const std::string two = Record(1) + Record(10);
+    const std::string two = ListRecord(MelodyFrom(1)) + ListRecord(MelodyFrom(10));
     for (const Case& c : {
              Case{"last melody", two, "read 2", Printed(2, 10, 64), ""},
              // A line break after the last melody starts a group of zeros.
@@ -80,7 +67,8 @@ TEST_F(VarnelFiles, ListsAsTheyAreRead) {
              Case{"one beyond a line break", two + "\r\n", "read 3", Printed(3, 0, 0), ""},
              Case{"far beyond a line break", two + "\r\n", "read 9", Printed(3, 0, 0),
                   LastReadMessage},
-             Case{"short last group", Record(1) + "\r\n 7 8 9", "read 2", Printed(2, 7, 3), ""},
+             Case{"short last group", ListRecord(MelodyFrom(1)) + "\r\n 7 8 9", "read 2",
+                  Printed(2, 7, 3), ""},
              // A note that fills its field touches the one before it.
              Case{"merged notes", "\r\n  5100  6", "read 1", Printed(1, {5100, 6}), ""},
              Case{"other spellings of 12", "+12 012 $C 0xc x0C", "read 1",
@@ -91,10 +79,10 @@ TEST_F(VarnelFiles, ListsAsTheyAreRead) {
              Case{"CR alone separates", "1\r2\r3", "read 1", Printed(1, 1, 3), ""},
              Case{"byte-order mark", "\xEF\xBB\xBF 1 2", "read 1", "",
                   "Muz72Out.TXT: Invalid numeric input.\n"},
-             Case{"token of 12a", Record(1) + "\r\n 12a", "read 2", "",
+             Case{"token of 12a", ListRecord(MelodyFrom(1)) + "\r\n 12a", "read 2", "",
                   "Muz72Out.TXT: Invalid numeric input.\n"},
-             Case{"bad token after the melody wanted", Record(1) + "\r\n 12a", "read 1",
-                  Printed(1, 1, 64), ""},
+             Case{"bad token after the melody wanted", ListRecord(MelodyFrom(1)) + "\r\n 12a",
+                  "read 1", Printed(1, 1, 64), ""},
              Case{"number out of range", "2147483648", "read 1", "",
                   "Muz72Out.TXT: Invalid numeric input.\n"},
          }) {
@@ -107,7 +95,7 @@ TEST_F(VarnelFiles, ListsAsTheyAreRead) {
 }
 
 TEST_F(VarnelFiles, ListHeldByAnotherInstance) {
-    WriteBytes(OutputFileName, Record(1));
+    WriteBytes(OutputFileName, ListRecord(MelodyFrom(1)));
     // The other instance is named, and so is the file it holds.
     const std::string refused = "Muz72Out.TXT: I/O error " + std::to_string(EWOULDBLOCK) +
                                 ".\nAnother instance of the program is using Muz72Out.TXT.\n";
@@ -120,7 +108,7 @@ TEST_F(VarnelFiles, ListHeldByAnotherInstance) {
     VarnelResult r = RunVarnel("compose --append");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, refused);
-    EXPECT_EQ(ReadBytes(OutputFileName), Record(1));
+    EXPECT_EQ(ReadBytes(OutputFileName), ListRecord(MelodyFrom(1)));
 
     // Another writer: reading is refused as well.
     ASSERT_EQ(::flock(other, LOCK_EX), 0);

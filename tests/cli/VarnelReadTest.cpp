@@ -3,37 +3,25 @@
 
 #include <string>
 
+#include "FixtureFiles.h"
+#include "MelodyText.h"
 #include "MuzTypeUnit.h"
 #include "RunVarnel.h"
+#include "TempWorkDir.h"
 #include "UserMessages.h"
 
 namespace {
-
-std::string Notes(int first) {
-    std::string line;
-    for (int p = 0; p < 64; ++p)
-        line += (p ? " " : "") + std::to_string(first + p);
-    return line;
-}
-
-std::string Record(int first) {
-    std::string bytes = "\r\n";
-    for (int p = 0; p < 64; ++p) {
-        std::string digits = std::to_string(first + p);
-        bytes += std::string(digits.size() >= 3 ? 1 : 3 - digits.size(), ' ') + digits;
-    }
-    return bytes;
-}
 
 class VarnelRead : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string sources;
         for (int m = 0; m < 11; ++m)
-            sources += Notes(1) + "\r\n";
+            sources += Numbers(1, 64) + "\r\n";
         WriteBytes(InputFileName, sources);
-        WriteBytes(PosledFileName, Notes(1) + "\r\n" + Notes(1) + "\r\n");
-        WriteBytes(OutputFileName, Record(1) + Record(10) + Record(-5));
+        WriteBytes(PosledFileName, Numbers(1, 64) + "\r\n" + Numbers(1, 64) + "\r\n");
+        WriteBytes(OutputFileName, ListRecord(MelodyFrom(1)) + ListRecord(MelodyFrom(10)) +
+                                       ListRecord(MelodyFrom(-5)));
     }
     TempWorkDir dir;
 };
@@ -41,23 +29,23 @@ class VarnelRead : public ::testing::Test {
 TEST_F(VarnelRead, PrintsTheMelodyRead) {
     VarnelResult r = RunVarnel("read 2");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "2: " + Notes(10) + "\n");
+    EXPECT_EQ(r.out, "2: " + Numbers(10, 64) + "\n");
     EXPECT_EQ(r.err, "");
     r = RunVarnel("read ' +3'");
-    EXPECT_EQ(r.out, "3: " + Notes(-5) + "\n");
+    EXPECT_EQ(r.out, "3: " + Numbers(-5, 64) + "\n");
 }
 
 TEST_F(VarnelRead, ZeroReadsTheFirstWithTheWindowsMessage) {
     VarnelResult r = RunVarnel("read 0");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "1: " + Notes(1) + "\n");
+    EXPECT_EQ(r.out, "1: " + Numbers(1, 64) + "\n");
     EXPECT_EQ(r.err, std::string(NoSuchMelodyFirstReadMessage) + "\n");
 }
 
 TEST_F(VarnelRead, BeyondTheListReadsTheLast) {
     VarnelResult r = RunVarnel("read 9");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "3: " + Notes(-5) + "\n");
+    EXPECT_EQ(r.out, "3: " + Numbers(-5, 64) + "\n");
     EXPECT_EQ(r.err, std::string(NoSuchMelodyLastReadMessage) + "\n");
 }
 
@@ -66,7 +54,7 @@ TEST_F(VarnelRead, NegativeReadsToTheEndAndKeepsTheNumber) {
     EXPECT_EQ(r.exitCode, 2); // two words where read takes one
     r = RunVarnel("read -2");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "-2: " + Notes(-5) + "\n");
+    EXPECT_EQ(r.out, "-2: " + Numbers(-5, 64) + "\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -134,11 +122,9 @@ TEST_F(VarnelRead, StartUpComesBeforeTheNumber) {
 }
 
 TEST_F(VarnelRead, OutputThatCannotBeWrittenIsAFailure) {
-    std::string command = std::string("'") + VARNEL_PATH + "' read 1 >/dev/full 2>full.err";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadBytes("full.err"), "I/O error 28.\n");
+    VarnelResult r = RunVarnel("read 1", {.stdoutFile = "/dev/full"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "I/O error 28.\n");
 }
 
 TEST(VarnelFrame, HelpVersionAndNoCommand) {

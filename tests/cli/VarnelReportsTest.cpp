@@ -7,17 +7,13 @@
 
 #include <string>
 
+#include "FixtureFiles.h"
+#include "MelodyText.h"
 #include "MuzTypeUnit.h"
 #include "RunVarnel.h"
+#include "TempWorkDir.h"
 
 namespace {
-
-std::string Notes(int first) {
-    std::string line;
-    for (int p = 0; p < 64; ++p)
-        line += (p ? " " : "") + std::to_string(first + p);
-    return line;
-}
 
 const std::string TonesUsage =
     "usage: varnel tones source N | list K | new [compose options] | besm4";
@@ -29,10 +25,10 @@ class VarnelReports : public ::testing::Test {
     void SetUp() override {
         std::string sources;
         for (int m = 0; m < 11; ++m)
-            sources += Notes(m + 1) + "\r\n";
+            sources += Numbers(m + 1, 64) + "\r\n";
         WriteBytes(InputFileName, sources);
-        WriteBytes(PosledFileName, Notes(1) + "\r\n" + Notes(1) + "\r\n");
-        WriteBytes(OutputFileName, "\r\n" + Notes(1));
+        WriteBytes(PosledFileName, Numbers(1, 64) + "\r\n" + Numbers(1, 64) + "\r\n");
+        WriteBytes(OutputFileName, "\r\n" + Numbers(1, 64));
     }
     TempWorkDir dir;
 };
@@ -42,7 +38,7 @@ class VarnelReports : public ::testing::Test {
 TEST_F(VarnelReports, OutputThatCannotBeWrittenIsTheSameErrorForEveryCommand) {
     for (const char* args : {"tones besm4", "tones source 1", "tones new", "compose", "read 1",
                              "--help", "--version"}) {
-        VarnelResult r = RunVarnel(args, "", "/dev/full");
+        VarnelResult r = RunVarnel(args, {.stdoutFile = "/dev/full"});
         EXPECT_EQ(r.exitCode, 1) << args;
         EXPECT_EQ(r.err, "I/O error 28.\n") << args;
     }
@@ -109,7 +105,7 @@ TEST_F(VarnelReports, OutOfMemoryIsReported) {
     GTEST_SKIP() << "the sanitizers reserve far more address space than any limit allows";
 #endif
     const auto runsUnder = [](long kib) {
-        return RunVarnel("read 1", "ulimit -v " + std::to_string(kib)).exitCode == 0;
+        return RunVarnel("read 1", {.setUp = "ulimit -v " + std::to_string(kib)}).exitCode == 0;
     };
     long fails = 1024;           // KiB: too little to load the program at all
     long runs = 4 * 1024 * 1024; // KiB
@@ -120,7 +116,8 @@ TEST_F(VarnelReports, OutOfMemoryIsReported) {
         (runsUnder(middle) ? runs : fails) = middle;
     }
     for (long below : {64, 160}) {
-        VarnelResult r = RunVarnel("read 1", "ulimit -v " + std::to_string(runs - below));
+        VarnelResult r =
+            RunVarnel("read 1", {.setUp = "ulimit -v " + std::to_string(runs - below)});
         EXPECT_EQ(r.exitCode, 1) << runs << " KiB runs; " << below << " KiB less";
         EXPECT_EQ(r.out, "") << below;
         EXPECT_EQ(r.err, "Out of memory.\n") << below;

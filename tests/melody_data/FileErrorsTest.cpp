@@ -8,9 +8,10 @@
 #include <ostream>
 #include <string>
 
+#include "FixtureFiles.h"
 #include "ParamNames.h"
 #include "Routines.h"
-#include "TempDir.h"
+#include "TempWorkDir.h"
 
 namespace {
 

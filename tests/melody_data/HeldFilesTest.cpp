@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "FakeLockClock.h"
-#include "ListRecords.h"
+#include "FixtureFiles.h"
 #include "MelodyFiles.h"
+#include "MelodyText.h"
 #include "Routines.h"
-#include "TempDir.h"
+#include "TempWorkDir.h"
 #include "UserMessages.h"
 
 namespace {

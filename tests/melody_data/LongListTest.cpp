@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "FixtureFiles.h"
 #include "GroupScannerNames.h"
 #include "ReadBackModel.h"
-#include "TempDir.h"
+#include "TempWorkDir.h"
 
 namespace {
 

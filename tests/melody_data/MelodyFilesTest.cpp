@@ -8,24 +8,20 @@
 #include <unistd.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "EInOutError.h"
 #include "FakeLockClock.h"
-#include "ListRecords.h"
+#include "FixtureFiles.h"
+#include "InOutErrors.h"
 #include "MelodyFiles.h"
-#include "TempDir.h"
+#include "MelodyText.h"
+#include "TempWorkDir.h"
 #include "UserMessages.h"
 
 namespace {
-
-std::string Line(int first, int count) {
-    std::string line;
-    for (int i = 0; i < count; ++i)
-        line += (i ? " " : "") + std::to_string(first + i);
-    return line;
-}
 
 class MelodyFiles : public ::testing::Test {
   protected:
@@ -45,7 +41,7 @@ class MelodyFiles : public ::testing::Test {
 };
 
 TEST_F(MelodyFiles, ReadPosledPicksTheOrder) {
-    WriteBytes(PosledFileName, Line(1, 64) + "\r\n" + Line(101, 64) + "\r\n");
+    WriteBytes(PosledFileName, Numbers(1, 64) + "\r\n" + Numbers(101, 64) + "\r\n");
     struct Case {
         int nomer;
         int firstEntry;
@@ -63,7 +59,7 @@ TEST_F(MelodyFiles, ReadPosledPicksTheOrder) {
 }
 
 TEST_F(MelodyFiles, OrderOneContinuesOnTheNextLineWhileOrderTwoStartsThere) {
-    WriteBytes(PosledFileName, Line(1, 10) + "\r\n" + Line(11, 64) + "\r\n");
+    WriteBytes(PosledFileName, Numbers(1, 10) + "\r\n" + Numbers(11, 64) + "\r\n");
     state.NomerPosled = 1;
     ReadPosled(state);
     EXPECT_EQ(state.Posled[10], 10);
@@ -76,7 +72,7 @@ TEST_F(MelodyFiles, OrderOneContinuesOnTheNextLineWhileOrderTwoStartsThere) {
 }
 
 TEST_F(MelodyFiles, ShortOrderFilesGiveZeros) {
-    WriteBytes(PosledFileName, Line(1, 64));
+    WriteBytes(PosledFileName, Numbers(1, 64));
     state.Posled.fill(9);
     state.NomerPosled = 2;
     ReadPosled(state);
@@ -94,13 +90,8 @@ TEST_F(MelodyFiles, ShortOrderFilesGiveZeros) {
 TEST_F(MelodyFiles, MissingOrderFileKeepsPosledAndNomer) {
     state.Posled.fill(9);
     state.NomerPosled = 5;
-    try {
-        ReadPosled(state);
-        FAIL() << "no error";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), 2);
-        EXPECT_STREQ(error.what(), "The specified file was not found");
-    }
+    ASSERT_TRUE(
+        ThrowsInOutError([&] { ReadPosled(state); }, 2, "The specified file was not found"));
     EXPECT_EQ(state.Posled[1], 9);
     EXPECT_EQ(state.NomerPosled, 5);
 }
@@ -216,7 +207,7 @@ TEST_F(MelodyFiles, LineBreakAfterTheLastMelodyStartsAGroupOfZeros) {
 }
 
 TEST_F(MelodyFiles, PartialLastGroupIsFilledWithZeros) {
-    WriteBytes(OutputFileName, Line(1, 64) + " " + Line(1, 10));
+    WriteBytes(OutputFileName, Numbers(1, 64) + " " + Numbers(1, 10));
     state.NomerMelOutput = 2;
     ReadOutputMelod(state, Recorder());
     EXPECT_EQ(state.OutputMelod[10], 10);
@@ -228,13 +219,8 @@ TEST_F(MelodyFiles, BadTokenFailsTheReadBackAndClosesTheFile) {
     WriteBytes(OutputFileName, "\r\n 1 2 12a 4");
     state.OutputMelod = MelodyFrom(77);
     state.NomerMelOutput = 1;
-    try {
-        ReadOutputMelod(state, Recorder());
-        FAIL() << "no error";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), 106);
-        EXPECT_STREQ(error.what(), "Invalid numeric input");
-    }
+    ASSERT_TRUE(ThrowsInOutError([&] { ReadOutputMelod(state, Recorder()); }, 106,
+                                 "Invalid numeric input"));
     EXPECT_EQ(state.OutputMelod[1], 1);
     EXPECT_EQ(state.OutputMelod[2], 2);
     EXPECT_EQ(state.OutputMelod[4], 80);
@@ -245,13 +231,8 @@ TEST_F(MelodyFiles, BadTokenFailsTheReadBackAndClosesTheFile) {
 
 TEST_F(MelodyFiles, AppendNeverCreatesTheList) {
     state.MelodNew = MelodyFrom(1);
-    try {
-        AppendMelodNew(state);
-        FAIL() << "no error";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), 2);
-        EXPECT_STREQ(error.what(), "The specified file was not found");
-    }
+    ASSERT_TRUE(
+        ThrowsInOutError([&] { AppendMelodNew(state); }, 2, "The specified file was not found"));
     EXPECT_NE(::access(OutputFileName, F_OK), 0);
 }
 
@@ -266,17 +247,11 @@ TEST_F(MelodyFiles, FailedAppendLeavesTheListAsItWas) {
     tight.rlim_cur = before.size() + 100;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
     state.MelodNew = MelodyFrom(20);
-    int code = 0;
-    std::string file;
-    try {
-        AppendMelodNew(state);
-    } catch (const EInOutError& error) {
-        code = error.Code();
-        file = error.FileName();
-    }
+    const std::optional<EInOutError> error = InOutErrorOf([&] { AppendMelodNew(state); });
     ::setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(code, EFBIG);
-    EXPECT_EQ(file, OutputFileName);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Code(), EFBIG);
+    EXPECT_EQ(error->FileName(), OutputFileName);
     EXPECT_EQ(ReadBytes(OutputFileName), before);
     EXPECT_FALSE(state.FileOut.IsOpen());
 }
@@ -291,15 +266,12 @@ TEST_F(MelodyFiles, LockedFilesRefuseTheOpen) {
     ASSERT_EQ(::flock(other, LOCK_SH), 0);
     state.NomerMelOutput = 1;
     EXPECT_NO_THROW(ReadOutputMelod(state, Recorder()));
-    try {
-        AppendMelodNew(state);
-        ADD_FAILURE() << "append while another instance reads";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), EWOULDBLOCK);
-        EXPECT_EQ(std::string(error.what()), "I/O error " + std::to_string(EWOULDBLOCK));
-        EXPECT_TRUE(error.HeldByAnotherInstance());
-        EXPECT_EQ(error.FileName(), OutputFileName);
-    }
+    const std::optional<EInOutError> refused = InOutErrorOf([&] { AppendMelodNew(state); });
+    ASSERT_TRUE(refused) << "append while another instance reads";
+    EXPECT_EQ(refused->Code(), EWOULDBLOCK);
+    EXPECT_EQ(std::string(refused->what()), "I/O error " + std::to_string(EWOULDBLOCK));
+    EXPECT_TRUE(refused->HeldByAnotherInstance());
+    EXPECT_EQ(refused->FileName(), OutputFileName);
 
     // Another writer: reading is refused too.
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
@@ -328,33 +300,24 @@ TEST_F(MelodyFiles, ErrorCodesAndTexts) {
 
 TEST_F(MelodyFiles, MissingDirectoryIsAnInvalidName) {
     state.FileOut.Assign("no-such-dir/Muz72Out.TXT");
-    try {
-        AppendMelodNew(state);
-        FAIL() << "no error";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), 3);
-        EXPECT_STREQ(error.what(), "Invalid file name - no-such-dir/Muz72Out.TXT");
-    }
+    ASSERT_TRUE(ThrowsInOutError([&] { AppendMelodNew(state); }, 3,
+                                 "Invalid file name - no-such-dir/Muz72Out.TXT"));
 }
 
 TEST_F(MelodyFiles, TooManyOpenFiles) {
 #ifdef VARNEL_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtime needs file descriptors of its own to check the throw";
 #endif
-    WriteBytes(PosledFileName, Line(1, 64));
+    WriteBytes(PosledFileName, Numbers(1, 64));
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = 3; // only the standard streams
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-    int code = 0;
-    try {
-        ReadPosled(state);
-    } catch (const EInOutError& error) {
-        code = error.Code();
-    }
+    const std::optional<EInOutError> error = InOutErrorOf([&] { ReadPosled(state); });
     ::setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(code, 4);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Code(), 4);
 }
 
 TEST_F(MelodyFiles, DirectoryInPlaceOfTheListFails) {

@@ -17,7 +17,7 @@
 
 #include "ChildProcess.h"
 #include "Routines.h"
-#include "TempDir.h"
+#include "TempWorkDir.h"
 
 namespace {
 

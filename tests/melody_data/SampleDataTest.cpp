@@ -1,6 +1,7 @@
+#include "FixtureFiles.h"
 #include "MelodyFiles.h"
 #include "MuzTypeUnit.h"
-#include "TempDir.h"
+#include "TempWorkDir.h"
 
 #include <gtest/gtest.h>
 

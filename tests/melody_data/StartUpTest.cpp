@@ -4,9 +4,10 @@
 #include <string>
 
 #include "BESM4Melodies.h"
-#include "EInOutError.h"
+#include "FixtureFiles.h"
+#include "InOutErrors.h"
 #include "MuzTypeUnit.h"
-#include "TempDir.h"
+#include "TempWorkDir.h"
 
 namespace {
 
@@ -77,23 +78,12 @@ TEST_F(StartUpTest, TokensAfterTheLastNeededAreNeverRead) {
 
 TEST_F(StartUpTest, BadTokenFailsAndClosesTheFile) {
     WriteBytes(InputFileName, SourceNotes(100, " ") + " 1.5 " + SourceNotes(604, " "));
-    try {
-        StartUp(state);
-        FAIL() << "no error";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), 106);
-    }
+    ASSERT_TRUE(ThrowsInOutError([&] { StartUp(state); }, 106));
     EXPECT_FALSE(state.FileIn.IsOpen());
 }
 
 TEST_F(StartUpTest, MissingFileFails) {
-    try {
-        StartUp(state);
-        FAIL() << "no error";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), 2);
-        EXPECT_STREQ(error.what(), "The specified file was not found");
-    }
+    ASSERT_TRUE(ThrowsInOutError([&] { StartUp(state); }, 2, "The specified file was not found"));
 }
 
 TEST_F(StartUpTest, LowersTheStoredBESM4NotesOnce) {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "EInOutError.h"
+#include "FixtureFiles.h"
 #include "ParamNames.h"
-#include "TempDir.h"
+#include "TempWorkDir.h"
 #include "TextFile.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "MidiWriter.h"
 #include "Players.h"
 #include "StartedState.h"
+#include "TempWorkDir.h"
 
 namespace {
 
@@ -138,8 +139,9 @@ class MidiWriterTest : public ::testing::Test {
   protected:
     void SetUp() override {
         StartUpIn(state);
-        path = MakeTempFolder() + "/out.mid";
+        path = temp.File("out.mid");
     }
+    TempFolder temp;
     MelodyState state;
     std::string path;
 };
@@ -205,8 +207,7 @@ TEST_F(MidiWriterTest, AGapLongerThanOneDeltaIsBridged) {
 }
 
 TEST_F(MidiWriterTest, AFileThatCannotBeCreatedIsAFileError) {
-    EXPECT_THROW(MidiWriter(MakeTempFolder() + "/no-such-folder/out.mid", state.NotaFreq),
-                 EInOutError);
+    EXPECT_THROW(MidiWriter(temp.File("no-such-folder/out.mid"), state.NotaFreq), EInOutError);
 }
 
 // The file is written at Close; a writer that never gets there, because the

@@ -7,6 +7,3 @@
 // Runs the real start-up on state in a fresh folder whose source file holds
 // the given text (an empty file loads as all zeros).
 void StartUpIn(MelodyState& state, const std::string& sourceText = "");
-
-// A fresh empty folder under the system's temporary folder.
-std::string MakeTempFolder();

@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include "EInOutError.h"
+#include "InOutErrors.h"
 #include "Players.h"
 #include "SampleCounting.h"
 #include "StartedState.h"
+#include "TempWorkDir.h"
 #include "WavWriter.h"
 
 namespace {
@@ -42,7 +44,8 @@ WavContent ReadWav(const std::string& path) {
 }
 
 TEST(WavWriterTest, FormatLengthAndContentOfOneNoteAPauseAndARest) {
-    const std::string path = MakeTempFolder() + "/out.wav";
+    const TempFolder folder;
+    const std::string path = folder.File("out.wav");
     WavWriter writer(path);
     writer.Tone(440, 400);
     writer.Tone(10, 2000);
@@ -67,7 +70,8 @@ TEST(WavWriterTest, MelodyOfThirteensLastsExactly25Point6Seconds) {
     StartUpIn(state);
     TMelod melody;
     melody.fill(13);
-    const std::string path = MakeTempFolder() + "/melody.wav";
+    const TempFolder folder;
+    const std::string path = folder.File("melody.wav");
     WavWriter writer(path);
     ToneReset(state);
     PlayMelod(state, melody, writer);
@@ -78,15 +82,11 @@ TEST(WavWriterTest, MelodyOfThirteensLastsExactly25Point6Seconds) {
 }
 
 TEST(WavWriterTest, AFileThatCannotBeCreatedIsAFileError) {
-    const std::string path = MakeTempFolder() + "/no-such-folder/out.wav";
-    try {
-        WavWriter writer(path);
-        FAIL() << "no error";
-    } catch (const EInOutError& error) {
-        // The folder is missing: the path, not the file, does not exist.
-        EXPECT_EQ(error.Code(), 3);
-        EXPECT_EQ(std::string(error.what()), "Invalid file name - " + path);
-    }
+    const TempFolder folder;
+    const std::string path = folder.File("no-such-folder/out.wav");
+    // The folder is missing: the path, not the file, does not exist.
+    EXPECT_TRUE(
+        ThrowsInOutError([&] { WavWriter writer(path); }, 3, "Invalid file name - " + path));
 }
 
 std::set<std::string> FilesIn(const std::string& folder) {
@@ -105,15 +105,12 @@ std::optional<std::string> ContentOf(const std::string& path) {
 
 // Two seconds of sound and the close; the first EInOutError, if any.
 std::optional<EInOutError> WriteTwoSeconds(const std::string& path) {
-    try {
+    return InOutErrorOf([&] {
         WavWriter writer(path);
         writer.Tone(440, 1000);
         writer.Tone(880, 1000);
         writer.Close();
-    } catch (const EInOutError& error) {
-        return error;
-    }
-    return std::nullopt;
+    });
 }
 
 // A file-size limit stands in for a full disk: the writes fail part way.
@@ -139,7 +136,8 @@ class FileSizeLimit {
 TEST(WavWriterTest, AFailedOrAbandonedWriteLeavesTheTargetAsItWas) {
     for (const bool existed : {true, false}) {
         SCOPED_TRACE(existed ? "target existed" : "no target");
-        const std::string folder = MakeTempFolder();
+        const TempFolder temp;
+        const std::string folder = temp.Path().string();
         const std::string path = folder + "/out.wav";
         if (existed)
             std::ofstream(path, std::ios::binary) << "the previous export";
@@ -169,7 +167,8 @@ TEST(WavWriterTest, AFailedOrAbandonedWriteLeavesTheTargetAsItWas) {
 // Guards for writing through a temporary: the result is the file an ordinary
 // open and write would leave, in mode, through a link, and on a device.
 TEST(WavWriterTest, TheExportIsTheFileAnOrdinaryWriteWouldLeave) {
-    const std::string folder = MakeTempFolder();
+    const TempFolder temp;
+    const std::string folder = temp.Path().string();
     const mode_t savedMask = ::umask(027);
     const std::optional<EInOutError> fresh = WriteTwoSeconds(folder + "/new.wav");
     ::umask(savedMask);

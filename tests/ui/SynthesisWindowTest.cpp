@@ -566,7 +566,7 @@ TEST_F(WindowTest, AppendTwiceAppendsTwoEqualLinesAndConfirmsTwice) {
     Click(window->MelodNewAdd);
     Click(window->MelodNewAdd);
     EXPECT_EQ(ReadBytes(OutputFileName),
-              before + ListLine(state.MelodNew) + ListLine(state.MelodNew));
+              before + ListRecord(state.MelodNew) + ListRecord(state.MelodNew));
     EXPECT_EQ(messages, (Messages{Q(MelodyAppendedMessage), Q(MelodyAppendedMessage)}));
     EXPECT_EQ(errors, Messages{});
 

@@ -17,29 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "FixtureFiles.h"
+#include "MelodyText.h"
 #include "MessageBoxes.h"
 #include "MuzTypeUnit.h"
 #include "MuzUnit3.h"
 #include "Playback.h"
-#include "TempDir.h"
+#include "RecordingToneOutput.h"
+#include "TempWorkDir.h"
 #include "ToneRecorder.h"
-
-// A melody as the list file holds it: a line break, then 64 fields of width 3.
-inline std::string ListLine(const TMelod& melody) {
-    std::string line = "\r\n";
-    for (int p = 1; p <= MelodyLength; ++p) {
-        std::string number = std::to_string(melody[p]);
-        line += std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number;
-    }
-    return line;
-}
-
-inline TMelod MelodyOf(const std::function<int(int position)>& note) {
-    TMelod melody{};
-    for (int p = 1; p <= MelodyLength; ++p)
-        melody[p] = note(p);
-    return melody;
-}
 
 // Source melody m: notes 1..30 in a pattern of its own, so that every melody
 // plays a different tone sequence.
@@ -66,24 +52,6 @@ inline std::string OrderLine(int number) {
     return line + "\r\n";
 }
 
-// Sends the tones of every play command to one recorder that outlives the
-// outputs; onTone, when set, runs at each tone, while the melody plays.
-class ForwardingOutput : public ToneOutput {
-  public:
-    ForwardingOutput(ToneRecorder& recorder, std::function<void()>& onTone)
-        : recorder_(recorder), onTone_(onTone) {}
-    void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override {
-        recorder_.Tone(frequencyHz, durationMs);
-        if (onTone_)
-            onTone_();
-    }
-    void Rest(std::uint32_t durationMs) override { recorder_.Rest(durationMs); }
-
-  private:
-    ToneRecorder& recorder_;
-    std::function<void()>& onTone_;
-};
-
 // The program's three files in a fresh working directory, the started melody
 // state, a recorder as the tone output, and the message boxes answered at
 // once and written down. owner stands for the main window.
@@ -98,7 +66,7 @@ class WindowTest : public ::testing::Test {
         }
         WriteBytes(InputFileName, input);
         WriteBytes(PosledFileName, OrderLine(1) + OrderLine(2));
-        WriteBytes(OutputFileName, ListLine(ListMelody1) + ListLine(ListMelody2));
+        WriteBytes(OutputFileName, ListRecord(ListMelody1) + ListRecord(ListMelody2));
         StartUp(state);
 
         MessageBoxHooks hooks;
@@ -108,7 +76,7 @@ class WindowTest : public ::testing::Test {
         };
         SetMessageBoxHooksForTests(hooks);
         SetToneOutputFactory([this]() -> std::unique_ptr<ToneOutput> {
-            return std::make_unique<ForwardingOutput>(recorder, onTone);
+            return std::make_unique<RecordingToneOutput>(recorder.requests, onTone);
         });
 
         owner = std::make_unique<QWidget>();

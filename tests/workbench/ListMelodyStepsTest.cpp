@@ -20,7 +20,7 @@ struct ReadCase {
 TEST_F(StepsTest, ListNumberZeroReadsTheFirstAndBeyondTheListTheLast) {
     // What OutputMelod holds before each read: a list without melodies keeps it.
     const TMelod before = MelodyOf([](int) { return 77; });
-    const std::string two = ListLine(ListMelody1) + ListLine(ListMelody2);
+    const std::string two = ListRecord(ListMelody1) + ListRecord(ListMelody2);
     const ReadCase cases[] = {
         {"zero", two, 0, {NoSuchMelodyFirstReadMessage}, 1, ListMelody1},
         {"first", two, 1, {}, 1, ListMelody1},

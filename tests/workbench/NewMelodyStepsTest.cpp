@@ -116,9 +116,9 @@ TEST_F(StepsTest, AppendConfirmsOnceTheMelodyIsInTheList) {
     };
     AppendNewMelody(state, confirm);
     AppendNewMelody(state, confirm); // the same melody again is one more line
-    const std::string once = before + ListLine(ListMelody2);
+    const std::string once = before + ListRecord(ListMelody2);
     EXPECT_EQ(messages, (std::vector<std::string>{MelodyAppendedMessage, MelodyAppendedMessage}));
-    EXPECT_EQ(listWhenConfirmed, (std::vector<std::string>{once, once + ListLine(ListMelody2)}));
+    EXPECT_EQ(listWhenConfirmed, (std::vector<std::string>{once, once + ListRecord(ListMelody2)}));
 }
 
 TEST_F(StepsTest, AFailedAppendConfirmsNothing) {

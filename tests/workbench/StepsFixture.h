@@ -7,27 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "FixtureFiles.h"
 #include "MelodyFiles.h"
+#include "MelodyText.h"
 #include "MuzTypeUnit.h"
-#include "TempDir.h"
+#include "TempWorkDir.h"
 #include "ToneRecorder.h"
-
-// A melody as the list file holds it: a line break, then 64 fields of width 3.
-inline std::string ListLine(const TMelod& melody) {
-    std::string line = "\r\n";
-    for (int p = 1; p <= MelodyLength; ++p) {
-        const std::string number = std::to_string(melody[p]);
-        line += std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number;
-    }
-    return line;
-}
-
-template <typename Note> TMelod MelodyOf(Note note) {
-    TMelod melody{};
-    for (int p = 1; p <= MelodyLength; ++p)
-        melody[p] = note(p);
-    return melody;
-}
 
 // Source melody m: playable notes in a pattern of its own, so that every
 // melody sounds a different tone sequence.
@@ -74,7 +59,7 @@ class StepsTest : public ::testing::Test {
             orders += "\r\n";
         }
         WriteBytes(PosledFileName, orders);
-        WriteBytes(OutputFileName, ListLine(ListMelody1) + ListLine(ListMelody2));
+        WriteBytes(OutputFileName, ListRecord(ListMelody1) + ListRecord(ListMelody2));
         StartUp(state);
     }
 

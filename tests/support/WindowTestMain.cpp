@@ -7,10 +7,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <filesystem>
-#include <string>
+#include <optional>
 
 #include "Fonts.h"
+#include "TempWorkDir.h"
+#include "WindowTestProgram.h"
 
 namespace {
 
@@ -25,28 +26,17 @@ class PrivateRuntimeDir {
         if (!session.isEmpty() && ::stat(session.constData(), &given) == 0 &&
             S_ISDIR(given.st_mode) && given.st_uid == ::geteuid() && (given.st_mode & 0777) == 0700)
             return;
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "varnel-runtime-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) // mkdtemp makes it with mode 0700
-            return;
-        path_ = pattern;
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_));
+        folder_.emplace();
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder_->Path().string()));
     }
-    ~PrivateRuntimeDir() {
-        if (path_.empty())
-            return;
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    PrivateRuntimeDir(const PrivateRuntimeDir&) = delete;
-    PrivateRuntimeDir& operator=(const PrivateRuntimeDir&) = delete;
 
   private:
-    std::string path_;
+    std::optional<TempFolder> folder_;
 };
 
-// Qt finds the runtime folder without a complaint: it is ours and private.
-TEST(UiTestProgram, QtHasAPrivateRuntimeFolder) {
+} // namespace
+
+void ExpectQtHasAPrivateRuntimeFolder() {
     static QStringList warnings;
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -63,15 +53,12 @@ TEST(UiTestProgram, QtHasAPrivateRuntimeFolder) {
     EXPECT_EQ(info.st_uid, ::geteuid());
 }
 
-} // namespace
-
 int main(int argc, char** argv) {
-    // The windows are driven without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const PrivateRuntimeDir runtimeDir;
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     RegisterTahoma();
+    testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -22,7 +22,7 @@ class Besm4WindowTest : public testing::Test {
     void SetUp() override {
         StartUp(state);
         SetToneOutputFactory(
-            [this] { return std::make_unique<SharedRecorder>(requests, &onTone); });
+            [this] { return std::make_unique<RecordingToneOutput>(requests, onTone); });
     }
     void TearDown() override {
         SetToneOutputFactory({});

@@ -12,22 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FixtureFiles.h"
+#include "MelodyText.h"
 #include "MuzTypeUnit.h"
-#include "StartedState.h"
+#include "RunVarnel.h"
+#include "TempWorkDir.h"
 #include "UserMessages.h"
 
 namespace {
-
-struct RunResult {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -37,50 +29,33 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// Source melody 1 is all 13; melody 2 the table, then two empty notes and two
+// outside it; the list holds one melody of single digits.
+MelodyFileBytes PlayFiles() {
+    std::string source;
+    for (int p = 1; p <= 64; ++p)
+        source += "13 ";
+    source += "\r\n";
+    for (int p = 1; p <= 60; ++p)
+        source += std::to_string(p) + ' ';
+    source += "0 0 61 -5\r\n";
+    for (int m = 3; m <= 11; ++m) {
+        for (int p = 1; p <= 64; ++p)
+            source += std::to_string((m * p) % 24 + 1) + ' ';
+        source += "\r\n";
+    }
+    std::string order1, order2;
+    for (int p = 1; p <= 64; ++p) {
+        order1 += std::to_string(p) + ' ';
+        order2 += std::to_string(65 - p) + ' ';
+    }
+    return {source, order1 + "\r\n" + order2 + "\r\n",
+            ListRecord(MelodyOf([](int p) { return p % 9 + 1; }))};
+}
+
 class VarnelPlayTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = MakeTempFolder();
-        std::string source;
-        for (int p = 1; p <= 64; ++p) // melody 1: all 13
-            source += "13 ";
-        source += "\r\n";
-        for (int p = 1; p <= 60; ++p) // melody 2: the table, then two empty and two outside
-            source += std::to_string(p) + ' ';
-        source += "0 0 61 -5\r\n";
-        for (int m = 3; m <= 11; ++m) {
-            for (int p = 1; p <= 64; ++p)
-                source += std::to_string((m * p) % 24 + 1) + ' ';
-            source += "\r\n";
-        }
-        Write("Muz72IN.TXT", source);
-        std::string order1, order2;
-        for (int p = 1; p <= 64; ++p) {
-            order1 += std::to_string(p) + ' ';
-            order2 += std::to_string(65 - p) + ' ';
-        }
-        Write("Posledovatel.TXT", order1 + "\r\n" + order2 + "\r\n");
-        std::string list = "\r\n";
-        for (int p = 1; p <= 64; ++p)
-            list += "  " + std::to_string(p % 9 + 1);
-        Write("Muz72Out.TXT", list);
-        state.NotaFreq = {};
-        BuildNotaFreq(state);
-    }
-
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << text;
-    }
-
-    // setUp: shell commands run first, in the same subshell (a ulimit).
-    RunResult Varnel(const std::string& arguments, const std::string& setUp = "") {
-        const std::string command = "cd '" + folder + "' && (" + setUp +
-                                    (setUp.empty() ? "" : "; ") + "exec '" + VARNEL_PATH + "' " +
-                                    arguments + ") > out.txt 2> err.txt";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder + "/out.txt"),
-                ReadText(folder + "/err.txt")};
-    }
+    void SetUp() override { BuildNotaFreq(state); }
 
     std::string NoteLines(const std::vector<int>& notes) {
         std::string text;
@@ -89,7 +64,8 @@ class VarnelPlayTest : public ::testing::Test {
         return text;
     }
 
-    std::string folder;
+    TempWorkDir dir{PlayFiles()};
+    const std::string folder = dir.Path().string();
     MelodyState state;
 };
 
@@ -113,12 +89,12 @@ TEST_F(VarnelPlayTest, TonesOfASourceMelody) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const RunResult run = Varnel(c.arguments);
+        const VarnelResult run = RunVarnel(c.arguments);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
     }
-    const RunResult high = Varnel("tones source 12");
+    const VarnelResult high = RunVarnel("tones source 12");
     EXPECT_EQ(high.err, std::string(SourceAboveElevenMessage) + "\n");
     EXPECT_EQ(Lines(high.out).size(), 64u);
 }
@@ -127,16 +103,16 @@ TEST_F(VarnelPlayTest, TonesOfAListMelody) {
     std::vector<int> notes;
     for (int p = 1; p <= 64; ++p)
         notes.push_back(p % 9 + 1);
-    const RunResult run = Varnel("tones list 1");
+    const VarnelResult run = RunVarnel("tones list 1");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, NoteLines(notes));
-    const RunResult beyond = Varnel("tones list 5");
+    const VarnelResult beyond = RunVarnel("tones list 5");
     EXPECT_EQ(beyond.out, NoteLines(notes));
     EXPECT_EQ(beyond.err, std::string(NoSuchMelodyLastReadMessage) + "\n");
 }
 
 TEST_F(VarnelPlayTest, TonesOfTheBESM4SequenceWithItsSeparators) {
-    const RunResult run = Varnel("tones besm4");
+    const VarnelResult run = RunVarnel("tones besm4");
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 155u);
@@ -145,7 +121,7 @@ TEST_F(VarnelPlayTest, TonesOfTheBESM4SequenceWithItsSeparators) {
 }
 
 TEST_F(VarnelPlayTest, TonesOfANewMelodyAreTheComposedNotes) {
-    const RunResult compose = Varnel("compose --order 2 --minstat 2");
+    const VarnelResult compose = RunVarnel("compose --order 2 --minstat 2");
     ASSERT_EQ(compose.exitCode, 0) << compose.err;
     // A composed melody may reach above the table: those notes are rests.
     std::string expected;
@@ -155,13 +131,13 @@ TEST_F(VarnelPlayTest, TonesOfANewMelodyAreTheComposedNotes) {
             expected += "0 400\n";
         else if (n >= 1)
             expected += NoteLines({n});
-    const RunResult tones = Varnel("tones new --order 2 --minstat 2");
+    const VarnelResult tones = RunVarnel("tones new --order 2 --minstat 2");
     EXPECT_EQ(tones.exitCode, 0);
     EXPECT_EQ(tones.out, expected);
 }
 
 TEST_F(VarnelPlayTest, PlayWritesWavAndMidiTogether) {
-    const RunResult run = Varnel("play source 1 --wav a.wav --midi a.mid");
+    const VarnelResult run = RunVarnel("play source 1 --wav a.wav --midi a.mid");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     SF_INFO info{};
@@ -169,12 +145,12 @@ TEST_F(VarnelPlayTest, PlayWritesWavAndMidiTogether) {
     ASSERT_NE(wav, nullptr);
     EXPECT_EQ(info.frames, 1128960);
     sf_close(wav);
-    EXPECT_EQ(ReadText(folder + "/a.mid").substr(0, 4), "MThd");
+    EXPECT_EQ(ReadBytes(folder + "/a.mid").substr(0, 4), "MThd");
 
-    const RunResult midiOnly = Varnel("play --midi b.mid besm4");
+    const VarnelResult midiOnly = RunVarnel("play --midi b.mid besm4");
     EXPECT_EQ(midiOnly.exitCode, 2); // the file options follow the target
-    EXPECT_EQ(Varnel("play besm4 --midi b.mid").exitCode, 0);
-    EXPECT_EQ(ReadText(folder + "/b.mid").substr(0, 4), "MThd");
+    EXPECT_EQ(RunVarnel("play besm4 --midi b.mid").exitCode, 0);
+    EXPECT_EQ(ReadBytes(folder + "/b.mid").substr(0, 4), "MThd");
 }
 
 TEST_F(VarnelPlayTest, BadUsageAndErrors) {
@@ -199,7 +175,7 @@ TEST_F(VarnelPlayTest, BadUsageAndErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const RunResult run = Varnel(c.arguments);
+        const VarnelResult run = RunVarnel(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
@@ -211,19 +187,18 @@ TEST_F(VarnelPlayTest, EveryTargetNeedsTheStartUp) {
     std::remove((folder + "/Muz72IN.TXT").c_str());
     for (const char* arguments : {"tones besm4", "tones source 1", "play besm4 --wav x.wav"}) {
         SCOPED_TRACE(arguments);
-        const RunResult run = Varnel(arguments);
+        const VarnelResult run = RunVarnel(arguments);
         EXPECT_EQ(run.exitCode, 217);
         EXPECT_EQ(run.err.rfind("Runtime error 217 at ", 0), 0u) << run.err;
     }
 }
 
-// Every file of the folder but the captured output, with its bytes.
+// Every file of the folder with its bytes.
 std::map<std::string, std::string> FolderContent(const std::string& folder) {
     std::map<std::string, std::string> content;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "out.txt" && name != "err.txt")
-            content[name] = entry.is_directory() ? "(folder)" : ReadText(entry.path().string());
+        content[entry.path().filename().string()] =
+            entry.is_directory() ? "(folder)" : ReadBytes(entry.path().string());
     }
     return content;
 }
@@ -252,7 +227,7 @@ TEST_F(VarnelPlayTest, AnExportNeverReplacesAMelodyFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const RunResult run = Varnel(c.arguments);
+        const VarnelResult run = RunVarnel(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.target + " is the melody file " + c.melodyFile +
@@ -274,7 +249,7 @@ TEST_F(VarnelPlayTest, WavAndMidiMayNotNameOneFile) {
              {"old.out", "old.out"},
          }) {
         SCOPED_TRACE(wav + " " + midi);
-        const RunResult run = Varnel("play besm4 --wav " + wav + " --midi " + midi);
+        const VarnelResult run = RunVarnel("play besm4 --wav " + wav + " --midi " + midi);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "--wav " + wav + " and --midi " + midi +
                                " name the same file; give each export its own name\n");
@@ -303,36 +278,36 @@ TEST_F(VarnelPlayTest, AFailedExportLeavesTheTargetsAndTheListAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const RunResult run = Varnel(c.arguments, "ulimit -f 1");
+        const VarnelResult run = RunVarnel(c.arguments, {.setUp = "ulimit -f 1"});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, c.failedFile + ": I/O error " + std::to_string(EFBIG) + ".\n");
         EXPECT_EQ(FolderContent(folder), before); // no temporary, no appended melody
     }
 
     // A folder that is not there: the export's error, and nothing appended.
-    const RunResult missing = Varnel("play new --append --midi no/such/x.mid");
+    const VarnelResult missing = RunVarnel("play new --append --midi no/such/x.mid");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "no/such/x.mid: Invalid file name - no/such/x.mid.\n");
     EXPECT_EQ(FolderContent(folder), before);
 
     // Without the limit the same export replaces the target and appends.
-    const RunResult done = Varnel("play new --append --midi old.mid");
+    const VarnelResult done = RunVarnel("play new --append --midi old.mid");
     EXPECT_EQ(done.exitCode, 0);
     EXPECT_EQ(done.err, std::string(MelodyAppendedMessage) + "\n");
-    EXPECT_EQ(ReadText(folder + "/old.mid").substr(0, 4), "MThd");
-    EXPECT_EQ(ReadText(folder + "/Muz72Out.TXT").size(), before.at("Muz72Out.TXT").size() + 194);
+    EXPECT_EQ(ReadBytes(folder + "/old.mid").substr(0, 4), "MThd");
+    EXPECT_EQ(ReadBytes(folder + "/Muz72Out.TXT").size(), before.at("Muz72Out.TXT").size() + 194);
 }
 
 // What is not a regular file has nothing to keep and cannot be replaced: an
 // export to a pipe or a device is written in place, as before the exports
 // went through a temporary file.
 TEST_F(VarnelPlayTest, AnExportToAPipeOrADeviceIsWrittenInPlace) {
-    const RunResult piped = Varnel("play besm4 --midi /dev/stdout | head -c 4");
+    const VarnelResult piped = RunVarnel("play besm4 --midi /dev/stdout | head -c 4");
     EXPECT_EQ(piped.out, "MThd");
     EXPECT_EQ(piped.err, "");
-    const RunResult device = Varnel("play source 1 --wav /dev/null --midi /dev/null");
+    const VarnelResult device = RunVarnel("play source 1 --wav /dev/null --midi /dev/null");
     EXPECT_EQ(device.exitCode, 1); // one device, two exports
-    const RunResult discarded = Varnel("play source 1 --wav /dev/null");
+    const VarnelResult discarded = RunVarnel("play source 1 --wav /dev/null");
     EXPECT_EQ(discarded.exitCode, 0) << discarded.err;
     struct stat info {};
     ASSERT_EQ(::stat("/dev/null", &info), 0);

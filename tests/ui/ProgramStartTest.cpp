@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "AppFixture.h"
 #include "MuzUnit1.h"
 #include "ProgramStart.h"

@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "WindowTestProgram.h"
+
+namespace {
+
+TEST(UiTestProgram, QtHasAPrivateRuntimeFolder) {
+    ExpectQtHasAPrivateRuntimeFolder();
+}
+
+} // namespace
