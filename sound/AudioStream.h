@@ -3,27 +3,29 @@
 #include <cstddef>
 #include <memory>
 
+#include "OutputStream.h"
+
 // The default output device as a started PortAudio stream of mono float
 // samples at ToneSynthesizer::SampleRateHz. PortAudio is brought up with the
 // stream and shut down with it.
-class AudioStream {
+class AudioStream : public OutputStream {
   public:
     // The started stream, or null when no usable device opens.
     static std::unique_ptr<AudioStream> OpenDefaultOutput();
     // Stops the stream, which drops what it still holds.
-    ~AudioStream();
+    ~AudioStream() override;
     AudioStream(const AudioStream&) = delete;
     AudioStream& operator=(const AudioStream&) = delete;
 
     // The frames that can be written without blocking; negative when the
     // device is gone.
-    long WriteAvailable();
+    long WriteAvailable() override;
     // False when the device is gone. A late write that the stream has
     // already played around is no failure.
-    bool Write(const float* samples, std::size_t count);
+    bool Write(const float* samples, std::size_t count) override;
 
     // How long a written sample takes to be heard.
-    double OutputLatencySeconds() const { return outputLatencySeconds_; }
+    double OutputLatencySeconds() const override { return outputLatencySeconds_; }
 
   private:
     AudioStream(void* stream, double outputLatencySeconds);

@@ -33,17 +33,20 @@ void ReportNoDevice() {
 // is waited out in silence instead.
 class SoundDevice::StreamSink : public SampleSink {
   public:
-    StreamSink(AudioStream& stream, TimedSilence& silence, WaitClock& clock)
+    StreamSink(OutputStream& stream, TimedSilence& silence, WaitClock& clock)
         : stream_(stream), silence_(silence), clock_(clock) {}
 
     void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
     bool Failed() const { return failed_; }
+    // The samples handed over so far, or waited out in their place.
+    std::uint64_t Frames() const { return frames_; }
 
     void Write(const float* samples, std::size_t count) override {
         while (count > 0) {
             if (failed_) {
                 const std::size_t n = std::min(count, WriteFrames);
                 silence_.Wait(static_cast<std::uint32_t>(n * 1000 / ToneSynthesizer::SampleRateHz));
+                frames_ += n;
                 samples += n;
                 count -= n;
                 continue;
@@ -63,6 +66,7 @@ class SoundDevice::StreamSink : public SampleSink {
                 Fail();
                 continue;
             }
+            frames_ += n;
             Pump();
             samples += n;
             count -= n;
@@ -86,25 +90,41 @@ class SoundDevice::StreamSink : public SampleSink {
         pump_();
     }
 
-    AudioStream& stream_;
+    OutputStream& stream_;
     TimedSilence& silence_;
     WaitClock& clock_;
     bool failed_ = false;
+    std::uint64_t frames_ = 0;
     std::int64_t lastPumpMs_ = 0;
     std::function<void()> pump_;
 };
 
-SoundDevice::SoundDevice() : silence_(steadyClock_), stream_(AudioStream::OpenDefaultOutput()) {
+SoundDevice::SoundDevice()
+    : clock_(steadyClock_), silence_(steadyClock_), stream_(AudioStream::OpenDefaultOutput()) {
+    // varnel plays without a pump and must still stop at once on a signal.
+    silence_.WatchForStop();
     if (!stream_) {
         ReportNoDevice();
         return;
     }
-    sink_ = std::make_unique<StreamSink>(*stream_, silence_, steadyClock_);
-    synthesizer_ = std::make_unique<ToneSynthesizer>(*sink_);
-    output_ = synthesizer_.get();
+    UseStream();
 }
 
-SoundDevice::SoundDevice(WaitClock& clock) : silence_(clock) {}
+SoundDevice::SoundDevice(WaitClock& clock) : clock_(clock), silence_(clock) {}
+
+SoundDevice::SoundDevice(std::unique_ptr<OutputStream> stream, WaitClock& clock)
+    : clock_(clock), silence_(clock), stream_(std::move(stream)) {
+    silence_.WatchForStop();
+    if (stream_)
+        UseStream();
+}
+
+void SoundDevice::UseStream() {
+    sink_ = std::make_unique<StreamSink>(*stream_, silence_, clock_);
+    synthesizer_ = std::make_unique<ToneSynthesizer>(*sink_);
+    synthesizer_->HonourStop(stop_);
+    output_ = synthesizer_.get();
+}
 
 SoundDevice::~SoundDevice() {
     if (stream_ && !sink_->Failed()) {
@@ -114,12 +134,35 @@ SoundDevice::~SoundDevice() {
     }
 }
 
+// The request goes on the time line before it blocks, so that the pump can
+// already find it while it sounds.
+void SoundDevice::AddRequest(std::uint32_t durationMs) {
+    if (!stream_ || Stopped())
+        return;
+    const auto start = static_cast<std::int64_t>(SamplesForMs(requestedMs_));
+    requestedMs_ += durationMs;
+    timeline_.Add(start, static_cast<std::int64_t>(SamplesForMs(requestedMs_)));
+}
+
 void SoundDevice::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
+    AddRequest(durationMs);
     output_->Tone(frequencyHz, durationMs);
 }
 
 void SoundDevice::Rest(std::uint32_t durationMs) {
+    AddRequest(durationMs);
     output_->Rest(durationMs);
+}
+
+std::optional<std::size_t> SoundDevice::HeardRequest() {
+    if (!stream_)
+        return silence_.HeardRequest();
+    const auto latencyFrames =
+        static_cast<std::int64_t>(stream_->OutputLatencySeconds() * ToneSynthesizer::SampleRateHz);
+    const std::int64_t heard = static_cast<std::int64_t>(sink_->Frames()) - latencyFrames;
+    if (Stopped())
+        timeline_.EndLatestAt(static_cast<std::int64_t>(sink_->Frames()));
+    return timeline_.At(heard);
 }
 
 void SoundDevice::SetPump(std::function<void()> pump) {

@@ -63,17 +63,47 @@ void ToneSynthesizer::ReleaseTail(bool fadeOut) {
     tailCount_ = 0;
 }
 
-void ToneSynthesizer::WriteZeros(std::uint64_t count) {
+void ToneSynthesizer::WriteZeros(std::uint64_t count, bool stoppable) {
     static const std::array<float, ChunkSamples> zeros{};
+    const std::size_t piece = stop_ != nullptr ? RampSamples : ChunkSamples;
     while (count > 0) {
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, ChunkSamples));
+        if (stoppable && Stopped())
+            return;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, piece));
         Emit(zeros.data(), n);
         count -= n;
     }
 }
 
+// The wave goes on from where the tone stands for one more ramp, falling to
+// silence, and the tone ends there. A tone still rising keeps rising under
+// the fall, so that its level never jumps.
+void ToneSynthesizer::FadeOutAtStop(double dt, std::uint64_t k, bool fadeIn) {
+    std::array<float, RampSamples> fade;
+    for (std::size_t j = 0; j < RampSamples; ++j) {
+        double value = phase_ < 0.5 ? 1.0 : -1.0;
+        value += PolyBlep(phase_, dt);
+        double half = phase_ + 0.5;
+        if (half >= 1.0)
+            half -= 1.0;
+        value -= PolyBlep(half, dt);
+        float gain = RampGain(RampSamples - 1 - j, RampSamples);
+        if (fadeIn && k + j < RampSamples)
+            gain *= RampGain(static_cast<std::size_t>(k + j), RampSamples);
+        fade[j] = static_cast<float>(value) * Level * gain;
+        phase_ += dt;
+        if (phase_ >= 1.0)
+            phase_ -= 1.0;
+    }
+    Emit(fade.data(), fade.size());
+    sounding_ = false;
+}
+
 void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
+    if (Stopped()) {
+        Finish();
+        return;
+    }
     if (!Sounds(frequencyHz)) {
         Rest(durationMs);
         return;
@@ -91,10 +121,19 @@ void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) 
     const double dt = static_cast<double>(frequencyHz) / SampleRateHz;
     const std::uint64_t held = std::min<std::uint64_t>(count, RampSamples);
     std::array<float, ChunkSamples> chunk;
+    const std::size_t piece = stop_ != nullptr ? RampSamples : ChunkSamples;
     std::uint64_t k = 0; // sample index within this tone
     while (k < count) {
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(count - k, ChunkSamples));
+        if (Stopped()) {
+            // Samples held back already belong to the tone's end: they fade as
+            // at any end. Otherwise the tone fades from where it stands.
+            if (tailCount_ > 0)
+                Finish();
+            else
+                FadeOutAtStop(dt, k, fadeIn);
+            return;
+        }
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - k, piece));
         for (std::size_t j = 0; j < n; ++j) {
             double value = phase_ < 0.5 ? 1.0 : -1.0;
             value += PolyBlep(phase_, dt);
@@ -122,17 +161,21 @@ void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) 
 }
 
 void ToneSynthesizer::Rest(std::uint32_t durationMs) {
+    if (Stopped()) {
+        Finish();
+        return;
+    }
     const std::uint64_t count = AdvanceMs(durationMs);
     if (count == 0)
         return;
     ReleaseTail(true);
     sounding_ = false;
-    WriteZeros(count);
+    WriteZeros(count, true);
 }
 
 void ToneSynthesizer::ExtraSilence(std::size_t sampleCount) {
     Finish();
-    WriteZeros(sampleCount);
+    WriteZeros(sampleCount, false);
 }
 
 void ToneSynthesizer::Finish() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "PlaybackStop.h"
 #include "SampleSink.h"
 #include "ToneOutput.h"
 
@@ -14,6 +15,10 @@
 // from clicking. The ramps lie inside the tone, so every request lasts
 // exactly as many samples as asked. As a tone output it returns at once: the
 // sink decides how long a request takes.
+//
+// With a stop to honour (the sound device's), a tone is made in pieces of a
+// ramp's length: at a stop the tone under way fades out over one ramp from
+// where it stands, and later requests return at once.
 class ToneSynthesizer : public ToneOutput {
   public:
     static constexpr int SampleRateHz = 44100;
@@ -23,6 +28,10 @@ class ToneSynthesizer : public ToneOutput {
     static constexpr std::uint32_t LowestAudibleHz = 37;
 
     explicit ToneSynthesizer(SampleSink& sink);
+
+    // The stop to honour, which must outlive the synthesizer; none by default.
+    void HonourStop(const PlaybackStop& stop) { stop_ = &stop; }
+    bool Stopped() const override { return stop_ != nullptr && stop_->Requested(); }
 
     void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override;
     void Rest(std::uint32_t durationMs) override;
@@ -42,9 +51,11 @@ class ToneSynthesizer : public ToneOutput {
     std::uint64_t AdvanceMs(std::uint32_t durationMs);
     void Emit(const float* samples, std::size_t count);
     void ReleaseTail(bool fadeOut);
-    void WriteZeros(std::uint64_t count);
+    void WriteZeros(std::uint64_t count, bool stoppable);
+    void FadeOutAtStop(double dt, std::uint64_t k, bool fadeIn);
 
     SampleSink& sink_;
+    const PlaybackStop* stop_ = nullptr;
     std::uint64_t requestedMs_ = 0;
     std::uint64_t requestedSamples_ = 0;
     double phase_ = 0.0; // position in the current period, 0..1

@@ -6,28 +6,39 @@
 #include <QWidget>
 
 #include "Playback.h"
+#include "PlaybackStop.h"
 
 namespace {
 
 class DeferredClose : public QObject {
   public:
-    explicit DeferredClose(QWidget& window) : QObject(&window) {}
+    DeferredClose(QWidget& window, bool stopsPlayback)
+        : QObject(&window), stopsPlayback_(stopsPlayback) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Close || !ProgramHeld())
             return false;
         event->ignore();
+        if (stopsPlayback_)
+            RequestPlaybackStop();
         WhenProgramFree([window = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
             if (window)
                 window->close();
         });
         return true;
     }
+
+  private:
+    bool stopsPlayback_;
 };
 
 } // namespace
 
 void CloseOnlyWhenProgramFree(QWidget& window) {
-    window.installEventFilter(new DeferredClose(window));
+    window.installEventFilter(new DeferredClose(window, false));
+}
+
+void CloseStoppingPlayback(QWidget& window) {
+    window.installEventFilter(new DeferredClose(window, true));
 }

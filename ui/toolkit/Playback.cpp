@@ -6,9 +6,15 @@
 #include <QTimer>
 #include <vector>
 
+#include "HeldInput.h"
 #include "SoundDevice.h"
 
 namespace {
+
+std::function<void()>& PumpHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 ToneOutputFactory& Factory() {
     static ToneOutputFactory factory;
@@ -44,8 +50,20 @@ std::unique_ptr<ToneOutput> OpenToneOutput() {
     if (Factory())
         return Factory()();
     auto device = std::make_unique<SoundDevice>();
-    device->SetPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    device->SetPump(PumpPlayback);
     return device;
+}
+
+void PumpPlayback() {
+    if (PumpHook())
+        PumpHook()();
+    // The user's input is caught on its way in and kept for later
+    // (HeldInput.h), so that Escape can stop the melody meanwhile.
+    QCoreApplication::processEvents();
+}
+
+void SetPlaybackPumpHook(std::function<void()> hook) {
+    PumpHook() = std::move(hook);
 }
 
 void HoldProgramWhile(const std::function<void()>& body) {
@@ -54,7 +72,10 @@ void HoldProgramWhile(const std::function<void()>& body) {
         return;
     }
     struct Hold {
-        Hold() { held = true; }
+        Hold() {
+            CatchInputWhileProgramHeld();
+            held = true;
+        }
         ~Hold() {
             held = false;
             ReleaseWaiting();

@@ -18,9 +18,17 @@ void SetToneOutputFactory(ToneOutputFactory factory);
 // hold it.
 std::unique_ptr<ToneOutput> OpenToneOutput();
 
+// What an output calls while a tone blocks: the hook (the melody view reads
+// the heard note there), then the repaint of the windows with user input left
+// waiting. The sound device of OpenToneOutput calls it; a test's output that
+// keeps time may call it too.
+void PumpPlayback();
+// One hook for the whole program; an empty one removes it.
+void SetPlaybackPumpHook(std::function<void()> hook);
+
 // A play or compose command holds the program for its whole length: no other
 // handler runs meanwhile. Input that arrived in the meantime is delivered
-// after it returns, by Qt's queue.
+// after it returns (HeldInput.h); Escape stops the melody instead.
 void HoldProgramWhile(const std::function<void()>& body);
 bool ProgramHeld();
 
