@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include "Playback.h"
+#include "PlaybackStop.h"
+#include "WindowFixture.h"
+
+namespace {
+
+// A recorded play that keeps time as the sound device does: each tone pumps
+// the events a few times, and a stop ends it.
+class StoppableOutput : public ToneOutput {
+  public:
+    StoppableOutput(ToneRecorder& recorder, std::function<void()>& onTone)
+        : recorder_(recorder), onTone_(onTone) {}
+    void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override {
+        if (Stopped())
+            return;
+        recorder_.Tone(frequencyHz, durationMs);
+        if (onTone_)
+            onTone_();
+        for (int i = 0; i < 3 && !Stopped(); ++i)
+            PumpPlayback();
+    }
+    void Rest(std::uint32_t durationMs) override {
+        if (!Stopped())
+            recorder_.Rest(durationMs);
+    }
+    bool Stopped() const override { return stop_.Requested(); }
+
+  private:
+    ToneRecorder& recorder_;
+    std::function<void()>& onTone_;
+    PlaybackStop stop_;
+};
+
+class EscapeStopsPlay : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        SetToneOutputFactory([this]() -> std::unique_ptr<ToneOutput> {
+            return std::make_unique<StoppableOutput>(recorder, onTone);
+        });
+    }
+};
+
+TEST_F(EscapeStopsPlay, EscapeEndsTheHandlerAndOtherKeysAreDeliveredAfter) {
+    TMuzForm3* window = OpenWindow();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    int tones = 0;
+    QString textDuringPlay;
+    onTone = [&] {
+        if (++tones != 3)
+            return;
+        // Keys typed while the melody plays: a digit, then Escape. (The
+        // click has given the button the focus.)
+        window->NomerMelOutputE->setFocus();
+        QTest::keyClick(handle, Qt::Key_End);
+        QTest::keyClick(handle, Qt::Key_7);
+        textDuringPlay = window->NomerMelOutputE->text();
+        QTest::keyClick(handle, Qt::Key_Escape);
+    };
+    Click(window->InputMelodPlay);
+    onTone = nullptr;
+    // The handler returned after the third tone, not after 64.
+    EXPECT_EQ(recorder.requests.size(), 3u);
+    EXPECT_FALSE(ProgramHeld());
+    EXPECT_EQ(textDuringPlay, "1");
+    Settle();
+    EXPECT_EQ(window->NomerMelOutputE->text(), "17");
+
+    // The stop is not kept for the next play.
+    recorder.requests.clear();
+    Click(window->InputMelodPlay);
+    EXPECT_EQ(recorder.requests.size(), 64u);
+}
+
+TEST_F(EscapeStopsPlay, EscapeWhileNothingPlaysStopsNothingLater) {
+    TMuzForm3* window = OpenWindow();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    Settle();
+    Click(window->InputMelodPlay);
+    EXPECT_EQ(recorder.requests.size(), 64u);
+}
+
+} // namespace
