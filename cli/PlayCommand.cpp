@@ -1,4 +1,5 @@
 // "varnel tones TARGET" and "varnel play TARGET [--wav FILE] [--midi FILE]".
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "ListMelodySteps.h"
 #include "MidiWriter.h"
 #include "NewMelodySteps.h"
+#include "PlaybackStop.h"
 #include "Players.h"
 #include "SoundDevice.h"
 #include "SourceMelodySteps.h"
@@ -91,9 +93,11 @@ void PlayTarget(MelodyState& state, const Target& target, ToneOutput& output) {
     }
 }
 
-// Hands every request to each of several outputs.
+// Hands every request to each of several outputs. The file writers return at
+// once, so a stop is noticed here, between two requests.
 class ToneFanOut : public ToneOutput {
   public:
+    bool Stopped() const override { return stop_.Requested(); }
     void Add(ToneOutput& output) { outputs_.push_back(&output); }
     void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override {
         for (ToneOutput* output : outputs_)
@@ -106,6 +110,7 @@ class ToneFanOut : public ToneOutput {
 
   private:
     std::vector<ToneOutput*> outputs_;
+    PlaybackStop stop_;
 };
 
 } // namespace
@@ -128,15 +133,42 @@ int RunTones(const Args& args) {
 
 namespace {
 
+// The signal that asked varnel play to stop (Ctrl+C is SIGINT), or 0. The
+// handler does no more than note it and ask for the stop, which the tone
+// outputs notice within a few milliseconds.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void StopOnSignal(int signal) {
+    stopSignal = signal;
+    RequestPlaybackStop();
+}
+
+void StopOnInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = StopOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The exit code of a play that a signal stopped, as a shell reports a command
+// that the signal ended.
+constexpr int ExitSignalBase = 128;
+
 // Plays the prepared target on the sound device, or writes it to the files
-// asked for. Each file takes its target's place only once it is complete.
-void PerformTarget(MelodyState& state, const Target& target,
-                   const std::optional<std::string>& wavPath,
-                   const std::optional<std::string>& midiPath) {
+// asked for. Each file takes its target's place only once it is complete; a
+// play stopped by a signal writes no file at all, and the writers' temporary
+// files go with them. Returns the signal that stopped the play, or 0: one that
+// comes once the files are being put in place is too late to stop anything.
+int PerformTarget(MelodyState& state, const Target& target,
+                  const std::optional<std::string>& wavPath,
+                  const std::optional<std::string>& midiPath) {
     if (!wavPath && !midiPath) {
         SoundDevice device;
-        PlayTarget(state, target, device);
-        return;
+        if (stopSignal == 0)
+            PlayTarget(state, target, device);
+        return stopSignal;
     }
     ToneFanOut outputs;
     std::unique_ptr<WavWriter> wav;
@@ -149,11 +181,16 @@ void PerformTarget(MelodyState& state, const Target& target,
         midi = std::make_unique<MidiWriter>(*midiPath, state.NotaFreq);
         outputs.Add(*midi);
     }
-    PlayTarget(state, target, outputs);
+    if (stopSignal == 0)
+        PlayTarget(state, target, outputs);
+    const int stoppedBy = stopSignal;
+    if (stoppedBy != 0)
+        return stoppedBy;
     if (wav)
         wav->Close();
     if (midi)
         midi->Close();
+    return 0;
 }
 
 } // namespace
@@ -182,9 +219,11 @@ int RunPlay(const Args& args) {
     const Target target = ParseTarget(targetArgs, usage);
     CheckExportTargets(wavPath, midiPath);
 
+    StopOnInterrupt();
     MelodyState state;
     PrepareTarget(state, target);
-    PerformTarget(state, target, wavPath, midiPath);
+    if (const int stoppedBy = PerformTarget(state, target, wavPath, midiPath))
+        return ExitSignalBase + stoppedBy;
     if (target.kind == TargetKind::New && target.compose.append)
         AppendNewMelody(state, PrintMessage);
     return ExitOk;

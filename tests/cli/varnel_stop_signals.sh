@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# varnel play stopped by a signal, as Ctrl+C or a kill stops it: it ends long
+# before the melody would have (exit 130 for SIGINT, 143 for SIGTERM), and an
+# export it was writing leaves neither a temporary file nor a changed target.
+#
+#   varnel_stop_signals.sh VARNEL SAMPLE_DIR
+set -uo pipefail
+[ $# -eq 2 ] || { echo "usage: $0 VARNEL SAMPLE_DIR"; exit 1; }
+varnel=$(realpath "$1") samples=$(realpath "$2")
+work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-stop-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp "$samples/Muz72IN.TXT" "$samples/Posledovatel.TXT" "$work/"
+cd "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Waits at most $2 seconds for process $1 to end; its exit code in $code.
+wait_end() {
+  local pid=$1 tries=$(($2 * 20))
+  while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && { kill -KILL "$pid"; fail "varnel play did not stop"; }
+    sleep 0.05
+  done
+  wait "$pid"
+  code=$?
+}
+
+# A play on the sound device, or timed in silence where there is none: 25.6 s
+# of notes, stopped half a second in.
+for signal in INT TERM; do
+  expected=$([ $signal = INT ] && echo 130 || echo 143)
+  "$varnel" play source 1 2>/dev/null &
+  pid=$!
+  sleep 0.5
+  kill -$signal $pid
+  wait_end $pid 5
+  [ "$code" -eq "$expected" ] || fail "SIG$signal: exit $code, not $expected"
+done
+
+# Exports of the whole BESM-4 sequence, stopped at different moments: either
+# the export was complete before the signal (exit 0, the whole file) or the
+# target is as it was; no temporary file is ever left behind.
+"$varnel" play besm4 --wav whole.wav --midi whole.mid || fail "the export failed"
+for delay in 0 0.01 0.02 0.03 0.05 0.08 0.12; do
+  for signal in INT TERM; do
+    expected=$([ $signal = INT ] && echo 130 || echo 143)
+    printf 'old wav' >out.wav
+    printf 'old mid' >out.mid
+    "$varnel" play besm4 --wav out.wav --midi out.mid &
+    pid=$!
+    sleep $delay
+    kill -$signal $pid 2>/dev/null
+    wait_end $pid 5
+    if [ "$code" -eq 0 ]; then
+      cmp -s out.wav whole.wav && cmp -s out.mid whole.mid ||
+        fail "exit 0 after SIG$signal at $delay s, but the files are not whole"
+    elif [ "$code" -eq "$expected" ]; then
+      [ "$(cat out.wav)" = "old wav" ] && [ "$(cat out.mid)" = "old mid" ] ||
+        fail "SIG$signal at $delay s changed a target"
+    else
+      fail "SIG$signal at $delay s: exit $code"
+    fi
+    leftovers=$(find . -name '.varnel-export-*')
+    [ -z "$leftovers" ] || fail "SIG$signal at $delay s left $leftovers"
+  done
+done
+echo PASS
