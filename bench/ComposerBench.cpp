@@ -64,7 +64,7 @@ template <void (*Compose)(MelodyState&)> void Composition(benchmark::State& benc
 // A composition as "varnel explain" makes it: recorded, then reported.
 void RecordedComposition(MelodyState& state) {
     CompositionRecorder recorder(state);
-    ComposeMelodNew(state, recorder);
+    ComposeMelodNewObserved(state, recorder);
     benchmark::DoNotOptimize(recorder.Report());
 }
 

@@ -114,6 +114,6 @@ void ComposeMelodNew(MelodyState& state) {
     Compose(state, nullptr);
 }
 
-void ComposeMelodNew(MelodyState& state, CompositionObserver& observer) {
+void ComposeMelodNewObserved(MelodyState& state, CompositionObserver& observer) {
     Compose(state, &observer);
 }

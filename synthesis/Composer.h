@@ -10,5 +10,6 @@
 void ComposeMelodNew(MelodyState& state);
 
 // The same composition, telling observer every choice and the shift as they
-// happen; the melody and the state are exactly those of the call above.
-void ComposeMelodNew(MelodyState& state, CompositionObserver& observer);
+// happen; the melody and the state are exactly those of the call above. A
+// name of its own, so that ComposeMelodNew stays one function to pass around.
+void ComposeMelodNewObserved(MelodyState& state, CompositionObserver& observer);

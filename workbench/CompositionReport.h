@@ -56,7 +56,7 @@ struct CompositionReport {
 };
 
 // Fills a report from one composition: pass it to ComposeWithRanks (or
-// ComposeMelodNew), then take Report once the composition has returned.
+// ComposeMelodNewObserved), then take Report once the composition has returned.
 // One recorder serves one composition.
 class CompositionRecorder final : public CompositionObserver {
   public:

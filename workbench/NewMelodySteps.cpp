@@ -37,7 +37,7 @@ void ComposeWithRanks(MelodyState& state, const StepRanks& ranks) {
 
 void ComposeWithRanks(MelodyState& state, const StepRanks& ranks, CompositionObserver& observer) {
     SetRanks(state, ranks);
-    ComposeMelodNew(state, observer);
+    ComposeMelodNewObserved(state, observer);
 }
 
 void PlayNewMelody(MelodyState& state, ToneOutput& output) {

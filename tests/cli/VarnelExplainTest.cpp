@@ -129,7 +129,7 @@ Json SourceRunsTheSlowWay(const TMelod& melody, const MelodyState& st) {
 // What explain --json must print for the state, from the literal composer.
 std::string LiteralJson(MelodyState& st) {
     literal::Explanation written;
-    literal::ComposeMelodNew(st, &written);
+    literal::ComposeAndWriteDown(st, written);
     Json json;
     json["melody"] = std::vector<std::int32_t>(st.MelodNew.begin() + 1, st.MelodNew.end());
     json["shift"] = written.shift;

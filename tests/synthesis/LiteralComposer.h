@@ -196,7 +196,7 @@ inline void ChooseNote3(MelodyState& st, Explanation* ex) {
     }
 }
 
-inline void ComposeMelodNew(MelodyState& st, Explanation* ex) {
+inline void Compose(MelodyState& st, Explanation* ex) {
     for (int p = 1; p <= MelodyLength; ++p)
         st.MelodNew[p] = 0;
     st.MelodNew[1] = 50;
@@ -225,7 +225,12 @@ inline void ComposeMelodNew(MelodyState& st, Explanation* ex) {
 }
 
 inline void ComposeMelodNew(MelodyState& st) {
-    ComposeMelodNew(st, nullptr);
+    Compose(st, nullptr);
+}
+
+// The same composition, writing down every step in `written`.
+inline void ComposeAndWriteDown(MelodyState& st, Explanation& written) {
+    Compose(st, &written);
 }
 
 } // namespace literal

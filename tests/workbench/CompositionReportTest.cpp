@@ -107,10 +107,10 @@ TEST_P(ReportAgainstLiteral, RecordsWhatTheLiteralComposerWritesDown) {
             plain.MinStat = slow.MinStat = observed.MinStat;
 
             CompositionRecorder recorder(observed);
-            ComposeMelodNew(observed, recorder);
+            ComposeMelodNewObserved(observed, recorder);
             ComposeMelodNew(plain);
             literal::Explanation written;
-            literal::ComposeMelodNew(slow, &written);
+            literal::ComposeAndWriteDown(slow, written);
 
             const std::string where = std::string(suite.name) + ", case " + std::to_string(n) +
                                       ", composition " + std::to_string(k) + ":\n";
