@@ -12,3 +12,4 @@ int RunCompose(const Args& args);
 int RunExplain(const Args& args);
 int RunTones(const Args& args);
 int RunPlay(const Args& args);
+int RunShow(const Args& args);

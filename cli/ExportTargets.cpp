@@ -48,13 +48,38 @@ void CheckNotAMelodyFile(const std::string& target) {
 
 } // namespace
 
-void CheckExportTargets(const std::optional<std::string>& wavPath,
-                        const std::optional<std::string>& midiPath) {
-    for (const std::optional<std::string>& path : {wavPath, midiPath})
-        if (path)
-            CheckNotAMelodyFile(*path);
-    if (wavPath && midiPath &&
-        (*wavPath == *midiPath || SameFile(IdentityOf(*wavPath), IdentityOf(*midiPath))))
-        throw RefusedExport("--wav " + *wavPath + " and --midi " + *midiPath +
-                            " name the same file; give each export its own name");
+Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::string& usage) {
+    Args rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        ExportOption* option = nullptr;
+        for (ExportOption& candidate : exports)
+            if (i > 0 && word == candidate.name)
+                option = &candidate;
+        if (option == nullptr) {
+            rest.push_back(word);
+            continue;
+        }
+        if (i + 1 >= args.size())
+            throw UsageError(word + " needs a file name; " + usage);
+        if (option->path)
+            throw UsageError(word + " given twice; " + usage);
+        option->path = args[++i];
+    }
+    return rest;
+}
+
+void CheckExportTargets(const ExportOptions& exports) {
+    for (const ExportOption& option : exports)
+        if (option.path)
+            CheckNotAMelodyFile(*option.path);
+    for (std::size_t i = 0; i < exports.size(); ++i) {
+        for (std::size_t j = i + 1; j < exports.size(); ++j) {
+            const std::optional<std::string>& a = exports[i].path;
+            const std::optional<std::string>& b = exports[j].path;
+            if (a && b && (*a == *b || SameFile(IdentityOf(*a), IdentityOf(*b))))
+                throw RefusedExport(exports[i].name + ' ' + *a + " and " + exports[j].name + ' ' +
+                                    *b + " name the same file; give each export its own name");
+        }
+    }
 }

@@ -3,6 +3,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "CliSupport.h"
 
 // An export that would destroy a melody file or the other export; the text
 // is the one-line report. varnel exits with the file-error code.
@@ -11,10 +14,23 @@ class RefusedExport : public std::runtime_error {
     explicit RefusedExport(const std::string& report) : std::runtime_error(report) {}
 };
 
-// Checked before anything plays or is written: neither target may be one of
-// the three melody files of the working folder, under any name or link, and
-// the two may not be one file. Files are the same when both exist and share
-// device and inode (a hard or symbolic link, another spelling of the path),
-// or when neither exists and their paths resolve to the same place.
-void CheckExportTargets(const std::optional<std::string>& wavPath,
-                        const std::optional<std::string>& midiPath);
+// One file option of a command, "--wav FILE" or "--svg FILE": its name and,
+// when it was given, its file.
+struct ExportOption {
+    std::string name;
+    std::optional<std::string> path;
+};
+using ExportOptions = std::vector<ExportOption>;
+
+// Takes the options of exports out of args wherever they stand after the
+// target's name and returns the words left, which belong to the target. An
+// option without a file name, or given twice, is bad usage.
+Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::string& usage);
+
+// Checked before anything plays or is written: no target may be one of the
+// three melody files of the working folder, under any name or link, and no
+// two may be one file. Files are the same when both exist and share device
+// and inode (a hard or symbolic link, another spelling of the path), or when
+// neither exists and their paths resolve to the same place. The exports are
+// checked in their order in exports.
+void CheckExportTargets(const ExportOptions& exports);

@@ -31,6 +31,8 @@ const char* const HelpText =
     "  tones TARGET        print the tone requests of TARGET, one 'FREQ DUR' per line\n"
     "  play TARGET [--wav FILE] [--midi FILE]\n"
     "                      play TARGET on the sound device, or write it as WAV or MIDI\n"
+    "  show TARGET [--svg FILE] [--png FILE]\n"
+    "                      draw TARGET as a piano roll with its title, as SVG or PNG\n"
     "\n"
     "targets:\n"
     "  source N            source melody N (1..11)\n"
@@ -75,6 +77,8 @@ int Dispatch(int argc, char** argv) {
         return RunTones(rest);
     if (command == "play")
         return RunPlay(rest);
+    if (command == "show")
+        return RunShow(rest);
     throw UsageError("unknown command '" + command + "'; try 'varnel --help'");
 }
 

@@ -34,6 +34,15 @@ void PutEvent(std::vector<std::uint8_t>& track, std::uint64_t delta,
     track.insert(track.end(), bytes);
 }
 
+// A meta event of text at the start of the track; an empty text is left out.
+void PutMetaText(std::vector<std::uint8_t>& track, std::uint8_t type, const std::string& text) {
+    if (text.empty())
+        return;
+    PutEvent(track, 0, {0xFF, type});
+    PutVariableLength(track, static_cast<std::uint32_t>(text.size()));
+    track.insert(track.end(), text.begin(), text.end());
+}
+
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -41,8 +50,12 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
 
 } // namespace
 
-MidiWriter::MidiWriter(const std::string& path, const NoteFrequencies& notaFreq)
+MidiWriter::MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
+                       const ExportLabels& labels)
     : notaFreq_(notaFreq), file_(std::make_unique<ExportFile>(path)) {
+    PutMetaText(track_, 0x03, labels.title);
+    const std::string separator = labels.comment.empty() || labels.software.empty() ? "" : "; ";
+    PutMetaText(track_, 0x01, labels.comment + separator + labels.software);
     const std::uint32_t tempo = MicrosecondsPerQuarter;
     PutEvent(track_, 0,
              {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),

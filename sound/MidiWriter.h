@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ExportFile.h"
+#include "ExportLabels.h"
 #include "MuzTypeUnit.h"
 #include "ToneOutput.h"
 
@@ -15,6 +16,8 @@
 // note n is key n + 56 and note 13 (440 Hz) is A, key 69. One tick is one
 // millisecond, so every duration is exact. A pause (below 37 Hz, like the
 // separator) and a rest are time without a note. Requests return at once.
+// The labels open the track: the title as its name (meta event 3), the
+// comment and the software in one text event (meta event 1), all in UTF-8.
 //
 // The file is written as an ExportFile: the target changes only when Close
 // succeeds, and a writer destroyed without Close leaves it as it was.
@@ -30,7 +33,8 @@ class MidiWriter : public ToneOutput {
 
     // Creates the temporary file at once, so that a bad path fails before
     // playing.
-    MidiWriter(const std::string& path, const NoteFrequencies& notaFreq);
+    MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
+               const ExportLabels& labels = {});
     ~MidiWriter() override; // without Close, discards the file
     MidiWriter(const MidiWriter&) = delete;
     MidiWriter& operator=(const MidiWriter&) = delete;

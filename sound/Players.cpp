@@ -8,6 +8,17 @@ std::uint32_t AsRequest(std::int32_t value) {
 
 } // namespace
 
+NoteSound SoundOfNote(std::int32_t note) {
+    if (note <= 0)
+        return NoteSound::None;
+    return note > NoteCount ? NoteSound::Rest : NoteSound::Tone;
+}
+
+std::int32_t BESM4DurationMs(std::int32_t units) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(units) *
+                                     static_cast<std::uint32_t>(BESM4UnitMs));
+}
+
 void ToneReset(MelodyState& state) {
     state.ToneDur = UniformNoteDurationMs;
 }

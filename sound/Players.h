@@ -8,6 +8,18 @@ constexpr std::int32_t BESM4UnitMs = 400;
 constexpr std::uint32_t SeparatorFrequencyHz = 10;
 constexpr std::uint32_t SeparatorDurationMs = 2000;
 
+// What a note number makes the players do. A position that was never filled
+// holds 0 (and the BESM-4 tables mark empty slots so): it makes no sound and
+// takes no time. The note-frequency table ends at note 60; a higher note keeps
+// its place in the rhythm as a silent rest. Whatever draws a melody as it is
+// heard asks here, so that the picture and the sound cannot differ.
+enum class NoteSound { None, Rest, Tone };
+NoteSound SoundOfNote(std::int32_t note);
+
+// The time in ms of a BESM-4 slot of the given stored duration; the product
+// wraps like the 32-bit arithmetic it stands for.
+std::int32_t BESM4DurationMs(std::int32_t units);
+
 // Sets ToneDur to 400 ms before a 64-note melody is played.
 void ToneReset(MelodyState& state);
 

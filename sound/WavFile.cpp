@@ -1,12 +1,13 @@
 #include "WavFile.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <sndfile.h>
 
 #include "ToneSynthesizer.h"
 
-WavFile::WavFile(const std::string& path) : file_(path) {
+WavFile::WavFile(const std::string& path, const ExportLabels& labels) : file_(path) {
     SF_INFO info{};
     info.samplerate = ToneSynthesizer::SampleRateHz;
     info.channels = 1;
@@ -15,6 +16,19 @@ WavFile::WavFile(const std::string& path) : file_(path) {
     sound_ = sf_open_fd(file_.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (sound_ == nullptr)
         throw file_.ErrorFor(errno);
+    for (const auto& [type, text] :
+         {std::pair{SF_STR_TITLE, &labels.title}, std::pair{SF_STR_COMMENT, &labels.comment},
+          std::pair{SF_STR_SOFTWARE, &labels.software}}) {
+        if (text->empty())
+            continue;
+        errno = 0;
+        if (sf_set_string(sound_, type, text->c_str()) != 0) {
+            const int err = errno;
+            sf_close(sound_);
+            sound_ = nullptr;
+            throw file_.ErrorFor(err);
+        }
+    }
 }
 
 WavFile::~WavFile() {

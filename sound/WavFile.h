@@ -3,16 +3,18 @@
 #include <string>
 
 #include "ExportFile.h"
+#include "ExportLabels.h"
 #include "SampleSink.h"
 
 struct sf_private_tag; // libsndfile's SNDFILE
 
 // A WAV file (44.1 kHz, 16-bit, mono) that takes samples. It is written as
 // an ExportFile: the target changes only when Close succeeds. Failures throw
-// EInOutError naming the file.
+// EInOutError naming the file. The labels go into the file's LIST INFO
+// chunk (INAM, ICMT, ISFT) before the samples.
 class WavFile : public SampleSink {
   public:
-    explicit WavFile(const std::string& path);
+    explicit WavFile(const std::string& path, const ExportLabels& labels = {});
     ~WavFile() override; // without Close, discards what was written
     WavFile(const WavFile&) = delete;
     WavFile& operator=(const WavFile&) = delete;

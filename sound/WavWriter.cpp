@@ -1,7 +1,7 @@
 #include "WavWriter.h"
 
-WavWriter::WavWriter(const std::string& path)
-    : WavFile(path), ToneSynthesizer(static_cast<WavFile&>(*this)) {}
+WavWriter::WavWriter(const std::string& path, const ExportLabels& labels)
+    : WavFile(path, labels), ToneSynthesizer(static_cast<WavFile&>(*this)) {}
 
 void WavWriter::Close() {
     Finish();

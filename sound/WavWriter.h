@@ -17,7 +17,7 @@
 // synthesizer that writes to it and outlives it.
 class WavWriter : private WavFile, public ToneSynthesizer {
   public:
-    explicit WavWriter(const std::string& path);
+    explicit WavWriter(const std::string& path, const ExportLabels& labels = {});
 
     // Ends the sound, closes the file and puts it in the target's place,
     // reporting any failure.

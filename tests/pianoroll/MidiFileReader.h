@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the tests read back from a standard MIDI file of one track: the
+// subset that MidiWriter writes (no running status, no sysex).
+struct MidiEvent {
+    std::uint64_t tick = 0;
+    std::uint8_t status = 0;
+    std::vector<std::uint8_t> data; // for a meta event: its type, then its content
+    bool operator==(const MidiEvent&) const = default;
+};
+
+struct MidiFile {
+    int format = -1;
+    int tracks = -1;
+    int division = -1;
+    std::vector<MidiEvent> events;
+    std::vector<std::uint8_t> track; // the track's bytes, after its length
+    bool complete = false;           // the track ended with its end event, at its length
+};
+
+MidiFile ReadMidi(const std::vector<std::uint8_t>& bytes);
+
+// The content of a meta event of this type as text; "" when it has none.
+std::string MetaText(const MidiEvent& event, std::uint8_t type);
