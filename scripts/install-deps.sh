@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev libxkbcommon-dev libxcb1-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
-  libcairo2-dev libxml2-utils
+  libcairo2-dev libxml2-utils fonts-dejavu-core
   xvfb xauth xdotool openbox icewm x11-utils fonts-wine
   clang clang-format
 )
