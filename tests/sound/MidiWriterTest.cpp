@@ -7,116 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "EInOutError.h"
+#include "MidiFileReader.h"
 #include "MidiWriter.h"
 #include "Players.h"
 #include "StartedState.h"
 #include "TempWorkDir.h"
 
 namespace {
-
-// What the tests read back from a standard MIDI file.
-struct MidiEvent {
-    std::uint64_t tick;
-    std::uint8_t status;
-    std::vector<std::uint8_t> data; // for meta events: type, then content
-    bool operator==(const MidiEvent&) const = default;
-};
-
-void PrintTo(const MidiEvent& e, std::ostream* os) {
-    *os << "{tick " << e.tick << ", status " << int(e.status) << ",";
-    for (std::uint8_t byte : e.data)
-        *os << ' ' << int(byte);
-    *os << '}';
-}
-
-struct MidiFile {
-    int format = -1;
-    int tracks = -1;
-    int division = -1;
-    std::vector<MidiEvent> events;
-    bool complete = false; // the track ended with its end event, at its length
-};
-
-// A small reader for the subset the writer uses: no running status, no sysex.
-class MidiReader {
-  public:
-    explicit MidiReader(std::vector<std::uint8_t> bytes) : b_(std::move(bytes)) {}
-
-    MidiFile Read() {
-        MidiFile file;
-        if (!Tag("MThd") || Big(4) != 6)
-            return file;
-        file.format = static_cast<int>(Big(2));
-        file.tracks = static_cast<int>(Big(2));
-        file.division = static_cast<int>(Big(2));
-        if (!Tag("MTrk"))
-            return file;
-        const std::uint32_t length = Big(4);
-        const std::size_t end = pos_ + length;
-        if (end != b_.size())
-            return file;
-        std::uint64_t tick = 0;
-        while (pos_ < end && ok_) {
-            tick += VariableLength();
-            MidiEvent event{tick, Byte(), {}};
-            if (event.status == 0xFF) {
-                event.data.push_back(Byte());
-                const std::uint32_t length = VariableLength();
-                for (std::uint32_t i = 0; i < length; ++i)
-                    event.data.push_back(Byte());
-            } else if ((event.status & 0xF0) == 0xC0) {
-                event.data.push_back(Byte());
-            } else if ((event.status & 0xE0) == 0x80) {
-                event.data.push_back(Byte());
-                event.data.push_back(Byte());
-            } else {
-                ok_ = false;
-            }
-            file.events.push_back(event);
-            if (event.status == 0xFF && event.data[0] == 0x2F) {
-                file.complete = ok_ && pos_ == end;
-                break;
-            }
-        }
-        return file;
-    }
-
-  private:
-    std::uint8_t Byte() {
-        if (pos_ >= b_.size()) {
-            ok_ = false;
-            return 0;
-        }
-        return b_[pos_++];
-    }
-    std::uint32_t Big(int n) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v = (v << 8) | Byte();
-        return v;
-    }
-    bool Tag(const char* tag) {
-        for (int i = 0; i < 4; ++i)
-            if (Byte() != static_cast<std::uint8_t>(tag[i]))
-                return false;
-        return true;
-    }
-    std::uint32_t VariableLength() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const std::uint8_t byte = Byte();
-            v = (v << 7) | (byte & 0x7F);
-            if ((byte & 0x80) == 0)
-                return v;
-        }
-        ok_ = false;
-        return v;
-    }
-
-    std::vector<std::uint8_t> b_;
-    std::size_t pos_ = 0;
-    bool ok_ = true;
-};
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -156,7 +53,7 @@ TEST_F(MidiWriterTest, NotesRestsAndTheSeparatorReadBackAsWritten) {
     writer.Rest(300);        // trailing time is kept
     writer.Close();
 
-    const MidiFile file = MidiReader(ReadBytes(path)).Read();
+    const MidiFile file = ReadMidiFile(path);
     EXPECT_EQ(file.format, 0);
     EXPECT_EQ(file.tracks, 1);
     EXPECT_EQ(file.division, 1000);
@@ -180,7 +77,7 @@ TEST_F(MidiWriterTest, BESM4SequenceLastsItsRequestedTimeInTicks) {
     MidiWriter writer(path, state.NotaFreq);
     PlayBESM4Sequence(state, writer);
     writer.Close();
-    const MidiFile file = MidiReader(ReadBytes(path)).Read();
+    const MidiFile file = ReadMidiFile(path);
     ASSERT_TRUE(file.complete);
     int notes = 0;
     for (const MidiEvent& e : file.events)
@@ -197,7 +94,7 @@ TEST_F(MidiWriterTest, AGapLongerThanOneDeltaIsBridged) {
     writer.Tone(440, 1);
     writer.Tone(440, 0); // nothing
     writer.Close();
-    const MidiFile file = MidiReader(ReadBytes(path)).Read();
+    const MidiFile file = ReadMidiFile(path);
     ASSERT_TRUE(file.complete);
     ASSERT_GE(file.events.size(), 3u);
     const std::size_t n = file.events.size();
@@ -236,7 +133,7 @@ TEST_F(MidiWriterTest, AnAbandonedWriterLeavesTheTargetAsItWas) {
     MidiWriter writer(path, state.NotaFreq);
     writer.Tone(440, 400);
     writer.Close();
-    EXPECT_EQ(MidiReader(ReadBytes(path)).Read().events,
+    EXPECT_EQ(ReadMidiFile(path).events,
               (std::vector<MidiEvent>{Tempo, SquareLead, On(0, 69), Off(400, 69), End(400)}));
 }
 

@@ -1,5 +1,7 @@
 #include "MidiFileReader.h"
 
+#include "FixtureFiles.h"
+
 namespace {
 
 class Reader {
@@ -93,4 +95,16 @@ std::string MetaText(const MidiEvent& event, std::uint8_t type) {
     if (event.status != 0xFF || event.data.empty() || event.data[0] != type)
         return "";
     return std::string(event.data.begin() + 1, event.data.end());
+}
+
+MidiFile ReadMidiFile(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    return ReadMidi(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void PrintTo(const MidiEvent& event, std::ostream* os) {
+    *os << "{tick " << event.tick << ", status " << int(event.status) << ",";
+    for (std::uint8_t byte : event.data)
+        *os << ' ' << int(byte);
+    *os << '}';
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct MidiEvent {
     bool operator==(const MidiEvent&) const = default;
 };
 
+// Shown by GoogleTest as "{tick T, status S, data...}".
+void PrintTo(const MidiEvent& event, std::ostream* os);
+
 struct MidiFile {
     int format = -1;
     int tracks = -1;
@@ -23,6 +27,8 @@ struct MidiFile {
 };
 
 MidiFile ReadMidi(const std::vector<std::uint8_t>& bytes);
+// The same, from a file's bytes.
+MidiFile ReadMidiFile(const std::string& path);
 
 // The content of a meta event of this type as text; "" when it has none.
 std::string MetaText(const MidiEvent& event, std::uint8_t type);
