@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Draws the three windows again off screen and puts the pictures that the
-# README shows in docs/, with the rendering setup that drew them (Qt, its
-# platform and style, the font files). The test
-# ScreenshotTest.PicturesInDocsAreCurrent compares docs/ with the windows:
+# Draws the three windows and the melody view again off screen and puts the
+# pictures that the README shows in docs/, with the rendering setup that drew
+# them (Qt, its platform and style, the font files). The test
+# ScreenshotTest.PicturesInDocsAreCurrent compares docs/ with the windows (and
+# MelodyViewPictureTest.PicturesInDocsAreCurrent with the view):
 # run this after a change to what a window shows, and commit docs/.
 #
 #   scripts/update-screenshots.sh        (build folder: build/, or $VARNEL_BUILD_DIR)
@@ -15,11 +16,15 @@ cmake --build "$build" --target app_window_tests -j"$(nproc)" >/dev/null
 shots=$build/screenshots
 rm -f "$shots"/offscreen-*.png "$shots"/screenshot-setup.txt
 QT_QPA_PLATFORM=offscreen "$build/tests/ui/app_window_tests" \
-    --gtest_filter=ScreenshotTest.TheThreeWindowsAsFirstShown >/dev/null
+    --gtest_filter=ScreenshotTest.TheThreeWindowsAsFirstShown:MelodyViewPictureTest.WhileAMelodyPlays \
+    >/dev/null
 
 mkdir -p docs
 cp "$shots/offscreen-MuzForm1.png" docs/main-window.png
 cp "$shots/offscreen-MuzForm2BESM4.png" docs/besm4-window.png
 cp "$shots/offscreen-MuzForm3.png" docs/synthesis-window.png
+cp "$shots/offscreen-MelodyView-source.png" docs/melody-view-source.png
+cp "$shots/offscreen-MelodyView-besm4.png" docs/melody-view-besm4.png
 cp "$shots/screenshot-setup.txt" docs/screenshot-setup.txt
-echo "docs/: main-window.png besm4-window.png synthesis-window.png screenshot-setup.txt"
+echo "docs/: main-window.png besm4-window.png synthesis-window.png" \
+  "melody-view-source.png melody-view-besm4.png screenshot-setup.txt"

@@ -46,9 +46,11 @@ TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), sta
                                QRect(81, 160, 379, 41), TahomaPx(24));
     ExitVarnelKompozitor =
         MakeButton(client, "ExitVarnelKompozitor", "Выход", QRect(224, 224, 105, 41), TahomaPx(24));
-    Label5 = MakeLabel(client, "Label5", "Окна описаны в README.md, в разделе «The windows»;",
+    // The credit also says how the melody view opens, since nothing in the
+    // windows shows it.
+    Label5 = MakeLabel(client, "Label5", "Окна — в README.md, раздел «The windows»; образцы —",
                        QRect(8, 291, 518, 23), TahomaPx(19));
-    Label6 = MakeLabel(client, "Label6", "о наших образцах мелодий — в файле data/README.md.",
+    Label6 = MakeLabel(client, "Label6", "в data/README.md; нотная лента — Ctrl+L в окнах мелодий.",
                        QRect(8, 320, 538, 23), TahomaPx(19));
 
     setTabOrder(MelodiiBESM4, SintezMelodii);

@@ -7,6 +7,8 @@
 #include "DesignedForm.h"
 #include "Fonts.h"
 #include "HandlerGuard.h"
+#include "MelodyShown.h"
+#include "MelodyView.h"
 #include "Playback.h"
 #include "Players.h"
 
@@ -63,6 +65,7 @@ TMuzForm2BESM4::TMuzForm2BESM4(MelodyState& state, QWidget* owner)
     ConnectHandler(Button3, this, &TMuzForm2BESM4::Button3Click);
     ConnectHandler(MelodiiBESM4Play, this, &TMuzForm2BESM4::MelodiiBESM4PlayClick);
     CloseOnlyWhenProgramFree(*this);
+    AddMelodyViewCommand(*this);
     show();
     activateWindow();
 }
@@ -76,6 +79,9 @@ void TMuzForm2BESM4::Button3Click() {}
 void TMuzForm2BESM4::MelodiiBESM4PlayClick() {
     HoldProgramWhile([this] {
         const std::unique_ptr<ToneOutput> output = OpenToneOutput();
-        PlayBESM4Sequence(state_, *output);
+        // Each melody is shown as the sequence comes to it.
+        FollowedPlay followed(*output, ShowBESM4Sequence(state_),
+                              [this] { return state_.NomerBESM4 - 1; });
+        PlayBESM4Sequence(state_, followed);
     });
 }

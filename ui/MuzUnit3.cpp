@@ -1,5 +1,6 @@
 #include "MuzUnit3.h"
 
+#include "CompositionReport.h"
 #include "DeferredClose.h"
 #include "DesignedForm.h"
 #include "DigitsOnly.h"
@@ -8,6 +9,8 @@
 #include "HandlerGuard.h"
 #include "IntegerText.h"
 #include "ListMelodySteps.h"
+#include "MelodyShown.h"
+#include "MelodyView.h"
 #include "MessageBoxes.h"
 #include "NewMelodySteps.h"
 #include "Playback.h"
@@ -66,7 +69,7 @@ TMuzForm3::TMuzForm3(MelodyState& state, QWidget* owner)
     ConnectHandlers();
 
     NomerMelInputE->setFocus();
-    PlaceWindowFrame(*this, QRect(69, 38, 557, 514));
+    PlaceWindowFrame(*this, MuzForm3DesignedFrame);
     show();
     activateWindow();
 }
@@ -136,6 +139,7 @@ void TMuzForm3::ConnectHandlers() {
     ConnectHandler(NomerPosledPrimeni, this, &TMuzForm3::NomerPosledPrimeniClick);
     FormActivation::Instance().Register(this, [this] { RunHandler([this] { FormActivate(); }); });
     CloseOnlyWhenProgramFree(*this);
+    AddMelodyViewCommand(*this);
 }
 
 void TMuzForm3::FormActivate() {
@@ -163,7 +167,11 @@ void TMuzForm3::MelodNewFormClick() {
     for (int col = 0; col < GridColCount; ++col)
         ranks[col] = Convert(StringGrid1->Cell(col, 1));
     NomerPosledE->setText(Text(IntToStr(state_.NomerPosled)));
-    HoldProgramWhile([this, &ranks] { ComposeWithRanks(state_, ranks); });
+    HoldProgramWhile([this, &ranks] {
+        CompositionRecorder recorder(state_);
+        ComposeWithRanks(state_, ranks, recorder);
+        MelodyShown::Instance().ShowComposed(ShowNewMelody(state_), recorder.Report());
+    });
 }
 
 void TMuzForm3::InputMelodPlayClick() {
@@ -172,7 +180,8 @@ void TMuzForm3::InputMelodPlayClick() {
             NomerMelInputE->setText(Text(IntToStr(state_.NomerMelInput)));
         HoldProgramWhile([this] {
             auto output = OpenToneOutput();
-            PlaySourceMelody(state_, *output);
+            FollowedPlay followed(*output, {ShowSourceMelody(state_)});
+            PlaySourceMelody(state_, followed);
         });
     } catch (const EConvertError&) {
         ShowMessage(Text(WrongNumberMessage));
@@ -182,6 +191,7 @@ void TMuzForm3::InputMelodPlayClick() {
 void TMuzForm3::OutputMelodReadClick() {
     try {
         ReadListMelody(state_, Convert(NomerMelOutputE->text()), ShowMessageFunction());
+        MelodyShown::Instance().Show(ShowListMelody(state_));
         NomerMelOutputE->setText(Text(IntToStr(state_.NomerMelOutput)));
     } catch (const EConvertError&) {
         ShowMessage(Text(WrongNumberMessage));
@@ -191,14 +201,16 @@ void TMuzForm3::OutputMelodReadClick() {
 void TMuzForm3::OutputMelodPlayClick() {
     HoldProgramWhile([this] {
         auto output = OpenToneOutput();
-        PlayListMelody(state_, *output);
+        FollowedPlay followed(*output, {ShowListMelody(state_)});
+        PlayListMelody(state_, followed);
     });
 }
 
 void TMuzForm3::MelodNewPlayClick() {
     HoldProgramWhile([this] {
         auto output = OpenToneOutput();
-        PlayNewMelody(state_, *output);
+        FollowedPlay followed = FollowedPlay::OfNewMelody(*output, state_);
+        PlayNewMelody(state_, followed);
     });
 }
 

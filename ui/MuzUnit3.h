@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QWidget>
 
 #include "MuzTypeUnit.h"
@@ -61,3 +62,5 @@ class TMuzForm3 : public QWidget {
 extern TMuzForm3* MuzForm3;
 
 inline constexpr const char* MuzForm3Caption = "VarnelKompozitor  V. 1.0.1";
+// Where every synthesis window first stands: its outer frame on the screen.
+inline constexpr QRect MuzForm3DesignedFrame{69, 38, 557, 514};

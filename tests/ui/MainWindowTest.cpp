@@ -61,18 +61,19 @@ const ControlCase MainWindowControls[] = {
      true},
     {"SintezMelodii", "QPushButton", {81, 160, 379, 41}, "Синтез мелодий ...", 24, false, true},
     {"ExitVarnelKompozitor", "QPushButton", {224, 224, 105, 41}, "Выход", 24, false, true},
-    // The credit: where the windows are described and where our sample melodies are.
+    // The credit: where the windows are described, where our sample melodies
+    // are and how the melody view opens.
     {"Label5",
      "QLabel",
      {8, 291, 518, 23},
-     "Окна описаны в README.md, в разделе «The windows»;",
+     "Окна — в README.md, раздел «The windows»; образцы —",
      19,
      false,
      true},
     {"Label6",
      "QLabel",
      {8, 320, 538, 23},
-     "о наших образцах мелодий — в файле data/README.md.",
+     "в data/README.md; нотная лента — Ctrl+L в окнах мелодий.",
      19,
      false,
      true},

@@ -20,6 +20,7 @@
 #include "MuzUnit1.h"
 #include "MuzUnit2BESM4.h"
 #include "MuzUnit3.h"
+#include "ScreenshotSetup.h"
 
 namespace {
 
@@ -33,33 +34,6 @@ struct Picture {
 const Picture Pictures[] = {{"offscreen-MuzForm1.png", "main-window.png"},
                             {"offscreen-MuzForm2BESM4.png", "besm4-window.png"},
                             {"offscreen-MuzForm3.png", "synthesis-window.png"}};
-constexpr const char* SetupFileName = "screenshot-setup.txt";
-
-QString DocsDir() {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath("../../docs");
-}
-
-// What decides how a window is drawn off screen: Qt, its platform and style,
-// the pixel ratio and the font files. The same setup draws the same pixels.
-QString RenderingSetup() {
-    QString setup;
-    setup += "qt " + QString::fromLatin1(qVersion()) + "\n";
-    setup += "platform " + QGuiApplication::platformName() + "\n";
-    setup += "style " + QApplication::style()->name() + "\n";
-    setup += "pixel-ratio " + QString::number(qApp->devicePixelRatio()) + "\n";
-    setup += "font " + QFontInfo(TahomaPx(19)).family();
-    for (const char* path :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        QFile file(QString::fromLatin1(path));
-        if (file.open(QIODevice::ReadOnly))
-            setup += " " + QString::fromLatin1(
-                               QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                   .toHex()
-                                   .left(16));
-    }
-    return setup + "\n";
-}
-
 class ScreenshotTest : public testing::Test {
   protected:
     // A text cursor that blinks would be drawn or not by chance.

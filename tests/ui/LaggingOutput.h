@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "Playback.h"
+#include "PlaybackPosition.h"
+#include "ToneOutput.h"
+
+// A tone output that keeps time as a sound device does, without sound or
+// waiting: at every request it says which request is heard, `lag` requests
+// behind the one just made (an output latency), and pumps as the device does
+// while the tone plays. After each pump it calls atPump with the request heard.
+class LaggingOutput : public ToneOutput, public PlaybackPosition {
+  public:
+    using AtPump = std::function<void(std::optional<std::size_t> heard)>;
+    LaggingOutput(std::size_t lag, AtPump atPump) : lag_(lag), atPump_(std::move(atPump)) {}
+    void Tone(std::uint32_t, std::uint32_t) override { Request(); }
+    void Rest(std::uint32_t) override { Request(); }
+    PlaybackPosition* Position() override { return this; }
+    std::optional<std::size_t> HeardRequest() override { return heard_; }
+
+  private:
+    void Request() {
+        heard_ = made_ >= lag_ ? std::optional<std::size_t>(made_ - lag_) : std::nullopt;
+        ++made_;
+        PumpPlayback();
+        if (atPump_)
+            atPump_(heard_);
+    }
+    std::size_t lag_;
+    AtPump atPump_;
+    std::size_t made_ = 0;
+    std::optional<std::size_t> heard_;
+};

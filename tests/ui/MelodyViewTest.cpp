@@ -1,0 +1,344 @@
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QToolTip>
+
+#include "CompositionReport.h"
+#include "LaggingOutput.h"
+#include "MelodyShown.h"
+#include "MelodyView.h"
+#include "MuzUnit2BESM4.h"
+#include "NewMelodySteps.h"
+#include "RollWidget.h"
+#include "WindowFixture.h"
+
+QT_BEGIN_NAMESPACE
+// Failures show the texts as they read.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+class MelodyViewTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        MelodyShown::Instance().Reset();
+    }
+
+    TMuzForm2BESM4* OpenBesm4Window() {
+        auto* window = new TMuzForm2BESM4(state, owner.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        Settle();
+        return window;
+    }
+
+    static MelodyView* View() {
+        MelodyView* view = MelodyView::Current();
+        EXPECT_NE(view, nullptr);
+        return view;
+    }
+
+    // Plays through LaggingOutput; what the view lit at every request, in
+    // the melody shown at that moment.
+    struct Lit {
+        std::string title;
+        std::optional<std::size_t> note;
+        bool operator==(const Lit&) const = default;
+    };
+    std::vector<Lit> PlayLagging(std::size_t lag, const std::function<void()>& play) {
+        std::vector<Lit> lit;
+        SetToneOutputFactory([&lit, lag]() -> std::unique_ptr<ToneOutput> {
+            return std::make_unique<LaggingOutput>(lag, [&lit](std::optional<std::size_t>) {
+                RollWidget* roll = MelodyView::Current()->Roll();
+                lit.push_back({roll->Melody().title, roll->HeardNote()});
+            });
+        });
+        play();
+        Settle();
+        return lit;
+    }
+};
+
+enum class Way { CtrlL, ContextMenu };
+enum class From { Synthesis, Besm4 };
+
+struct OpenCase {
+    const char* name;
+    From from;
+    Way way;
+};
+
+const OpenCase OpenCases[] = {
+    {"SynthesisCtrlL", From::Synthesis, Way::CtrlL},
+    {"SynthesisMenu", From::Synthesis, Way::ContextMenu},
+    {"Besm4CtrlL", From::Besm4, Way::CtrlL},
+    {"Besm4Menu", From::Besm4, Way::ContextMenu},
+};
+
+// Right-clicks the face of a window at a label and picks the one entry of
+// its menu, as a person does; returns the entries the menu showed.
+QStringList PickFromContextMenu(QWidget* face) {
+    QStringList entries;
+    QTimer::singleShot(0, [&entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            entries << action->text();
+        ASSERT_FALSE(menu->actions().isEmpty());
+        QAction* entry = menu->actions().front();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    });
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, face->mapToGlobal(at));
+    QApplication::sendEvent(face, &event);
+    QCoreApplication::processEvents();
+    return entries;
+}
+
+class MelodyViewOpenTest : public MelodyViewTest, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(MelodyViewOpenTest, OpensOneOwnedViewAndRaisesItAgain) {
+    const OpenCase& c = GetParam();
+    QWidget* window = nullptr;
+    QWidget* face = nullptr;
+    if (c.from == From::Synthesis) {
+        TMuzForm3* synthesis = OpenWindow();
+        window = synthesis;
+        face = synthesis->Label5;
+    } else {
+        TMuzForm2BESM4* besm4 = OpenBesm4Window();
+        window = besm4;
+        face = besm4->Label1;
+    }
+    ASSERT_EQ(MelodyView::Current(), nullptr);
+    const auto open = [&] {
+        Activate(window);
+        if (c.way == Way::CtrlL) {
+            QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+        } else {
+            EXPECT_EQ(PickFromContextMenu(face), QStringList{Q("Нотная лента ...")});
+        }
+        Settle();
+    };
+    open();
+    MelodyView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->isWindow());
+    EXPECT_EQ(view->windowTitle(), Q("Нотная лента"));
+    EXPECT_EQ(view->parentWidget(), owner.get());
+    EXPECT_EQ(view->windowHandle()->transientParent(), owner->windowHandle());
+
+    view->close();
+    Settle();
+    EXPECT_FALSE(view->isVisible());
+    open();
+    EXPECT_EQ(MelodyView::Current(), view) << "one view for the program";
+    EXPECT_TRUE(view->isVisible());
+    int views = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        views += widget->isVisible() && widget->windowTitle() == Q("Нотная лента");
+    EXPECT_EQ(views, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MelodyViewOpenTest, testing::ValuesIn(OpenCases),
+                         [](const testing::TestParamInfo<OpenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MelodyViewTest, ShowsWhatTheWindowsDidLast) {
+    TMuzForm3* window = OpenWindow();
+    // Opened before anything was played, it shows the new melody of a fresh run.
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    MelodyView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->TitleLine(), Q("Новая мелодия"));
+    EXPECT_TRUE(view->Roll()->Melody().notes.empty());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+        std::size_t notes;
+    };
+    const Step steps[] = {
+        {"source 3",
+         [&] {
+             Type(window->NomerMelInputE, "3");
+             Click(window->InputMelodPlay);
+         },
+         "Исходная мелодия 3", 64},
+        {"read 2",
+         [&] {
+             Type(window->NomerMelOutputE, "2");
+             Click(window->OutputMelodRead);
+         },
+         "Мелодия 2 из списка", 64},
+        {"compose", [&] { Click(window->MelodNewForm); },
+         "Новая мелодия: последовательность 1, MinStat 1, № max 1 1 1 1 1 1 1", 64},
+        {"play the list melody", [&] { Click(window->OutputMelodPlay); }, "Мелодия 2 из списка",
+         64},
+        {"source 11 after 12",
+         [&] {
+             Type(window->NomerMelInputE, "12");
+             Click(window->InputMelodPlay);
+         },
+         "Исходная мелодия 11", 64},
+        {"play the new melody", [&] { Click(window->MelodNewPlay); },
+         "Новая мелодия: последовательность 1, MinStat 1, № max 1 1 1 1 1 1 1", 64},
+        {"read 1 (five times note 5)",
+         [&] {
+             Type(window->NomerMelOutputE, "1");
+             Click(window->OutputMelodRead);
+         },
+         "Мелодия 1 из списка", 64},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        Settle();
+        EXPECT_EQ(view->TitleLine(), Q(step.title));
+        EXPECT_EQ(view->Roll()->Melody().notes.size(), step.notes);
+        EXPECT_FALSE(view->Roll()->HeardNote()) << "nothing plays now";
+    }
+    // The melody of the list read last: note 5 at every position.
+    for (const ShownNote& note : view->Roll()->Melody().notes)
+        EXPECT_EQ(note.note, 5);
+
+    // The BESM-4 sequence leaves its last melody in view.
+    TMuzForm2BESM4* besm4 = OpenBesm4Window();
+    Click(besm4->MelodiiBESM4Play);
+    Settle();
+    EXPECT_EQ(view->TitleLine(), Q("БЭСМ-4, мелодия 4"));
+    EXPECT_EQ(view->Roll()->Melody().notes.size(), 45u);
+}
+
+TEST_F(MelodyViewTest, AViewOpenedLaterShowsWhatCameLast) {
+    TMuzForm3* window = OpenWindow();
+    Type(window->NomerMelInputE, "7");
+    Click(window->InputMelodPlay);
+    Settle();
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(View()->TitleLine(), Q("Исходная мелодия 7"));
+}
+
+QPoint CentreOfNote(const RollWidget* roll, std::size_t index) {
+    const RollRect* bar = BarOfNote(roll->Picture(), 0, index);
+    EXPECT_NE(bar, nullptr);
+    if (bar == nullptr)
+        return {};
+    return QPoint(static_cast<int>(bar->x + bar->width / 2), static_cast<int>(bar->y + 4));
+}
+
+TEST_F(MelodyViewTest, ANoteTellsItsPlaceNameFrequencyAndDuration) {
+    TMuzForm3* window = OpenWindow();
+    Click(window->InputMelodPlay); // source melody 1
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    RollWidget* roll = View()->Roll();
+    // Source melody 1 starts with notes 14, 22, 2 (SourceNote). The table
+    // takes two thirds of 349 Hz for note 2, remainder dropped, and doubles
+    // it for note 14; note 22 is twice note 10's 554 * 2 / 3 = 369 Hz.
+    struct TipCase {
+        std::size_t index;
+        const char* text;
+    };
+    const TipCase cases[] = {
+        {0, "Позиция 1: нота 14, A#4, 464 Гц, 400 мс"},
+        {1, "Позиция 2: нота 22, F#5, 738 Гц, 400 мс"},
+        {2, "Позиция 3: нота 2, A#3, 232 Гц, 400 мс"},
+    };
+    for (const TipCase& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(roll->TooltipAt(CentreOfNote(roll, c.index)), Q(c.text));
+    }
+    EXPECT_EQ(roll->TooltipAt(QPoint(1, 1)), QString()) << "off the notes";
+
+    // The hover itself: Qt asks the roll for its tooltip.
+    const QPoint at = CentreOfNote(roll, 0);
+    QHelpEvent help(QEvent::ToolTip, at, roll->mapToGlobal(at));
+    QApplication::sendEvent(roll, &help);
+    EXPECT_EQ(QToolTip::text(), Q(cases[0].text));
+    QToolTip::hideText();
+}
+
+TEST_F(MelodyViewTest, AComposedNoteAlsoTellsWhyItWasChosen) {
+    TMuzForm3* window = OpenWindow();
+    Type(window->MinStatE, "3");
+    Click(window->MelodNewForm);
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    RollWidget* roll = View()->Roll();
+    ASSERT_EQ(roll->Melody().notes.size(), 64u);
+
+    // The same composition once more, recorded here.
+    MelodyState again;
+    StartUp(again);
+    again.Posled = Order(1);
+    again.NomerPosled = 1;
+    again.MinStat = 3;
+    CompositionRecorder recorder(again);
+    ComposeWithRanks(again, StepRanks{1, 1, 1, 1, 1, 1, 1}, recorder);
+    const CompositionReport report = recorder.Report();
+    ASSERT_EQ(again.MelodNew, state.MelodNew);
+
+    for (std::size_t index : {std::size_t{0}, std::size_t{1}, std::size_t{20}, std::size_t{63}}) {
+        SCOPED_TRACE(index);
+        const ShownNote& note = roll->Melody().notes[index];
+        const QStringList lines = roll->TooltipAt(CentreOfNote(roll, index)).split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith(Q("Позиция ") + QString::number(note.position) + ":"));
+        EXPECT_EQ(lines[1], QString::fromStdString(WhyText(report, note.position)));
+    }
+    // Order 1 decides position p at step p; position 1 keeps the seed.
+    EXPECT_EQ(roll->TooltipAt(CentreOfNote(roll, 0)).split('\n')[1],
+              Q("Начальная нота: 50 до сдвига"));
+    EXPECT_TRUE(roll->TooltipAt(CentreOfNote(roll, 20)).split('\n')[1].startsWith(Q("Шаг 21: ")));
+    EXPECT_TRUE(roll->TooltipAt(CentreOfNote(roll, 20)).contains(Q("из 11")));
+}
+
+TEST_F(MelodyViewTest, TheLitNoteIsTheOneHeardBehindTheOutputsLatency) {
+    TMuzForm3* window = OpenWindow();
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    for (std::size_t lag : {0u, 1u, 5u}) {
+        SCOPED_TRACE(lag);
+        const std::vector<Lit> lit = PlayLagging(lag, [&] { Click(window->InputMelodPlay); });
+        ASSERT_EQ(lit.size(), 64u);
+        for (std::size_t request = 0; request < lit.size(); ++request) {
+            SCOPED_TRACE(request);
+            EXPECT_EQ(lit[request].title, "Исходная мелодия 1");
+            // All 64 notes of a source melody sound: request k is note k.
+            const std::optional<std::size_t> heard =
+                request >= lag ? std::optional<std::size_t>(request - lag) : std::nullopt;
+            EXPECT_EQ(lit[request].note, heard);
+        }
+        EXPECT_FALSE(View()->Roll()->HeardNote()) << "nothing is lit once the melody has ended";
+    }
+}
+
+TEST_F(MelodyViewTest, TheBesm4SequenceShowsEachMelodyAsItIsHeard) {
+    TMuzForm2BESM4* window = OpenBesm4Window();
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    const std::vector<Lit> lit = PlayLagging(0, [&] { Click(window->MelodiiBESM4Play); });
+    // 27, 34, 45 and 45 notes, each melody followed by its pause.
+    const std::size_t counts[] = {27, 34, 45, 45};
+    std::vector<Lit> expected;
+    for (int m = 0; m < 4; ++m) {
+        const std::string title = "БЭСМ-4, мелодия " + std::to_string(m + 1);
+        for (std::size_t n = 0; n < counts[m]; ++n)
+            expected.push_back({title, n});
+        expected.push_back({title, std::nullopt});
+    }
+    EXPECT_EQ(lit, expected);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "MelodyShown.h"
+
+#include <algorithm>
+
+#include "Playback.h"
+#include "PlaybackPosition.h"
+#include "RollLayout.h"
+
+MelodyShown& MelodyShown::Instance() {
+    static MelodyShown* const instance = new MelodyShown;
+    return *instance;
+}
+
+MelodyShown::MelodyShown() {
+    // Before anything has been played or composed the view shows a melody
+    // that the state of a fresh run holds: none, under the new melody's title.
+    melody_.title = "Новая мелодия";
+    SetPlaybackPumpHook([this] { FollowPlayback(); });
+}
+
+namespace {
+
+bool SameMelody(const ShownMelody& a, const ShownMelody& b) {
+    return a.title == b.title && a.settings == b.settings && a.notes == b.notes &&
+           a.lengthMs == b.lengthMs;
+}
+
+} // namespace
+
+void MelodyShown::Set(const ShownMelody& melody, const CompositionReport* report,
+                      std::optional<std::size_t> heardNote, bool always) {
+    // The pump asks many times a note; the view hears only of a change.
+    if (!always && heardNote == heardNote_ && (report != nullptr) == report_.has_value() &&
+        SameMelody(melody, melody_))
+        return;
+    if (always || (report != nullptr) != report_.has_value() || !SameMelody(melody, melody_))
+        ++generation_;
+    melody_ = melody;
+    if (report != nullptr)
+        report_ = *report;
+    else
+        report_.reset();
+    heardNote_ = heardNote;
+    emit Changed();
+}
+
+void MelodyShown::Show(ShownMelody melody) {
+    Set(melody, nullptr, std::nullopt);
+}
+
+void MelodyShown::ShowComposed(ShownMelody melody, CompositionReport report) {
+    composed_ = std::move(melody);
+    composedReport_ = std::move(report);
+    Set(*composed_, &*composedReport_, std::nullopt, true);
+}
+
+void MelodyShown::ShowNew(const MelodyState& state) {
+    if (composed_)
+        Set(*composed_, &*composedReport_, std::nullopt);
+    else
+        Show(ShowNewMelody(state));
+}
+
+void MelodyShown::FollowPlayback() {
+    if (playing_ != nullptr)
+        playing_->Follow();
+}
+
+void MelodyShown::Reset() {
+    composed_.reset();
+    composedReport_.reset();
+    ShownMelody none;
+    none.title = "Новая мелодия";
+    Set(none, nullptr, std::nullopt);
+}
+
+FollowedPlay::FollowedPlay(ToneOutput& output, std::vector<ShownMelody> melodies,
+                           std::function<int()> melodyNow, const CompositionReport* report)
+    : output_(output), melodies_(std::move(melodies)), melodyNow_(std::move(melodyNow)),
+      elapsedMs_(melodies_.size(), 0) {
+    if (report != nullptr)
+        report_ = *report;
+    MelodyShown& shown = MelodyShown::Instance();
+    shown.playing_ = this;
+    if (!melodies_.empty())
+        shown.Set(melodies_.front(), report_ ? &*report_ : nullptr, std::nullopt);
+}
+
+FollowedPlay FollowedPlay::OfNewMelody(ToneOutput& output, const MelodyState& state) {
+    MelodyShown& shown = MelodyShown::Instance();
+    shown.ShowNew(state);
+    return FollowedPlay(output, {shown.Melody()}, {}, shown.Report());
+}
+
+FollowedPlay::~FollowedPlay() {
+    MelodyShown& shown = MelodyShown::Instance();
+    if (shown.playing_ != this)
+        return;
+    shown.playing_ = nullptr;
+    // The melody of the last request stays in view, without a note lit: the
+    // last one heard, also after a stop, since the players make no more.
+    if (!places_.empty())
+        shownMelody_ = places_.back().melody;
+    if (shownMelody_ < melodies_.size())
+        shown.Set(melodies_[shownMelody_], report_ ? &*report_ : nullptr, std::nullopt);
+}
+
+void FollowedPlay::Add(std::uint32_t durationMs) {
+    if (melodies_.empty())
+        return;
+    const int now = melodyNow_ ? melodyNow_() : 0;
+    const auto melody =
+        static_cast<std::size_t>(std::clamp(now, 0, static_cast<int>(melodies_.size()) - 1));
+    places_.push_back({melody, elapsedMs_[melody]});
+    elapsedMs_[melody] += durationMs;
+}
+
+void FollowedPlay::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
+    Add(durationMs);
+    output_.Tone(frequencyHz, durationMs);
+}
+
+void FollowedPlay::Rest(std::uint32_t durationMs) {
+    Add(durationMs);
+    output_.Rest(durationMs);
+}
+
+std::optional<FollowedPlay::Heard> FollowedPlay::PlaceOf(std::size_t request) const {
+    if (request >= places_.size())
+        return std::nullopt;
+    const Place& place = places_[request];
+    // A request that is no note of its melody, such as the pause after a
+    // BESM-4 melody, starts where the melody's notes have ended.
+    return Heard{place.melody, NoteSoundingAt(melodies_[place.melody], place.startMs)};
+}
+
+void FollowedPlay::Follow() {
+    PlaybackPosition* position = output_.Position();
+    if (position == nullptr)
+        return;
+    const std::optional<std::size_t> request = position->HeardRequest();
+    std::optional<std::size_t> note;
+    if (request) {
+        if (const std::optional<Heard> heard = PlaceOf(*request)) {
+            shownMelody_ = heard->melody;
+            note = heard->note;
+        }
+    }
+    if (shownMelody_ < melodies_.size())
+        MelodyShown::Instance().Set(melodies_[shownMelody_], report_ ? &*report_ : nullptr, note);
+}

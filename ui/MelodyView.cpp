@@ -1,0 +1,116 @@
+#include "MelodyView.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "BesideWindow.h"
+#include "DeferredClose.h"
+#include "DesignedForm.h"
+#include "HandlerGuard.h"
+#include "MelodyShown.h"
+#include "MuzUnit3.h"
+#include "OwnedWindow.h"
+#include "RollWidget.h"
+
+namespace {
+
+QPointer<MelodyView>& TheView() {
+    static QPointer<MelodyView> view;
+    return view;
+}
+
+// The synthesis window that the view stands beside: the one it is opened
+// from, else the one made last while it is shown, else where every
+// synthesis window first stands.
+QRect SynthesisFrame(QWidget* opener) {
+    if (auto* synthesis = dynamic_cast<TMuzForm3*>(opener))
+        return synthesis->frameGeometry();
+    if (MuzForm3 != nullptr && MuzForm3->isVisible())
+        return MuzForm3->frameGeometry();
+    return MuzForm3DesignedFrame;
+}
+
+} // namespace
+
+MelodyView* MelodyView::Current() {
+    return TheView();
+}
+
+MelodyView* MelodyView::Open(QWidget* opener) {
+    QWidget* openerWindow = opener->window();
+    MelodyView* view = TheView();
+    if (view == nullptr) {
+        // The main window owns it, as it owns the window it is opened from.
+        QWidget* owner = openerWindow->parentWidget() != nullptr
+                             ? openerWindow->parentWidget()->window()
+                             : openerWindow;
+        view = new MelodyView(owner);
+        TheView() = view;
+        const QScreen* screen = openerWindow->screen();
+        PlaceWindowFrame(*view, BesideWindow(SynthesisFrame(openerWindow), PreferredFrame,
+                                             MinimumFrame, screen->availableGeometry()));
+        view->show();
+        KeepOwnedByParentWindow(*view);
+    } else {
+        view->show();
+    }
+    view->raise();
+    return view;
+}
+
+MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setObjectName("MelodyView");
+    setWindowTitle(QString::fromUtf8(MelodyViewCaption));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Opened from a window in the middle of its work, it leaves that window
+    // active: coming back to it would count as a move between windows.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("RollScroll");
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setBackgroundRole(QPalette::Base);
+    roll_ = new RollWidget;
+    scroll_->setWidget(roll_);
+    connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, roll_,
+            [this](int value) { roll_->SetPinnedLeft(value); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+    CloseOnlyWhenProgramFree(*this);
+    connect(&MelodyShown::Instance(), &MelodyShown::Changed, this, [this] { Follow(); });
+    Follow();
+}
+
+QString MelodyView::TitleLine() const {
+    return QString::fromStdString(roll_->Melody().TitleLine());
+}
+
+void MelodyView::Follow() {
+    const MelodyShown& shown = MelodyShown::Instance();
+    if (shown.Generation() != drawnGeneration_) {
+        drawnGeneration_ = shown.Generation();
+        roll_->SetMelody(shown.Melody(), shown.Report());
+        scroll_->horizontalScrollBar()->setValue(0);
+    }
+    roll_->SetHeardNote(shown.HeardNote());
+    // The heard note stays in sight as the melody runs to the right.
+    if (const std::optional<QRect> bar = roll_->HeardBar())
+        scroll_->ensureVisible(bar->center().x(), bar->center().y(), scroll_->width() / 4,
+                               bar->height());
+}
+
+void AddMelodyViewCommand(QWidget& window) {
+    auto* action = new QAction(QString::fromUtf8("Нотная лента ..."), &window);
+    action->setObjectName("MelodyViewCommand");
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    window.setContextMenuPolicy(Qt::ActionsContextMenu);
+    QWidget* opener = &window;
+    QObject::connect(action, &QAction::triggered, &window,
+                     [opener] { RunHandler([opener] { MelodyView::Open(opener); }); });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+class QScrollArea;
+class RollWidget;
+
+inline constexpr const char* MelodyViewCaption = "Нотная лента";
+
+// The melody view: the piano roll of the melody that the windows played,
+// composed or read last, with the note heard now lit while it plays. The
+// program has one; like the other windows it is owned by the main window
+// (no taskbar entry, in front of it) and closing it only hides it. It first
+// stands beside the synthesis window.
+class MelodyView : public QWidget {
+  public:
+    // Shows the view, made the first time, and raises it, without taking
+    // the activation from the window it is opened from.
+    static MelodyView* Open(QWidget* opener);
+    // The view, once made; null before and after its owner has gone.
+    static MelodyView* Current();
+
+    RollWidget* Roll() const { return roll_; }
+    // The line above the roll: what is shown.
+    QString TitleLine() const;
+
+    // The frame size it asks for, and the least width it takes beside the
+    // synthesis window before it looks for room elsewhere.
+    static constexpr QSize PreferredFrame{600, 340};
+    static constexpr QSize MinimumFrame{360, 200};
+
+  private:
+    explicit MelodyView(QWidget* owner);
+    void Follow();
+
+    QScrollArea* scroll_;
+    RollWidget* roll_;
+    std::uint64_t drawnGeneration_ = 0;
+};
+
+// Gives a window the command that opens the view: "Нотная лента ..." in the
+// context menu of its face, and Ctrl+L.
+void AddMelodyViewCommand(QWidget& window);

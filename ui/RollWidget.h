@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+#include <cstddef>
+#include <optional>
+
+#include "CompositionReport.h"
+#include "RollLayout.h"
+#include "ShownMelody.h"
+
+// The piano roll of one melody, drawn from its layout (RollLayout.h): the
+// widget only paints the primitives in their order, the heard note in a
+// colour of its own, and answers a hover over a note with its tooltip.
+class RollWidget : public QWidget {
+  public:
+    explicit RollWidget(QWidget* parent = nullptr);
+
+    void SetMelody(const ShownMelody& melody, const CompositionReport* report);
+    void SetHeardNote(std::optional<std::size_t> note);
+    // Where the visible part begins when the roll is scrolled to the left:
+    // the title and the note names stay in sight there, over the roll.
+    void SetPinnedLeft(int x);
+
+    const ShownMelody& Melody() const { return melody_; }
+    const RollPicture& Picture() const { return picture_; }
+    std::optional<std::size_t> HeardNote() const { return heardNote_; }
+    // The tooltip at a point of the widget; empty off the notes.
+    QString TooltipAt(QPoint point) const;
+    // The heard note's bar in widget coordinates, if one is lit.
+    std::optional<QRect> HeardBar() const;
+
+    QSize sizeHint() const override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void Draw(QPainter& painter, const RollPrimitive& primitive, double dx) const;
+
+    ShownMelody melody_;
+    std::optional<CompositionReport> report_;
+    RollPicture picture_;
+    std::optional<std::size_t> heardNote_;
+    int pinnedLeft_ = 0;
+};
