@@ -25,8 +25,8 @@
 namespace {
 
 const std::string Software = std::string("VarnelKompozitor ") + VARNEL_VERSION;
-const std::string TonesUsage =
-    "usage: varnel tones source N | list K | new [compose options] | besm4";
+const std::string PlayUsage = "usage: varnel play source N | list K | new [compose options] | "
+                              "besm4 [--wav FILE] [--midi FILE]";
 const std::string ShowUsage = "usage: varnel show source N | list K | new [compose options] | "
                               "besm4 [--svg FILE] [--png FILE]";
 
@@ -219,8 +219,8 @@ TEST_F(VarnelShowTest, TheBESM4MelodiesAreFourRollsWithTheirTitles) {
     EXPECT_EQ(Count(svg, "class=\"note\" data-position=\"1\" "), 4u);
 }
 
-// show prepares its target exactly as tones and play do: the same messages
-// on stderr, the same exit codes, the usage aside.
+// show prepares its target exactly as play does: the same messages on
+// stderr, the same exit codes, the usage aside.
 TEST_F(VarnelShowTest, TargetsStartUpAndReportAsForPlay) {
     const char* const targets[] = {
         "source 0",   "source 12",       "source 1",      "source abc",
@@ -230,17 +230,18 @@ TEST_F(VarnelShowTest, TargetsStartUpAndReportAsForPlay) {
     };
     for (const char* target : targets) {
         SCOPED_TRACE(target);
-        const VarnelResult tones = Varnel(std::string("tones ") + target);
+        const VarnelResult play = Varnel(std::string("play ") + target + " --midi p.mid");
         const VarnelResult show = Varnel(std::string("show ") + target + " --svg x.svg");
-        EXPECT_EQ(show.exitCode, tones.exitCode);
-        std::string expected = tones.err;
-        const std::size_t usage = expected.find(TonesUsage);
+        EXPECT_EQ(show.exitCode, play.exitCode);
+        std::string expected = play.err;
+        const std::size_t usage = expected.find(PlayUsage);
         if (usage != std::string::npos)
-            expected.replace(usage, TonesUsage.size(), ShowUsage);
+            expected.replace(usage, PlayUsage.size(), ShowUsage);
         EXPECT_EQ(show.err, expected);
         EXPECT_EQ(show.out, "");
         EXPECT_EQ(std::filesystem::exists(File("x.svg")), show.exitCode == 0);
         std::filesystem::remove(File("x.svg"));
+        std::filesystem::remove(File("p.mid"));
     }
     const std::pair<const char*, const char*> titles[] = {
         {"source 0", "Исходная мелодия 1"},
@@ -274,8 +275,7 @@ TEST_F(VarnelShowTest, BadUsage) {
         {"show besm4 --png a.png --png b.png", "--png given twice; " + ShowUsage},
         {"show --svg x.svg besm4", "unknown target '--svg'; " + ShowUsage},
         {"show besm4 --wav x.wav", "besm4 takes no arguments; " + ShowUsage},
-        {"play besm4 --svg x.svg", "besm4 takes no arguments; usage: varnel play source N | list "
-                                   "K | new [compose options] | besm4 [--wav FILE] [--midi FILE]"},
+        {"play besm4 --svg x.svg", "besm4 takes no arguments; " + PlayUsage},
     };
     const auto before = FolderContent(dir.Path());
     for (const Case& c : cases) {
