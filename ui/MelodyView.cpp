@@ -53,10 +53,11 @@ MelodyView* MelodyView::Open(QWidget* opener) {
         const QScreen* screen = openerWindow->screen();
         PlaceWindowFrame(*view, BesideWindow(SynthesisFrame(openerWindow), PreferredFrame,
                                              MinimumFrame, screen->availableGeometry()));
+    }
+    if (!view->isVisible()) {
         view->show();
+        // Every showing clears what the window manager knows of the owner.
         KeepOwnedByParentWindow(*view);
-    } else {
-        view->show();
     }
     view->raise();
     return view;

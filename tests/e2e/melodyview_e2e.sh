@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# Drives the melody view of the real varnelkompozitor under a virtual X
+# server with openbox, as a person would: Ctrl+L and the context menu of the
+# synthesis and BESM-4 windows open it; it is owned by the main window (no
+# taskbar entry), stands beside the synthesis window and leaves the window it
+# was opened from active; while a melody plays the lit note moves, and when
+# Escape has stopped it the picture stands still.
+#
+#   melodyview_e2e.sh PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR
+#
+# Exits 0 when all went as it should, 77 when this machine has no Xvfb, 1
+# otherwise. The pictures it takes are left in SHOT_DIR.
+set -uo pipefail
+
+[ $# -eq 4 ] || { echo "usage: $0 PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR"; exit 1; }
+program=$(realpath "$1") shot_tool=$(realpath "$2") sample_dir=$(realpath "$3")
+shot_dir=$(realpath -m "$4")
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed"
+  exit 77
+fi
+for tool in openbox xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-view-e2e-XXXXXX")
+xvfb_pid="" wm_pid="" app_pid=""
+cleanup() {
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL (melody view): $*"
+  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
+  exit 1
+}
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && return 1
+    sleep 0.1
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The audio back ends keep allocations in modules unloaded before a leak
+# check could name them; a sanitizer build is not to count those.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  fail "openbox did not start"
+
+MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
+BESM4_CAPTION='^VarnelMuzBESM4  V\. 1\.0\.0$'
+VIEW_CAPTION='^Нотная лента$'
+
+visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+count_windows() { visible_windows "$1" | wc -l; }
+has_windows() { [ "$(count_windows "$1")" -eq "$2" ]; }
+framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
+
+# The outer frame of a window as "LEFT TOP WIDTH HEIGHT".
+frame_of() {
+  local info left top width height extents
+  info=$(xwininfo -id "$1")
+  left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/^  Width/ {print $2}' <<<"$info")
+  height=$(awk '/^  Height/ {print $2}' <<<"$info")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r l r t b <<<"${extents:-0,0,0,0}"
+  echo "$((left - l)) $((top - t)) $((width + l + r)) $((height + t + b))"
+}
+
+shoot() {
+  mkdir -p "$shot_dir"
+  # shellcheck disable=SC2046
+  "$shot_tool" $(frame_of "$1") "$shot_dir/$2" || fail "no screenshot $2"
+}
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+hex() { printf '0x%x' "$1"; }
+is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "# $(hex "$1")\$"; }
+activate() {
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  wait_for 5 is_active "$1" || fail "window $1 did not become active"
+  sleep 0.3
+}
+
+# Opens the view from window $1 by $2 (ctrl-l or menu) and sets $view.
+open_view() {
+  activate "$1"
+  if [ "$2" = ctrl-l ]; then
+    xdotool key ctrl+l
+  else
+    click "$1" 20 220 3 # the face of the window, where no control stands
+    sleep 0.5
+    xdotool key Down Return
+  fi
+  wait_for 10 has_windows "$VIEW_CAPTION" 1 || fail "no view after $2 in window $1"
+  view=$(visible_windows "$VIEW_CAPTION")
+  wait_for 5 framed "$view" || fail "the view is not framed"
+  sleep 0.3
+}
+
+# The view is owned by the main window and has no taskbar entry of its own.
+expect_owned() {
+  xprop -id "$view" WM_TRANSIENT_FOR | grep -qi "$(hex "$main")" ||
+    fail "the view is not owned by the main window: $(xprop -id "$view" WM_TRANSIENT_FOR)"
+  xprop -id "$view" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the view has a taskbar entry: $(xprop -id "$view" _NET_WM_STATE)"
+}
+
+mkdir -p "$work/run"
+for file in Muz72IN.TXT Posledovatel.TXT; do
+  [ -f "$sample_dir/$file" ] || fail "no sample file $sample_dir/$file"
+  cp "$sample_dir/$file" "$work/run/"
+done
+: >"$work/run/Muz72Out.TXT"
+
+(cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
+app_pid=$!
+wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
+main=$(visible_windows "$MAIN_CAPTION")
+wait_for 5 framed "$main" || fail "main window not framed"
+sleep 0.3
+
+click "$main" 270 113 # "Готовые мелодии от БЭСМ-4 ..."
+wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
+besm4=$(visible_windows "$BESM4_CAPTION")
+wait_for 5 framed "$besm4" || fail "BESM-4 window not framed"
+sleep 0.3
+# The BESM-4 window stands over the main window's buttons: from the
+# keyboard, Tab from the first button to "Синтез мелодий ..." and Space.
+activate "$main"
+xdotool key Tab space
+wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
+synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
+wait_for 5 framed "$synthesis" || fail "synthesis window not framed"
+sleep 0.5
+
+# Ctrl+L: beside the synthesis window, on its right where a 1024-pixel screen
+# leaves 398 pixels, level with its top; the synthesis window stays active.
+open_view "$synthesis" ctrl-l
+expect_owned
+read -r sl st sw _ <<<"$(frame_of "$synthesis")"
+read -r vl vt vw vh <<<"$(frame_of "$view")"
+[ "$vl" -eq $((sl + sw)) ] && [ "$vt" -eq "$st" ] ||
+  fail "the view stands at $vl,$vt, not beside the synthesis window at $sl,$st ${sw} wide"
+[ $((vl + vw)) -le 1024 ] && [ $((vt + vh)) -le 768 ] || fail "the view leaves the screen"
+is_active "$synthesis" || fail "opening the view took the activation from the synthesis window"
+
+# Closed, it opens again from the context menu of the synthesis window, as
+# the one view, where it stood.
+xdotool windowactivate --sync "$view" 2>/dev/null
+xdotool key alt+F4
+wait_for 5 has_windows "$VIEW_CAPTION" 0 || fail "the view did not close"
+open_view "$synthesis" menu
+[ "$(frame_of "$view")" = "$vl $vt $vw $vh" ] || fail "the view moved to $(frame_of "$view")"
+expect_owned # shown again, it tells the window manager once more
+
+# The BESM-4 window's Ctrl+L and context menu raise the same view.
+first_view=$view
+open_view "$besm4" menu
+[ "$view" = "$first_view" ] || fail "a second view"
+open_view "$besm4" ctrl-l
+[ "$view" = "$first_view" ] || fail "a second view"
+expect_owned
+
+# A source melody plays: the lit note moves on as it sounds. Escape stops
+# it, and then the picture stands still.
+activate "$synthesis"
+click "$synthesis" 277 78 # "Играть" of the source melodies
+sleep 1.2
+shoot "$view" view-playing-1.png
+sleep 1.3
+shoot "$view" view-playing-2.png
+cmp -s "$shot_dir/view-playing-1.png" "$shot_dir/view-playing-2.png" &&
+  fail "the view did not change while the melody played"
+activate "$synthesis"
+xdotool key Escape
+sleep 1
+shoot "$view" view-stopped-1.png
+sleep 1
+shoot "$view" view-stopped-2.png
+cmp -s "$shot_dir/view-stopped-1.png" "$shot_dir/view-stopped-2.png" ||
+  fail "the view still changes after Escape stopped the melody"
+cmp -s "$shot_dir/view-playing-2.png" "$shot_dir/view-stopped-2.png" &&
+  fail "the note heard last is still lit after the stop"
+
+# Closing the main window ends the program, the view with it.
+xdotool windowactivate --sync "$main" 2>/dev/null
+xdotool key alt+F4
+wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
+wait "$app_pid"
+code=$?
+app_pid=""
+[ "$code" -eq 0 ] || fail "exit code $code"
+echo "PASS (melody view)"
