@@ -43,7 +43,8 @@ const char* const HelpText =
     "  --help              show this help\n"
     "  --version           show the version\n"
     "\n"
-    "exit codes: 0 done, 1 file error, 2 bad usage or number, 217 start-up failed\n";
+    "exit codes: 0 done, 1 file error, 2 bad usage or number, 217 start-up failed,\n"
+    "            130 (143) play stopped by Ctrl+C (SIGTERM)\n";
 
 const char* const ShortHint = "usage: varnel COMMAND [ARGS]; try 'varnel --help'";
 // --help and --version take no further words: a stray one is more likely a
