@@ -1,30 +1,40 @@
 #include "PlainGroupScan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
+#include <climits>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
 namespace {
 
-struct BlockMasks {
-    std::uint64_t plain; // bytes that are a separator or a digit
-    std::uint64_t digit; // '0'..'9'
-};
+constexpr unsigned char EndOfFileByte = 26;
 
-// Bit i of each mask describes byte i of the 64 bytes at block.
+// A byte that reading could pass without anything that matters happening: a
+// separator, or a digit. Byte 26 ends the file, so it is not one of them.
+constexpr bool IsPlainByte(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c <= 32 && c != EndOfFileByte);
+}
+
+// Bit i of a block's digit mask says whether byte i of its 64 bytes is a
+// digit. A classifier gives that mask and notes in an accumulator whether
+// every byte classified since the accumulator was fresh is plain.
 struct PortableClassifier {
-    static BlockMasks Classify(const unsigned char* block) {
-        BlockMasks masks{0, 0};
+    using Plainness = bool;
+    static void Fresh(Plainness& plain) { plain = true; }
+    static std::uint64_t Digits(const unsigned char* block, Plainness& plain) {
+        std::uint64_t digits = 0;
         for (int i = 0; i < 64; ++i) {
-            bool digit = block[i] >= '0' && block[i] <= '9';
-            masks.plain |= static_cast<std::uint64_t>(digit || block[i] <= 32) << i;
-            masks.digit |= static_cast<std::uint64_t>(digit) << i;
+            digits |= static_cast<std::uint64_t>(block[i] >= '0' && block[i] <= '9') << i;
+            plain = plain && IsPlainByte(block[i]);
         }
-        return masks;
+        return digits;
     }
+    static bool AllPlain(const Plainness& plain) { return plain; }
 };
 
 // The position of the set bit that has n set bits below it (n < popcount(x)).
@@ -46,89 +56,195 @@ inline int NthSetBit(std::uint64_t x, int n) {
     return base + std::countr_zero(x);
 }
 
+constexpr int MaxPlainDigits = 9; // any nine digits fit in 32 bits
+
+// Not 0 when a block with these digits holds a run of more than nine
+// digits, on its own or together with the run that ends the block before it.
+inline std::uint64_t LongRuns(std::uint64_t previous, std::uint64_t digits) {
+    std::uint64_t run2 = digits & (digits >> 1);
+    std::uint64_t run4 = run2 & (run2 >> 2);
+    std::uint64_t run8 = run4 & (run4 >> 4);
+    std::uint64_t run10 = run8 & (run8 >> 2); // bits i..i+9 are all digits
+    int across = std::countl_one(previous) + std::countr_one(digits);
+    return run10 | static_cast<std::uint64_t>(across > MaxPlainDigits);
+}
+
+// Not 0 when a block holds a run of four digits. A run of ten, on its own or
+// across a block's edge, puts at least five of its digits in one block, so a
+// step of blocks without a run of four has none of ten either; a run of four
+// is rare in a list, where notes have one to three digits.
+inline std::uint64_t RunsOfFour(std::uint64_t digits) {
+    std::uint64_t run2 = digits & (digits >> 1);
+    return run2 & (run2 >> 2);
+}
+
+// The first bytes of the tokens that start in a block.
+inline std::uint64_t TokenStarts(std::uint64_t previous, std::uint64_t digits) {
+    return digits & ~((digits << 1) | (previous >> 63));
+}
+
+// Where counting can be taken up again: a block's start, the tokens that
+// start before it, and the digits of the block before it.
+struct Checkpoint {
+    std::size_t p;
+    std::int64_t tokens;
+    std::uint64_t previous;
+};
+
+// Counts the tokens of the whole blocks from p up to limit, one block at a
+// time, and stops before the first block that cannot be passed: one with a
+// byte that is not plain or with a run of more than nine digits. False when
+// it stopped there.
+template <class Classifier>
+inline bool CountBlocks(const unsigned char* data, std::size_t& p, std::size_t limit,
+                        std::int64_t& tokens, std::uint64_t& previous) {
+    for (; limit - p >= 64; p += 64) {
+        typename Classifier::Plainness plain;
+        Classifier::Fresh(plain);
+        std::uint64_t digits = Classifier::Digits(data + p, plain);
+        if (!Classifier::AllPlain(plain) || LongRuns(previous, digits) != 0)
+            return false;
+        tokens += std::popcount(TokenStarts(previous, digits));
+        previous = digits;
+    }
+    return true;
+}
+
+// Counts the tokens that start in the blocks that can be passed, without
+// caring where each group starts; only the start of the group to resume at is
+// looked for afterwards, from a checkpoint shortly before it.
 template <class Classifier>
 inline std::int64_t Scan(const unsigned char* data, std::size_t& pos, std::size_t end,
                          std::int64_t maxGroups, int groupSize) {
-    constexpr int MaxPlainDigits = 9; // any nine digits fit in 32 bits
-    std::int64_t groups = 0;
-    int tokensInGroup = 0;          // tokens of the current group started so far
-    std::size_t resume = pos;       // where reading goes on: the start of a group
-    std::size_t beforeResume = pos; // the start of the group before that
-    std::size_t p = pos;
-    bool previousIsToken = false; // the byte before p belongs to a token
-    int previousRun = 0;          // length of the token run that ends at p
-    while (groups < maxGroups && p + 64 <= end) {
-        BlockMasks masks = Classifier::Classify(data + p);
-        if (masks.plain != ~0ULL)
-            break; // a sign, a prefix or anything else: read it the long way
-        std::uint64_t token = masks.digit; // every byte of a token is a digit here
-
-        // No run of more than nine digits, within the block or across its start.
-        std::uint64_t run2 = token & (token >> 1);
-        std::uint64_t run8 = run2 & (run2 >> 2);
-        run8 &= run8 >> 4;
-        std::uint64_t run10 = run8 & (run2 >> 8);
-        if (run10 != 0 || previousRun + std::countr_one(token) > MaxPlainDigits)
-            break;
-
-        std::uint64_t starts = token & ~((token << 1) | (previousIsToken ? 1u : 0u));
-        int count = std::popcount(starts);
-        while (tokensInGroup + count > groupSize && groups < maxGroups) {
-            // The next group's first token starts in this block.
-            int rest = groupSize - tokensInGroup;
-            int next = NthSetBit(starts, rest);
-            starts &= ~0ULL << next;
-            count -= rest;
-            ++groups;
-            tokensInGroup = 0;
-            beforeResume = resume;
-            resume = p + static_cast<std::size_t>(next);
-        }
-        if (groups == maxGroups)
-            break;
-        tokensInGroup += count;
-        previousIsToken = (token >> 63) != 0;
-        previousRun = std::countl_one(token); // a block of digits only never gets here
-        p += 64;
-    }
-    // The last group passed is left to be read after all: the group before
-    // one that fails to read must have been stored, since a failed read
-    // leaves the rest of the melody as that group had it.
-    if (groups == 0)
+    // At most maxGroups - 1 groups are passed (the last one is left to be
+    // read), so nothing can be passed with fewer than two.
+    if (maxGroups < 2 || groupSize < 1)
         return 0;
-    pos = beforeResume;
-    return groups - 1;
+    // Counting stops once the token that starts group maxGroups + 1 is seen.
+    const std::int64_t enough =
+        maxGroups > (INT64_MAX - 1) / groupSize ? INT64_MAX : maxGroups * groupSize + 1;
+
+    constexpr std::size_t RingSize = 32; // a power of two
+    Checkpoint ring[RingSize];
+    std::size_t steps = 0;
+    std::size_t p = pos;
+    std::int64_t tokens = 0;
+    std::uint64_t previous = 0; // the digits of the block before p: none before pos
+
+    // Four blocks a step. A step of plain bytes without a run of four digits
+    // is counted at once; any other step is decided block by block.
+    bool passing = true;
+    while (end - p >= 256 && tokens < enough) {
+        ring[steps++ % RingSize] = {p, tokens, previous};
+        typename Classifier::Plainness plain;
+        Classifier::Fresh(plain);
+        std::uint64_t runsOfFour = 0, last = previous;
+        std::int64_t started = 0;
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t digits = Classifier::Digits(data + p + 64 * k, plain);
+            runsOfFour |= RunsOfFour(digits);
+            started += std::popcount(TokenStarts(last, digits));
+            last = digits;
+        }
+        if (Classifier::AllPlain(plain) && runsOfFour == 0) {
+            tokens += started;
+            previous = last;
+            p += 256;
+        } else if (!CountBlocks<Classifier>(data, p, p + 256, tokens, previous)) {
+            passing = false;
+            break;
+        }
+    }
+    if (passing && tokens < enough)
+        CountBlocks<Classifier>(data, p, end, tokens, previous);
+
+    // Groups start at tokens 0, groupSize, 2 * groupSize, ...; one is passed
+    // only when the group after it starts within the counted blocks, and the
+    // last group that could be passed is left to be read after all: the
+    // group before one that fails to read must have been stored, since a
+    // failed read leaves the rest of the melody as that group had it.
+    const std::int64_t starts = tokens > 0 ? (tokens - 1) / groupSize : 0;
+    const std::int64_t groups = std::min(starts, maxGroups) - 1;
+    if (groups <= 0)
+        return 0;
+    const std::int64_t resumeToken = groups * groupSize;
+
+    Checkpoint from{pos, 0, 0};
+    for (std::size_t back = 1; back <= std::min(steps, RingSize); ++back) {
+        const Checkpoint& checkpoint = ring[(steps - back) % RingSize];
+        if (checkpoint.tokens <= resumeToken) {
+            from = checkpoint;
+            break;
+        }
+    }
+    // The token lies in a block counted above, so this ends before p.
+    for (std::size_t q = from.p;; q += 64) {
+        typename Classifier::Plainness plain;
+        Classifier::Fresh(plain);
+        std::uint64_t digits = Classifier::Digits(data + q, plain);
+        std::uint64_t first = TokenStarts(from.previous, digits);
+        int count = std::popcount(first);
+        if (from.tokens + count > resumeToken) {
+            pos = q + static_cast<std::size_t>(
+                          NthSetBit(first, static_cast<int>(resumeToken - from.tokens)));
+            return groups;
+        }
+        from.tokens += count;
+        from.previous = digits;
+    }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Where the processor has AVX2, classify 32 bytes an instruction and count
-// bits in hardware: a long list then reads at nearly the speed of its bytes.
+// Where the processor has AVX2, classify 32 bytes an instruction: each
+// byte's low and high half look up a class, and the two classes in common
+// say what the byte is. A byte is plain when they have any bit in common
+// and a digit when that bit is the top one, which is the bit that a byte
+// mask takes.
 struct Avx2Classifier {
-    __attribute__((target("avx2,popcnt"))) static inline BlockMasks
-    Classify(const unsigned char* block) {
-        const __m256i zero = _mm256_set1_epi8('0');
-        const __m256i nine = _mm256_set1_epi8(9);
-        const __m256i space = _mm256_set1_epi8(32);
-        BlockMasks masks{0, 0};
-        for (int i = 0; i < 2; ++i) {
-            __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * i));
-            __m256i offset = _mm256_sub_epi8(bytes, zero);
-            __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(offset, nine), offset);
-            __m256i separator = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, space), bytes);
-            __m256i plain = _mm256_or_si256(digit, separator);
-            masks.plain |=
-                static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(plain)))
-                << (32 * i);
-            masks.digit |=
-                static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(digit)))
-                << (32 * i);
-        }
-        return masks;
+    using Plainness = __m256i; // the smallest common class seen: 0 for a byte that is not plain
+
+    __attribute__((target("avx2"))) static inline void Fresh(Plainness& plain) {
+        plain = _mm256_set1_epi8(-1);
+    }
+
+    __attribute__((target("avx2"))) static inline __m256i Classes(__m256i bytes) {
+        // Bit 0: high half 0 (bytes 0..15, all separators). Bit 1: high half
+        // 1 (16..31) except 26. Bit 2: 32. Bit 7: high half 3, low half 0..9,
+        // the digits. Bytes above 127 have a high half of 8..15: no class.
+        const __m256i low =
+            _mm256_setr_epi8(0x87, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x01, 0x03,
+                             0x03, 0x03, 0x03, 0x03, 0x87, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83,
+                             0x83, 0x83, 0x01, 0x03, 0x03, 0x03, 0x03, 0x03);
+        const __m256i high = _mm256_setr_epi8(
+            0x01, 0x02, 0x04, static_cast<char>(0x80), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01,
+            0x02, 0x04, static_cast<char>(0x80), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        __m256i lowClass = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
+        __m256i highClass =
+            _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+        return _mm256_and_si256(lowClass, highClass);
+    }
+
+    __attribute__((target("avx2"))) static inline std::uint64_t Digits(const unsigned char* block,
+                                                                       Plainness& plain) {
+        __m256i first = Classes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)));
+        __m256i second = Classes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)));
+        plain = _mm256_min_epu8(plain, _mm256_min_epu8(first, second));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(second)))
+                   << 32;
+    }
+
+    __attribute__((target("avx2"))) static inline bool AllPlain(const Plainness& plain) {
+        __m256i none = _mm256_cmpeq_epi8(plain, _mm256_setzero_si256());
+        return _mm256_testz_si256(none, none) != 0;
     }
 };
 
 // flatten: the whole scan is compiled inside this function, for AVX2.
-__attribute__((target("avx2,popcnt"), flatten)) std::int64_t
+// The bit instructions that come with it (BMI1, BMI2, LZCNT) count and shift
+// the masks without extra moves.
+__attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"), flatten)) std::int64_t
 ScanAvx2(const unsigned char* data, std::size_t& pos, std::size_t end, std::int64_t maxGroups,
          int groupSize) {
     return Scan<Avx2Classifier>(data, pos, end, maxGroups, groupSize);
@@ -137,7 +253,15 @@ ScanAvx2(const unsigned char* data, std::size_t& pos, std::size_t end, std::int6
 bool HasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+        if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt"))
+            return false;
+        // BMI1 and BMI2 (leaf 7, EBX bits 3 and 8) and LZCNT (leaf 0x80000001,
+        // ECX bit 5), which every processor with AVX2 has had so far.
+        unsigned a, b, c, d;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || (b & (1u << 3)) == 0 ||
+            (b & (1u << 8)) == 0)
+            return false;
+        return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 5)) != 0;
     }();
     return has;
 }

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t BufferSize = 1 << 18;
 constexpr std::size_t BufferAlignment = 4096; // a page
-constexpr unsigned char EndOfFileByte = 26;
 constexpr int MaxTokenLength = 32;
 
 bool IsSeparator(unsigned char c) {
@@ -131,11 +130,13 @@ bool TextFile::Fill() {
         sawEnd_ = true;
         return false;
     }
-    if (const void* stop = std::memchr(buffer_.get(), EndOfFileByte, end_)) {
-        end_ = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - buffer_.get());
-        sawEnd_ = true;
-    }
-    return end_ > 0;
+    return true;
+}
+
+bool TextFile::StopAtEndOfFileByte() {
+    end_ = pos_;
+    sawEnd_ = true;
+    return true;
 }
 
 std::int32_t TextFile::ReadInteger() {
@@ -178,13 +179,21 @@ std::int64_t TextFile::SkipPlainGroups(std::int64_t maxGroups, int groupSize) {
 
 void TextFile::Readln() {
     while (!Eof()) {
-        const void* lf = std::memchr(buffer_.get() + pos_, '\n', end_ - pos_);
-        if (lf != nullptr) {
-            pos_ =
-                static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - buffer_.get()) + 1;
+        const unsigned char* from = buffer_.get() + pos_;
+        const void* lf = std::memchr(from, '\n', end_ - pos_);
+        std::size_t line =
+            lf != nullptr
+                ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1
+                : end_ - pos_;
+        // The skip ends at a byte 26 before the line break as at the end of the file.
+        if (const void* stop = std::memchr(from, EndOfFileByte, line)) {
+            pos_ += static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - from);
+            StopAtEndOfFileByte();
             return;
         }
-        pos_ = end_;
+        pos_ += line;
+        if (lf != nullptr)
+            return;
     }
 }
 

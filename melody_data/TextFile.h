@@ -46,7 +46,11 @@ class TextFile {
     void ReadIntegers(std::int32_t* first, int count);
     // True when nothing is left to read, a byte 26 counting as the end;
     // separators left before the end make it false.
-    bool Eof() { return pos_ == end_ && !Fill(); }
+    bool Eof() {
+        if (pos_ == end_ && !Fill())
+            return true;
+        return buffer_[pos_] == EndOfFileByte && StopAtEndOfFileByte();
+    }
 
     // Passes over up to maxGroups whole groups of groupSize integers without
     // storing them, where that is sure to give what reading them would:
@@ -70,7 +74,11 @@ class TextFile {
     void Abandon() noexcept;
 
   private:
-    bool Fill(); // false at the end of the readable bytes
+    static constexpr unsigned char EndOfFileByte = 26;
+
+    bool Fill(); // false at the end of the file
+    // Reading has reached a byte 26: nothing from it on is ever read.
+    bool StopAtEndOfFileByte();
     void Flush();
     void OpenDescriptor(int flags);
     [[noreturn]] void Fail(int err, bool heldByAnotherInstance = false);
@@ -79,17 +87,20 @@ class TextFile {
     int fd_ = -1;
     bool writing_ = false;
 
-    // Read side: buffer_[pos_, end_) holds bytes not yet read. The buffer
-    // starts on a page boundary: the kernel copies a file into such a buffer
-    // several times faster than into one that starts a few bytes into a page,
-    // which is where a large block from malloc starts.
+    // Read side: buffer_[pos_, end_) holds bytes not yet read. A byte 26 in
+    // it is found where reading reaches it, not when the buffer is filled:
+    // every way of reading looks at each byte it passes (the scanner of
+    // plain groups stops before one), so the bytes are not searched twice.
+    // The buffer starts on a page boundary: the kernel copies a file into
+    // such a buffer several times faster than into one that starts a few
+    // bytes into a page, which is where a large block from malloc starts.
     struct FreeBuffer {
         void operator()(unsigned char* p) const noexcept { std::free(p); }
     };
     std::unique_ptr<unsigned char[], FreeBuffer> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    bool sawEnd_ = false; // the end of the file or a byte 26 is in or before the buffer
+    bool sawEnd_ = false; // reading has reached the end of the file or a byte 26
     GroupScanner groupScanner_ = FastestGroupScanner();
 
     // Write side.
