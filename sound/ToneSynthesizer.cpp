@@ -8,18 +8,50 @@ namespace {
 constexpr std::size_t ChunkSamples = 1024;
 constexpr double Pi = 3.14159265358979323846;
 
-// The correction that rounds off a step of the wave at phase t (in periods,
-// dt the phase advance per sample): the polynomial band-limited step.
-double PolyBlep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
+constexpr std::uint32_t NyquistHz = ToneSynthesizer::SampleRateHz / 2;
+
+// The odd partials k with k f below half the sample rate; anything at or
+// above it would sound as an alias below it.
+std::size_t PartialsBelowNyquist(std::uint32_t frequencyHz) {
+    const std::uint32_t highest = (NyquistHz - 1) / frequencyHz;
+    return (highest + 1) / 2;
+}
+
+constexpr std::size_t MostPartials = ((NyquistHz - 1) / ToneSynthesizer::LowestAudibleHz + 1) / 2;
+
+// 1/k for the odd partials, in order.
+constexpr std::array<double, MostPartials> PartialAmplitudes = [] {
+    std::array<double, MostPartials> amplitudes{};
+    for (std::size_t j = 0; j < MostPartials; ++j)
+        amplitudes[j] = 1.0 / static_cast<double>(2 * j + 1);
+    return amplitudes;
+}();
+
+// The sum of the first n odd partials of a square wave of height 1, at phase
+// x in radians: sin(kx)/k for k = 1, 3, ..., 2n-1. The sines of the odd
+// multiples follow from one sine by the recurrence
+// sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x), exact to rounding.
+double OddPartialSum(double x, std::size_t n) {
+    const double s1 = std::sin(x);
+    const double twoCos2x = 2.0 - 4.0 * s1 * s1;
+    double previous = -s1; // sin(-x)
+    double current = s1;
+    double sum = s1;
+    for (std::size_t j = 1; j < n; ++j) {
+        const double next = twoCos2x * current - previous;
+        previous = current;
+        current = next;
+        sum += current * PartialAmplitudes[j];
     }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
-    }
-    return 0.0;
+    return sum;
+}
+
+// The highest point of the sum of n odd partials. Its slope is
+// sin(2nx) / (2 sin x), so the peaks lie at odd multiples of pi/2n, and the
+// first, the ripple next to the edge, is the highest (Gibbs's overshoot:
+// 18 % above the square's height for many partials, 27 % for one).
+double OddPartialPeak(std::size_t n) {
+    return OddPartialSum(Pi / static_cast<double>(2 * n), n);
 }
 
 // Raised-cosine gain for sample k of a ramp of n samples, rising.
@@ -54,10 +86,12 @@ void ToneSynthesizer::Emit(const float* samples, std::size_t count) {
         sink_.Write(samples, count);
 }
 
+// A tail shorter than a ramp (a tone shorter than one) falls over its own
+// length, so that the fall starts at the level where the sound stands.
 void ToneSynthesizer::ReleaseTail(bool fadeOut) {
     if (fadeOut) {
         for (std::size_t k = 0; k < tailCount_; ++k)
-            tail_[k] *= RampGain(tailCount_ - 1 - k, RampSamples);
+            tail_[k] *= RampGain(tailCount_ - 1 - k, tailCount_);
     }
     Emit(tail_.data(), tailCount_);
     tailCount_ = 0;
@@ -75,25 +109,33 @@ void ToneSynthesizer::WriteZeros(std::uint64_t count, bool stoppable) {
     }
 }
 
+void ToneSynthesizer::UseWave(std::uint32_t frequencyHz) {
+    if (frequencyHz == frequencyHz_)
+        return;
+    frequencyHz_ = frequencyHz;
+    dt_ = static_cast<double>(frequencyHz) / SampleRateHz;
+    partials_ = PartialsBelowNyquist(frequencyHz);
+    gain_ = Level / OddPartialPeak(partials_);
+}
+
+float ToneSynthesizer::NextSample() {
+    const double value = OddPartialSum(2.0 * Pi * phase_, partials_) * gain_;
+    phase_ += dt_;
+    if (phase_ >= 1.0)
+        phase_ -= 1.0;
+    return static_cast<float>(value);
+}
+
 // The wave goes on from where the tone stands for one more ramp, falling to
 // silence, and the tone ends there. A tone still rising keeps rising under
 // the fall, so that its level never jumps.
-void ToneSynthesizer::FadeOutAtStop(double dt, std::uint64_t k, bool fadeIn) {
+void ToneSynthesizer::FadeOutAtStop(std::uint64_t k, bool fadeIn) {
     std::array<float, RampSamples> fade;
     for (std::size_t j = 0; j < RampSamples; ++j) {
-        double value = phase_ < 0.5 ? 1.0 : -1.0;
-        value += PolyBlep(phase_, dt);
-        double half = phase_ + 0.5;
-        if (half >= 1.0)
-            half -= 1.0;
-        value -= PolyBlep(half, dt);
         float gain = RampGain(RampSamples - 1 - j, RampSamples);
         if (fadeIn && k + j < RampSamples)
             gain *= RampGain(static_cast<std::size_t>(k + j), RampSamples);
-        fade[j] = static_cast<float>(value) * Level * gain;
-        phase_ += dt;
-        if (phase_ >= 1.0)
-            phase_ -= 1.0;
+        fade[j] = NextSample() * gain;
     }
     Emit(fade.data(), fade.size());
     sounding_ = false;
@@ -111,14 +153,18 @@ void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) 
     std::uint64_t count = AdvanceMs(durationMs);
     if (count == 0)
         return;
-    const bool fadeIn = !sounding_;
+    // An equal note is struck anew: the one before fades out over its tail
+    // and this one fades in, so that the level dips to silence for a ramp's
+    // length around the boundary while the phase runs on.
+    const bool restruck = sounding_ && frequencyHz == frequencyHz_;
+    const bool fadeIn = !sounding_ || restruck;
     if (sounding_)
-        ReleaseTail(false);
+        ReleaseTail(restruck);
     else
         phase_ = 0.0;
     sounding_ = true;
+    UseWave(frequencyHz);
 
-    const double dt = static_cast<double>(frequencyHz) / SampleRateHz;
     const std::uint64_t held = std::min<std::uint64_t>(count, RampSamples);
     std::array<float, ChunkSamples> chunk;
     const std::size_t piece = stop_ != nullptr ? RampSamples : ChunkSamples;
@@ -130,24 +176,15 @@ void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) 
             if (tailCount_ > 0)
                 Finish();
             else
-                FadeOutAtStop(dt, k, fadeIn);
+                FadeOutAtStop(k, fadeIn);
             return;
         }
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - k, piece));
         for (std::size_t j = 0; j < n; ++j) {
-            double value = phase_ < 0.5 ? 1.0 : -1.0;
-            value += PolyBlep(phase_, dt);
-            double half = phase_ + 0.5;
-            if (half >= 1.0)
-                half -= 1.0;
-            value -= PolyBlep(half, dt);
-            float sample = static_cast<float>(value) * Level;
+            float sample = NextSample();
             if (fadeIn && k + j < RampSamples)
                 sample *= RampGain(static_cast<std::size_t>(k + j), RampSamples);
             chunk[j] = sample;
-            phase_ += dt;
-            if (phase_ >= 1.0)
-                phase_ -= 1.0;
         }
         // The last samples of the tone are kept back; see tail_.
         const std::uint64_t heldFrom = count - held;

@@ -10,11 +10,18 @@
 
 // Turns tone requests into samples: a square wave like the PC's tone
 // generator, band-limited so that high notes do not alias, at a moderate
-// level. Consecutive tones join without a gap and keep the wave's phase;
-// where sound starts from or falls to silence a short ramp keeps the edge
-// from clicking. The ramps lie inside the tone, so every request lasts
-// exactly as many samples as asked. As a tone output it returns at once: the
-// sink decides how long a request takes.
+// level. The wave is the square's own series, every odd partial k at 1/k of
+// the fundamental up to half the sample rate and nothing above, summed
+// sample by sample; each note is scaled so that its highest point, the
+// ripple beside each edge, stays at Level. Consecutive tones join without a
+// gap and keep the wave's phase; where sound starts from or falls to silence
+// a short ramp keeps the edge from clicking. A note that follows an equal one
+// is struck anew: the one before falls to silence over its last ramp and the
+// new one rises over its first, the phase running on, so that a listener
+// hears two notes and not one long one. The ramps lie inside the tones, so
+// every request starts at its exact sample and lasts exactly as many samples
+// as asked. As a tone output it returns at once: the sink decides how long a
+// request takes.
 //
 // With a stop to honour (the sound device's), a tone is made in pieces of a
 // ramp's length: at a stop the tone under way fades out over one ramp from
@@ -49,10 +56,12 @@ class ToneSynthesizer : public ToneOutput {
 
   private:
     std::uint64_t AdvanceMs(std::uint32_t durationMs);
+    void UseWave(std::uint32_t frequencyHz);
+    float NextSample();
     void Emit(const float* samples, std::size_t count);
     void ReleaseTail(bool fadeOut);
     void WriteZeros(std::uint64_t count, bool stoppable);
-    void FadeOutAtStop(double dt, std::uint64_t k, bool fadeIn);
+    void FadeOutAtStop(std::uint64_t k, bool fadeIn);
 
     SampleSink& sink_;
     const PlaybackStop* stop_ = nullptr;
@@ -60,6 +69,11 @@ class ToneSynthesizer : public ToneOutput {
     std::uint64_t requestedSamples_ = 0;
     double phase_ = 0.0; // position in the current period, 0..1
     bool sounding_ = false;
+    // The wave of the tone that sounds, or sounded last.
+    std::uint32_t frequencyHz_ = 0;
+    double dt_ = 0.0;          // phase advance per sample
+    std::size_t partials_ = 0; // odd partials below half the sample rate
+    double gain_ = 0.0;        // brings the wave's highest point to Level
     // The last samples of the latest tone wait here until the next request
     // tells whether they lead into more sound or must fade out.
     std::array<float, RampSamples> tail_{};
