@@ -164,10 +164,12 @@ constexpr long LatencyFrames = ToneSynthesizer::SampleRateHz / 25; // 40 ms
 TEST(PlaybackPositionTest, FakeDeviceHeardRequestLagsByTheOutputLatency) {
     FakeWaitClock clock;
     std::vector<float> written;
+    // Declared before the device: the device drains its stream when it goes,
+    // and the pump that records into this runs meanwhile.
+    std::vector<std::pair<std::int64_t, std::optional<std::size_t>>> heard;
     auto stream = std::make_unique<FakeStream>(clock, LatencyFrames, written);
     SoundDevice device(std::move(stream), clock);
     ASSERT_TRUE(device.HasDevice());
-    std::vector<std::pair<std::int64_t, std::optional<std::size_t>>> heard;
     device.SetPump([&] { heard.emplace_back(clock.nowMs, device.Position()->HeardRequest()); });
     for (int i = 0; i < 3; ++i)
         device.Tone(440 + 110 * i, 400);
