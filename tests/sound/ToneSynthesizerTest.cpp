@@ -1,3 +1,4 @@
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -9,6 +10,9 @@
 namespace {
 
 constexpr std::size_t Ramp = ToneSynthesizer::RampSamples;
+constexpr double Rate = ToneSynthesizer::SampleRateHz;
+constexpr double Pi = 3.14159265358979323846;
+constexpr std::size_t NoteSamples = 17640; // 400 ms
 
 std::vector<float> Render(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& tones) {
     VectorSink sink;
@@ -130,6 +134,224 @@ TEST(ToneSynthesizerTest, ExtraSilenceComesAfterTheFadedTail) {
     EXPECT_EQ(synthesizer.RequestedSamples(), 17640u);
     EXPECT_LT(std::fabs(sink.samples_[17639]), 0.01f);
     EXPECT_EQ(PeakOf(sink.samples_, 17640, sink.samples_.size()), 0.0f);
+}
+
+// The amplitude of the component at hz in the middle 16384 samples of
+// s[first, first + NoteSamples), by Goertzel's recurrence through a
+// Blackman-Harris window, whose side lobes (-92 dB) lie below what is asked.
+double AmplitudeAt(const std::vector<float>& s, std::size_t first, double hz) {
+    constexpr std::size_t N = 16384;
+    const std::size_t from = first + (NoteSamples - N) / 2;
+    const double w = 2.0 * Pi * hz / Rate;
+    double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const double x = 2.0 * Pi * static_cast<double>(i) / (N - 1);
+        const double window =
+            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        windowSum += window;
+        const double s0 = s[from + i] * window + 2.0 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double re = s1 - s2 * std::cos(w);
+    const double im = s2 * std::sin(w);
+    return 2.0 * std::hypot(re, im) / windowSum;
+}
+
+double Db(double ratio) {
+    return 20.0 * std::log10(ratio);
+}
+
+// Where partial k of a note at hz sounds once sampled: above half the sample
+// rate it folds back below it.
+double FoldedHz(double hz, int k) {
+    const double f = std::fmod(k * hz, Rate);
+    return f <= Rate / 2 ? f : Rate - f;
+}
+
+TEST(ToneSynthesizerTest, EveryOddPartialBelowHalfTheRateAtOneOverKAndNothingElse) {
+    // From the lowest note to the highest, and the notes whose partials once
+    // folded back loudest; 37 Hz has 298 partials, 15000 Hz one.
+    for (std::uint32_t hz : {37u, 220u, 1044u, 3520u, 4416u, 4688u, 5568u, 6624u, 15000u}) {
+        SCOPED_TRACE(hz);
+        const std::vector<float> s = Render({{hz, 400}});
+        const double fundamental = AmplitudeAt(s, 0, hz);
+        // The square's fundamental, 4/pi of its height, with the height
+        // brought down so that the ripple at the edges (at most 27 % above
+        // the height, for a lone sine) stays at Level.
+        EXPECT_LE(fundamental, 4 / Pi * ToneSynthesizer::Level / 1.17);
+        EXPECT_GE(fundamental, 4 / Pi * ToneSynthesizer::Level / 1.28);
+        for (int k = 2; k * hz < Rate / 2 && k <= 41; ++k) {
+            SCOPED_TRACE(k);
+            const double relative = AmplitudeAt(s, 0, k * hz) / fundamental;
+            if (k % 2 == 1)
+                EXPECT_NEAR(Db(relative), Db(1.0 / k), 0.05);
+            else
+                EXPECT_LT(Db(relative), -80.0);
+        }
+        // Where the partials above half the rate would fold back to: none
+        // may sound. Only the folds that keep clear of the harmonics, whose
+        // window lobes would cover them, are measured.
+        int measured = 0;
+        for (int k = 1; k <= 41; k += 2) {
+            if (k * hz < Rate / 2)
+                continue;
+            const double alias = FoldedHz(hz, k);
+            const double fromHarmonic = std::fabs(alias - std::round(alias / hz) * hz);
+            if (fromHarmonic < 30.0 || alias < 30.0)
+                continue;
+            ++measured;
+            EXPECT_LT(Db(AmplitudeAt(s, 0, alias) / fundamental), -80.0)
+                << "partial " << k << " folded to " << alias << " Hz";
+        }
+        if (hz >= 3520)
+            EXPECT_GE(measured, 8);
+    }
+}
+
+TEST(ToneSynthesizerTest, NoNoteRisesAboveTheLevelAndEveryNoteReachesIt) {
+    // Every frequency the note table holds and the extremes, the lone sine
+    // of the highest included: none may peak above Level, the square's
+    // height before band-limiting.
+    std::vector<std::uint32_t> hzs = {37, 38, 100, 7349, 7351, 11025, 15000, 22049};
+    for (std::uint32_t base :
+         {220u, 232u, 246u, 261u, 276u, 293u, 308u, 329u, 348u, 369u, 392u, 414u})
+        for (std::uint32_t octave = 1; octave <= 16; octave *= 2)
+            hzs.push_back(base * octave);
+    for (std::uint32_t hz : hzs) {
+        SCOPED_TRACE(hz);
+        const std::vector<float> s = Render({{hz, 400}});
+        EXPECT_LE(PeakOf(s, 0, s.size()), ToneSynthesizer::Level);
+        EXPECT_GE(PeakOf(s, Ramp, s.size() - Ramp), ToneSynthesizer::Level - 0.01f);
+    }
+}
+
+// The level around sample i: the highest |sample| within three samples, or
+// half a period if that is shorter, so that the edges, where the wave passes
+// zero for a sample or two, do not count as quiet.
+float LevelAround(const std::vector<float>& s, std::size_t i, std::uint32_t hz) {
+    const std::size_t half = std::min<std::size_t>(3, static_cast<std::size_t>(Rate / hz / 2));
+    return PeakOf(s, i - std::min(i, half), std::min(s.size(), i + half + 1));
+}
+
+struct Dip {
+    std::size_t first = 0; // first sample below half the level
+    std::size_t end = 0;   // one past the last
+};
+
+// The stretch around the boundary at b where the level is below half.
+Dip DipAround(const std::vector<float>& s, std::size_t b, std::uint32_t hz) {
+    const float half = 0.5f * ToneSynthesizer::Level;
+    Dip dip{b, b};
+    while (dip.first > 0 && LevelAround(s, dip.first - 1, hz) < half)
+        --dip.first;
+    while (dip.end < s.size() && LevelAround(s, dip.end, hz) < half)
+        ++dip.end;
+    return dip;
+}
+
+TEST(ToneSynthesizerTest, AnEqualNoteIsStruckAnewAndAChangedOneIsNot) {
+    struct Case {
+        std::vector<std::uint32_t> hz; // 400 ms each
+    };
+    const Case cases[] = {
+        {{440, 440, 440}}, {{443, 443, 661, 661}}, {{220, 330, 220, 220}},   {{6624, 6624, 4416}},
+        {{1044, 1044}},    {{37, 37, 38}},         {{880, 1760, 880, 1760}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> tones;
+        for (std::uint32_t hz : c.hz)
+            tones.emplace_back(hz, 400);
+        const std::vector<float> s = Render(tones);
+        ASSERT_EQ(s.size(), NoteSamples * c.hz.size());
+        for (std::size_t n = 1; n < c.hz.size(); ++n) {
+            SCOPED_TRACE(::testing::Message() << c.hz[n - 1] << " to " << c.hz[n]);
+            const std::size_t b = n * NoteSamples; // the note's first sample
+            const std::uint32_t hz = std::max(c.hz[n - 1], c.hz[n]);
+            const Dip dip = DipAround(s, b, hz);
+            const double dipMs = 1000.0 * static_cast<double>(dip.end - dip.first) / Rate;
+            if (c.hz[n] == c.hz[n - 1]) {
+                // Below half for about a ramp's length, 3 ms, the boundary in
+                // its middle: the first note falls to silence at its very end
+                // and the next rises from its very first sample.
+                EXPECT_GE(dipMs, 2.0);
+                EXPECT_LE(dipMs, 4.0);
+                const double middle = (dip.first + dip.end) / 2.0;
+                EXPECT_NEAR(middle, static_cast<double>(b), 4.0);
+                EXPECT_LT(std::fabs(s[b - 1]), 1e-4f);
+                EXPECT_LT(std::fabs(s[b]), 1e-4f);
+                EXPECT_GT(LevelAround(s, b + Ramp, hz), 0.75f * ToneSynthesizer::Level);
+                EXPECT_GT(LevelAround(s, b - Ramp - 1, hz), 0.75f * ToneSynthesizer::Level);
+            } else {
+                // A new pitch is heard as new already: the level stays up.
+                EXPECT_EQ(dip.end - dip.first, 0u);
+            }
+        }
+    }
+}
+
+// The zero crossings of s, placed between samples by linear interpolation.
+std::vector<double> CrossingsOf(const std::vector<float>& s, std::size_t first, std::size_t last) {
+    std::vector<double> crossings;
+    for (std::size_t i = first; i + 1 < last; ++i)
+        if ((s[i] < 0.0f) != (s[i + 1] < 0.0f) && s[i + 1] != 0.0f)
+            crossings.push_back(static_cast<double>(i) + s[i] / (s[i] - s[i + 1]));
+    return crossings;
+}
+
+TEST(ToneSynthesizerTest, ThePhaseRunsOnAcrossEqualAndChangedNotes) {
+    // Frequencies whose 400 ms do not hold a whole number of periods, so that
+    // a phase that started anew would show.
+    struct Case {
+        std::vector<std::uint32_t> hz;
+    };
+    for (const Case& c : {Case{{443, 443}}, Case{{443, 661, 443}}, Case{{6624, 6624, 1001}},
+                          Case{{661, 661, 661}}}) {
+        SCOPED_TRACE(c.hz.front());
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> tones;
+        for (std::uint32_t hz : c.hz)
+            tones.emplace_back(hz, 400);
+        const std::vector<float> s = Render(tones);
+        // The wave crosses zero where its phase, counted on from 0 at the
+        // first sample, is a whole number of half periods.
+        double phaseAtStart = 0.0;
+        for (std::size_t n = 0; n < c.hz.size(); ++n) {
+            const double dt = c.hz[n] / Rate;
+            const std::size_t first = n * NoteSamples;
+            for (double t : CrossingsOf(s, first + 2, first + NoteSamples - 2)) {
+                const double halves = 2.0 * (phaseAtStart + (t - first) * dt);
+                ASSERT_NEAR(halves, std::round(halves), 2.0 * dt * 0.25)
+                    << "note " << n << " at sample " << t;
+            }
+            phaseAtStart += NoteSamples * dt;
+        }
+    }
+}
+
+TEST(ToneSynthesizerTest, EveryNoteTakesItsExactSamplesStruckAnewOrNot) {
+    struct Case {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> tones;
+        std::vector<std::size_t> ends; // after each request
+    };
+    const Case cases[] = {
+        {{{440, 400}, {440, 400}, {440, 400}}, {17640, 35280, 52920}},
+        {{{440, 1}, {440, 1}, {440, 1}, {660, 1}}, {44, 88, 132, 176}},
+        {{{440, 401}, {440, 0}, {440, 399}, {10, 5}, {440, 3}},
+         {17684, 17684, 35280, 35501, 35633}},
+        {{{6624, 400}, {6624, 800}, {15000, 1600}}, {17640, 52920, 123480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ends.back());
+        VectorSink sink;
+        ToneSynthesizer synthesizer(sink);
+        for (std::size_t i = 0; i < c.tones.size(); ++i) {
+            synthesizer.Tone(c.tones[i].first, c.tones[i].second);
+            EXPECT_EQ(synthesizer.RequestedSamples(), c.ends[i]) << "request " << i;
+        }
+        synthesizer.Finish();
+        EXPECT_EQ(sink.samples_.size(), c.ends.back());
+        EXPECT_LE(PeakOf(sink.samples_, 0, sink.samples_.size()), ToneSynthesizer::Level);
+    }
 }
 
 } // namespace
