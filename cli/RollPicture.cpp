@@ -1,18 +1,15 @@
 #include "RollPicture.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cmath>
 #include <exception>
 #include <memory>
 #include <new>
-#include <optional>
-#include <type_traits>
 
 #include <cairo.h>
 
 #include "RollPalette.h"
+#include "SharedLibrary.h"
 
 namespace {
 
@@ -46,44 +43,33 @@ struct Cairo {
 // The soname of Debian's libcairo2, which libcairo2-dev brings along.
 constexpr const char* CairoLibrary = "libcairo.so.2";
 
+void FindCairo(SharedLibrary& library, Cairo& c) {
+    library.Find(c.image_surface_create, "cairo_image_surface_create");
+    library.Find(c.surface_status, "cairo_surface_status");
+    library.Find(c.surface_flush, "cairo_surface_flush");
+    library.Find(c.surface_write_to_png_stream, "cairo_surface_write_to_png_stream");
+    library.Find(c.surface_destroy, "cairo_surface_destroy");
+    library.Find(c.create, "cairo_create");
+    library.Find(c.status, "cairo_status");
+    library.Find(c.destroy, "cairo_destroy");
+    library.Find(c.set_source_rgb, "cairo_set_source_rgb");
+    library.Find(c.rectangle, "cairo_rectangle");
+    library.Find(c.fill, "cairo_fill");
+    library.Find(c.set_line_width, "cairo_set_line_width");
+    library.Find(c.move_to, "cairo_move_to");
+    library.Find(c.line_to, "cairo_line_to");
+    library.Find(c.stroke, "cairo_stroke");
+    library.Find(c.select_font_face, "cairo_select_font_face");
+    library.Find(c.set_font_size, "cairo_set_font_size");
+    library.Find(c.text_extents, "cairo_text_extents");
+    library.Find(c.show_text, "cairo_show_text");
+    library.Find(c.debug_reset_static_data, "cairo_debug_reset_static_data");
+}
+
 // Null when the library or one of its functions cannot be loaded.
 const Cairo* LoadCairo() {
-    static const std::optional<Cairo> cairo = []() -> std::optional<Cairo> {
-        void* library = ::dlopen(CairoLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return std::nullopt;
-        bool complete = true;
-        const auto find = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                ::dlsym(library, name));
-            complete = complete && function != nullptr;
-        };
-        Cairo c{};
-        find(c.image_surface_create, "cairo_image_surface_create");
-        find(c.surface_status, "cairo_surface_status");
-        find(c.surface_flush, "cairo_surface_flush");
-        find(c.surface_write_to_png_stream, "cairo_surface_write_to_png_stream");
-        find(c.surface_destroy, "cairo_surface_destroy");
-        find(c.create, "cairo_create");
-        find(c.status, "cairo_status");
-        find(c.destroy, "cairo_destroy");
-        find(c.set_source_rgb, "cairo_set_source_rgb");
-        find(c.rectangle, "cairo_rectangle");
-        find(c.fill, "cairo_fill");
-        find(c.set_line_width, "cairo_set_line_width");
-        find(c.move_to, "cairo_move_to");
-        find(c.line_to, "cairo_line_to");
-        find(c.stroke, "cairo_stroke");
-        find(c.select_font_face, "cairo_select_font_face");
-        find(c.set_font_size, "cairo_set_font_size");
-        find(c.text_extents, "cairo_text_extents");
-        find(c.show_text, "cairo_show_text");
-        find(c.debug_reset_static_data, "cairo_debug_reset_static_data");
-        if (!complete)
-            return std::nullopt;
-        return c;
-    }();
-    return cairo ? &*cairo : nullptr;
+    static const LibraryFunctions<Cairo> cairo(CairoLibrary, FindCairo);
+    return cairo.Get();
 }
 
 // Draws primitives on one context.

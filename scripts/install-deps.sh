@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev libxkbcommon-dev libxcb1-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
   libcairo2-dev libxml2-utils fonts-dejavu-core
+  # varnel loads these by soname only when a command needs them
+  libportaudio2 libasound2 libjack-jackd2-0 libsndfile1 libcairo2
   xvfb xauth xdotool openbox icewm x11-utils fonts-wine
   clang clang-format
 )

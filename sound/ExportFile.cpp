@@ -112,6 +112,7 @@ void ExportFile::Write(const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = ::write(fd_, bytes, size);
+        ++writeCalls_;
         if (written < 0) {
             if (errno == EINTR)
                 continue;

@@ -36,6 +36,9 @@ class ExportFile {
     int Descriptor() const { return fd_; }
 
     void Write(const void* data, std::size_t size);
+    // The write calls made so far, which an export keeps few by writing in
+    // large blocks.
+    std::size_t WriteCalls() const { return writeCalls_; }
     // Flushes the temporary to the disk, closes it and renames it over the
     // target. Any failure removes the temporary and throws.
     void Commit();
@@ -51,6 +54,7 @@ class ExportFile {
     std::string destination_; // the target with its links followed
     std::string temporary_;   // empty when the target is written directly
     int fd_ = -1;
+    std::size_t writeCalls_ = 0;
 };
 
 // The path an export to target writes: target with every symbolic link of its

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "ExportFile.h"
@@ -12,6 +14,11 @@ struct sf_private_tag; // libsndfile's SNDFILE
 // an ExportFile: the target changes only when Close succeeds. Failures throw
 // EInOutError naming the file. The labels go into the file's LIST INFO
 // chunk (INAM, ICMT, ISFT) before the samples.
+//
+// The bytes reach the file in blocks of BlockBytes, not in the small pieces
+// that libsndfile writes: some thousand system calls fewer for a minute of
+// sound. libsndfile is loaded on first use (SharedLibrary.h); without it the
+// constructor throws an EInOutError that names the library.
 class WavFile : public SampleSink {
   public:
     explicit WavFile(const std::string& path, const ExportLabels& labels = {});
@@ -24,7 +31,14 @@ class WavFile : public SampleSink {
     // Completes the header, then puts the file in the target's place.
     void Close();
 
+    static constexpr std::size_t BlockBytes = 64 * 1024;
+    // The write calls made on the file so far.
+    std::size_t WriteCalls() const { return file_.WriteCalls(); }
+
   private:
+    class Blocks;
+
     ExportFile file_;
+    std::unique_ptr<Blocks> blocks_;
     sf_private_tag* sound_ = nullptr; // null once closed
 };
