@@ -70,9 +70,10 @@ inline std::uint64_t LongRuns(std::uint64_t previous, std::uint64_t digits) {
 }
 
 // Not 0 when a block holds a run of four digits. A run of ten, on its own or
-// across a block's edge, puts at least five of its digits in one block, so a
-// step of blocks without a run of four has none of ten either; a run of four
-// is rare in a list, where notes have one to three digits.
+// across a block's edge, puts at least five of its digits in one block, so
+// blocks without a run of four, together with the block before them, have
+// none of ten either; a run of four is rare in a list, where notes have one
+// to three digits.
 inline std::uint64_t RunsOfFour(std::uint64_t digits) {
     std::uint64_t run2 = digits & (digits >> 1);
     return run2 & (run2 >> 2);
@@ -138,7 +139,10 @@ inline std::int64_t Scan(const unsigned char* data, std::size_t& pos, std::size_
         ring[steps++ % RingSize] = {p, tokens, previous};
         typename Classifier::Plainness plain;
         Classifier::Fresh(plain);
-        std::uint64_t runsOfFour = 0, last = previous;
+        // The block before the step counts too: a run that ends it and goes
+        // on into the step has no four digits on either side only when it
+        // is too short to matter.
+        std::uint64_t runsOfFour = RunsOfFour(previous), last = previous;
         std::int64_t started = 0;
         for (int k = 0; k < 4; ++k) {
             std::uint64_t digits = Classifier::Digits(data + p + 64 * k, plain);

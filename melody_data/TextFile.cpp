@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::size_t BufferSize = 1 << 18;
 constexpr std::size_t BufferAlignment = 4096; // a page
 constexpr int MaxTokenLength = 32;
 
@@ -99,7 +98,7 @@ void TextFile::Reset() {
     OpenDescriptor(O_RDONLY);
     writing_ = false;
     if (!buffer_) {
-        void* block = std::aligned_alloc(BufferAlignment, BufferSize);
+        void* block = std::aligned_alloc(BufferAlignment, ReadBufferSize);
         if (!block)
             throw std::bad_alloc();
         buffer_.reset(static_cast<unsigned char*>(block));
@@ -120,7 +119,7 @@ bool TextFile::Fill() {
         return false;
     ssize_t n;
     do {
-        n = ::read(fd_, buffer_.get(), BufferSize);
+        n = ::read(fd_, buffer_.get(), ReadBufferSize);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         Fail(errno);

@@ -28,6 +28,9 @@
 // instance. Every error names the file it happened on.
 class TextFile {
   public:
+    // How many bytes a read takes from the file at a time.
+    static constexpr std::size_t ReadBufferSize = std::size_t{1} << 18;
+
     TextFile() = default;
     ~TextFile();
     TextFile(const TextFile&) = delete;
