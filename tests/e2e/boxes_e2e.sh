@@ -64,6 +64,10 @@ unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Playing a source melody opens the sound device, whose audio back ends keep
+# allocations in modules unloaded before a leak check could name them; a
+# sanitizer build is not to count those as the program's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 case $wm in
 openbox) HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
 icewm) HOME="$work" icewm >"$work/wm.log" 2>&1 & ;;
