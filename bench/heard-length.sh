@@ -2,7 +2,9 @@
 # Plays 10 notes of 400 ms through "varnel play" into a private PulseAudio
 # server with a null sink, records the sink's monitor with parec and reports
 # the heard length of every note and the longest quiet stretch between them.
-# Targets: every note within 5 ms of 400 ms, no gap over 2 ms, the last note
+# Some notes repeat the one before: those are told apart by the short dip of
+# their articulation, which is no gap. Targets: every note within 1 ms of
+# 400 ms, no gap over 2 ms, nothing lost at the start and the last note
 # whole. The server lives in a folder of its own and is stopped at the end.
 #
 # usage: bench/heard-length.sh [BUILD_DIR]     (default: build)
@@ -76,10 +78,10 @@ for _ in $(seq 50); do
 done
 pactl info >/dev/null 2>&1 || { echo "the sound server did not start" >&2; cat "$work/pulse.log" >&2; exit 2; }
 
-# Source melody 1: ten notes alternating an octave apart, then empty
+# Source melody 1: ten notes an octave apart, some repeated, then empty
 # positions, which take no time.
-notes=(25 37 25 37 25 37 25 37 25 37)
-freqs=(880 1760 880 1760 880 1760 880 1760 880 1760)
+notes=(25 37 37 25 25 25 37 25 37 37)
+freqs=(880 1760 1760 880 880 880 1760 880 1760 1760)
 {
   line="${notes[*]}"
   for _ in $(seq 54); do line+=" 0"; done
