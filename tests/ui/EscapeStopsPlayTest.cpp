@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "MuzUnit1.h"
 #include "Playback.h"
 #include "PlaybackStop.h"
 #include "WindowFixture.h"
@@ -87,6 +88,47 @@ TEST_F(EscapeStopsPlay, EscapeWhileNothingPlaysStopsNothingLater) {
     Settle();
     Click(window->InputMelodPlay);
     EXPECT_EQ(recorder.requests.size(), 64u);
+}
+
+// Closing the main window while a melody plays ends the melody and then
+// the program (the main window closes); closing another window of ours waits
+// for the melody's end.
+TEST_F(EscapeStopsPlay, ClosingTheMainWindowStopsTheMelodyAndClosingOthersWaits) {
+    struct Case {
+        const char* closed;
+        std::size_t tonesPlayed;
+    };
+    for (const Case& c : {Case{"main", 3}, Case{"synthesis", 64}}) {
+        SCOPED_TRACE(c.closed);
+        recorder.requests.clear();
+        TMuzForm1 main(state);
+        main.show();
+        main.SintezMelodii->click();
+        TMuzForm3* synthesis = MuzForm3;
+        ASSERT_NE(synthesis, nullptr);
+        Settle();
+        bool shownWhenAsked = false;
+        int tones = 0;
+        onTone = [&] {
+            if (++tones != 3)
+                return;
+            QWidget* window = std::string(c.closed) == "main" ? static_cast<QWidget*>(&main)
+                                                              : static_cast<QWidget*>(synthesis);
+            window->close();
+            shownWhenAsked = window->isVisible();
+        };
+        Click(synthesis->InputMelodPlay);
+        onTone = nullptr;
+        EXPECT_EQ(recorder.requests.size(), c.tonesPlayed);
+        EXPECT_TRUE(shownWhenAsked) << "the close took effect while the melody played";
+        EXPECT_FALSE(ProgramHeld());
+        Settle();
+        if (std::string(c.closed) == "main")
+            EXPECT_FALSE(main.isVisible());
+        else
+            EXPECT_FALSE(synthesis->isVisible());
+        delete synthesis;
+    }
 }
 
 } // namespace
