@@ -1,0 +1,147 @@
+// varnel loads the sound libraries, and cairo, only in the commands that need
+// them, as the dynamic loader itself reports (LD_DEBUG=files); and a library
+// that cannot be loaded when it is needed is reported as the command's own
+// failure.
+#include <regex>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "FixtureFiles.h"
+#include "MelodyText.h"
+#include "RunVarnel.h"
+#include "TempWorkDir.h"
+
+namespace {
+
+const std::set<std::string> SoundLibraries = {"libportaudio.so.2", "libasound.so.2", "libjack.so.0",
+                                              "libsndfile.so.1"};
+const std::string NoDevice =
+    "No sound device could be opened: the tones are timed but not heard.\n";
+// A play on the device takes 25.6 s: it is stopped one second in, as Ctrl+C
+// would stop it (exit 143 for SIGTERM). The shell that runs varnel becomes
+// varnel, so the stop is sent to the parent of the background shell.
+const std::string StopInOneSecond = "sh -c 'sleep 1; kill -TERM $PPID' &";
+
+MelodyFileBytes SampleFiles() {
+    return {ReadBytes(VARNEL_SOURCE_DIR "/data/Muz72IN.TXT"),
+            ReadBytes(VARNEL_SOURCE_DIR "/data/Posledovatel.TXT"),
+            ListRecord(MelodyFrom(5)) + ListRecord(MelodyFrom(9))};
+}
+
+// The sonames of the libraries the loader opened for a run.
+std::set<std::string> LoadedLibraries(const std::string& loaderReport) {
+    static const std::regex opened(R"(file=([^ \[]+) \[)");
+    std::set<std::string> names;
+    for (std::sregex_iterator it(loaderReport.begin(), loaderReport.end(), opened), end; it != end;
+         ++it)
+        names.insert((*it)[1].str());
+    return names;
+}
+
+struct LoadCase {
+    std::string arguments;
+    std::set<std::string> loaded; // of the sound libraries and cairo
+    int exitCode;
+    bool stopped; // a play on the device, stopped one second in
+};
+
+class VarnelLibraries : public ::testing::Test {
+  protected:
+    TempWorkDir dir{SampleFiles()};
+    const std::string folder = dir.Path().string();
+};
+
+TEST_F(VarnelLibraries, EachCommandLoadsOnlyTheLibrariesItUses) {
+    const LoadCase cases[] = {
+        {"read 1", {}, 0, false},
+        {"--version", {}, 0, false},
+        {"compose --order 2", {}, 0, false},
+        {"explain", {}, 0, false},
+        {"tones besm4", {}, 0, false},
+        {"show list 2 --svg roll.svg", {}, 0, false},
+        {"play source 3 --midi out.mid", {}, 0, false},
+        {"play besm4 --wav out.wav", {"libsndfile.so.1"}, 0, false},
+        {"show source 1 --png roll.png", {"libcairo.so.2"}, 0, false},
+        {"play source 1", {"libportaudio.so.2", "libasound.so.2", "libjack.so.0"}, 143, true},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const VarnelResult r =
+            RunVarnel(c.arguments, {.folder = folder,
+                                    .setUp = std::string(c.stopped ? StopInOneSecond : "") +
+                                             " export LD_DEBUG=files"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.substr(0, 2000);
+        std::set<std::string> loaded;
+        for (const std::string& name : LoadedLibraries(r.err))
+            if (SoundLibraries.count(name) != 0 || name == "libcairo.so.2")
+                loaded.insert(name);
+        if (!c.stopped) {
+            EXPECT_EQ(loaded, c.loaded);
+            continue;
+        }
+        // The device's own plugins, which ALSA loads, may bring more.
+        for (const std::string& name : c.loaded)
+            EXPECT_EQ(loaded.count(name), 1u) << name;
+    }
+}
+
+// A library in the loader's path ahead of the system's stands in for one that
+// is missing (a file that is no library) or that lacks what varnel needs (an
+// empty library of that name, STUB_LIBRARY_DIR).
+struct MissingCase {
+    std::string arguments;
+    std::string library; // the soname stood in for
+    bool empty;          // an empty library rather than no library at all
+    int exitCode;
+    std::string err;
+    bool stopped;
+};
+
+TEST_F(VarnelLibraries, ALibraryThatCannotBeLoadedIsReported) {
+    const MissingCase cases[] = {
+        {"play besm4 --wav out.wav", "libsndfile.so.1", false, 1,
+         "out.wav: Cannot load libsndfile.so.1.\n", false},
+        {"play besm4 --wav out.wav --midi out.mid", "libsndfile.so.1", true, 1,
+         "out.wav: Cannot load sf_open_virtual from libsndfile.so.1.\n", false},
+        // Without PortAudio no device opens: the play is timed in silence.
+        {"play source 1", "libportaudio.so.2", false, 143, NoDevice, true},
+        {"play source 1", "libportaudio.so.2", true, 143, NoDevice, true},
+        // Without ALSA or JACK PortAudio cannot load either.
+        {"play source 1", "libasound.so.2", false, 143, NoDevice, true},
+        {"play source 1", "libjack.so.0", true, 143, NoDevice, true},
+        // What does not sound or write WAV does not notice.
+        {"play besm4 --midi out.mid", "libsndfile.so.1", false, 0, "", false},
+        {"read 2", "libportaudio.so.2", false, 0, "", false},
+    };
+    for (const MissingCase& c : cases) {
+        SCOPED_TRACE(c.arguments + " without " + c.library + (c.empty ? " (empty)" : ""));
+        const TempFolder libraries;
+        if (c.empty)
+            std::filesystem::copy_file(STUB_LIBRARY_DIR "/" + c.library, libraries.File(c.library));
+        else
+            WriteBytes(libraries.File(c.library), "no library\n");
+        WriteBytes(dir.File("out.wav"), "the previous export");
+        WriteBytes(dir.File("out.mid"), "the previous export");
+        const std::set<std::string> before = {"Muz72IN.TXT", "Posledovatel.TXT", "Muz72Out.TXT",
+                                              "out.wav", "out.mid"};
+
+        const VarnelResult r = RunVarnel(
+            c.arguments, {.folder = folder,
+                          .setUp = std::string(c.stopped ? StopInOneSecond : "") +
+                                   " export LD_LIBRARY_PATH='" + libraries.Path().string() + "'"});
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.err);
+        std::set<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            after.insert(entry.path().filename().string());
+        EXPECT_EQ(after, before); // no temporary left behind
+        if (c.exitCode != 0) {
+            EXPECT_EQ(ReadBytes(dir.File("out.wav")), "the previous export");
+            EXPECT_EQ(ReadBytes(dir.File("out.mid")), "the previous export");
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include <cstddef>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "SharedLibrary.h"
+
+namespace {
+
+using Strlen = std::size_t (*)(const char*);
+
+// Each case asks one library for two functions.
+struct LoadCase {
+    const char* soname;
+    const char* first;
+    const char* second;
+    std::string problem; // empty: complete
+};
+
+TEST(SharedLibraryTest, LoadsWhatIsThereAndNamesTheFirstThingMissing) {
+    const LoadCase cases[] = {
+        {"libc.so.6", "strlen", "strnlen", ""},
+        {"libc.so.6", "varnel_missing_one", "strlen",
+         "Cannot load varnel_missing_one from libc.so.6"},
+        {"libc.so.6", "strlen", "varnel_missing_two",
+         "Cannot load varnel_missing_two from libc.so.6"},
+        {"libc.so.6", "varnel_missing_one", "varnel_missing_two",
+         "Cannot load varnel_missing_one from libc.so.6"},
+        // A library that is not there finds nothing, not even what the
+        // program itself has.
+        {"libvarnel-missing.so.0", "strlen", "strnlen", "Cannot load libvarnel-missing.so.0"},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.soname) + " " + c.first + " " + c.second);
+        SharedLibrary library(c.soname);
+        Strlen first = nullptr;
+        Strlen second = nullptr;
+        library.Find(first, c.first);
+        library.Find(second, c.second);
+        EXPECT_EQ(library.Complete(), c.problem.empty());
+        EXPECT_EQ(library.Problem(), c.problem);
+        const bool there = std::string(c.soname) == "libc.so.6";
+        EXPECT_EQ(first != nullptr, there && std::string(c.first) == "strlen");
+        if (first != nullptr) {
+            EXPECT_EQ(first("four"), 4u);
+        }
+    }
+}
+
+struct Strings {
+    Strlen length;
+};
+
+TEST(SharedLibraryTest, AFunctionTableIsThereOnlyWhenComplete) {
+    const LibraryFunctions<Strings> complete(
+        "libc.so.6", [](SharedLibrary& library, Strings& f) { library.Find(f.length, "strlen"); });
+    ASSERT_NE(complete.Get(), nullptr);
+    EXPECT_EQ(complete.Get()->length("seven"), 5u);
+    EXPECT_EQ(complete.Problem(), "");
+
+    const LibraryFunctions<Strings> incomplete("libc.so.6", [](SharedLibrary& library, Strings& f) {
+        library.Find(f.length, "varnel_strlen");
+    });
+    EXPECT_EQ(incomplete.Get(), nullptr);
+    EXPECT_EQ(incomplete.Problem(), "Cannot load varnel_strlen from libc.so.6");
+}
+
+} // namespace
