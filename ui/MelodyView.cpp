@@ -70,6 +70,10 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     // Opened from a window in the middle of its work, it leaves that window
     // active: coming back to it would count as a move between windows.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Its notes' tooltips answer while another window of ours is active (the
+    // one a melody is played from): Qt looks for this on the window itself,
+    // not on the widget under the mouse.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("RollScroll");
     scroll_->setFrameShape(QFrame::NoFrame);

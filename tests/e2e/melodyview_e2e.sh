@@ -4,17 +4,18 @@
 # synthesis and BESM-4 windows open it; it is owned by the main window (no
 # taskbar entry), stands beside the synthesis window and leaves the window it
 # was opened from active; while a melody plays the lit note moves, and when
-# Escape has stopped it the picture stands still.
+# Escape has stopped it the picture stands still; hovering a note shows its
+# tooltip, found where VARNEL's picture of the same melody draws the note.
 #
-#   melodyview_e2e.sh PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR
+#   melodyview_e2e.sh PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR VARNEL
 #
 # Exits 0 when all went as it should, 77 when this machine has no Xvfb, 1
 # otherwise. The pictures it takes are left in SHOT_DIR.
 set -uo pipefail
 
-[ $# -eq 4 ] || { echo "usage: $0 PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR"; exit 1; }
+[ $# -eq 5 ] || { echo "usage: $0 PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR VARNEL"; exit 1; }
 program=$(realpath "$1") shot_tool=$(realpath "$2") sample_dir=$(realpath "$3")
-shot_dir=$(realpath -m "$4")
+shot_dir=$(realpath -m "$4") varnel=$(realpath "$5")
 
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed"
@@ -205,6 +206,30 @@ cmp -s "$shot_dir/view-stopped-1.png" "$shot_dir/view-stopped-2.png" ||
   fail "the view still changes after Escape stopped the melody"
 cmp -s "$shot_dir/view-playing-2.png" "$shot_dir/view-stopped-2.png" &&
   fail "the note heard last is still lit after the stop"
+
+# Hovering the bar of position 5 shows a tooltip; the title line has none.
+# The view draws the roll at the layout's own coordinates, as varnel's SVG
+# of the same melody gives them.
+tooltip_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && return 0
+  done
+  return 1
+}
+(cd "$work/run" && "$varnel" show source 1 --svg "$work/roll.svg") || fail "varnel show failed"
+bar=$(grep -o '<rect class="note" data-position="5" [^>]*>' "$work/roll.svg")
+bx=$(sed -n 's/.* x="\([0-9.]*\)".*/\1/p' <<<"$bar") by=$(sed -n 's/.* y="\([0-9.]*\)".*/\1/p' <<<"$bar")
+bw=$(sed -n 's/.* width="\([0-9.]*\)".*/\1/p' <<<"$bar") bh=$(sed -n 's/.* height="\([0-9.]*\)".*/\1/p' <<<"$bar")
+[ -n "$bx" ] && [ -n "$bh" ] || fail "no bar of position 5 in varnel's picture: $bar"
+xdotool mousemove --window "$view" 5 5
+sleep 1.5
+tooltip_shown && fail "a tooltip over the title line"
+xdotool mousemove --window "$view" "$(awk -v x="$bx" -v w="$bw" 'BEGIN { print int(x + w / 2) }')" \
+  "$(awk -v y="$by" -v h="$bh" 'BEGIN { print int(y + h / 2) }')"
+wait_for 5 tooltip_shown || fail "no tooltip over the bar of position 5"
+shoot "$view" view-tooltip.png
+xdotool mousemove --window "$view" 5 5
 
 # Closing the main window ends the program, the view with it.
 xdotool windowactivate --sync "$main" 2>/dev/null
