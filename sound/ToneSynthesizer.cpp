@@ -46,13 +46,8 @@ double OddPartialSum(double x, std::size_t n) {
     return sum;
 }
 
-// The highest point of the sum of n odd partials. Its slope is
-// sin(2nx) / (2 sin x), so the peaks lie at odd multiples of pi/2n, and the
-// first, the ripple next to the edge, is the highest (Gibbs's overshoot:
-// 18 % above the square's height for many partials, 27 % for one).
-double OddPartialPeak(std::size_t n) {
-    return OddPartialSum(Pi / static_cast<double>(2 * n), n);
-}
+// The square's partial k has 4/(pi k) of its height: the fundamental 4/pi.
+constexpr double FundamentalAmplitude = 4.0 / Pi * ToneSynthesizer::Level;
 
 // Raised-cosine gain for sample k of a ramp of n samples, rising.
 float RampGain(std::size_t k, std::size_t n) {
@@ -115,11 +110,10 @@ void ToneSynthesizer::UseWave(std::uint32_t frequencyHz) {
     frequencyHz_ = frequencyHz;
     dt_ = static_cast<double>(frequencyHz) / SampleRateHz;
     partials_ = PartialsBelowNyquist(frequencyHz);
-    gain_ = Level / OddPartialPeak(partials_);
 }
 
 float ToneSynthesizer::NextSample() {
-    const double value = OddPartialSum(2.0 * Pi * phase_, partials_) * gain_;
+    const double value = OddPartialSum(2.0 * Pi * phase_, partials_) * FundamentalAmplitude;
     phase_ += dt_;
     if (phase_ >= 1.0)
         phase_ -= 1.0;

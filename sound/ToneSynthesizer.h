@@ -10,10 +10,12 @@
 
 // Turns tone requests into samples: a square wave like the PC's tone
 // generator, band-limited so that high notes do not alias, at a moderate
-// level. The wave is the square's own series, every odd partial k at 1/k of
-// the fundamental up to half the sample rate and nothing above, summed
-// sample by sample; each note is scaled so that its highest point, the
-// ripple beside each edge, stays at Level. Consecutive tones join without a
+// level. The wave is the square's own series, every odd partial k at
+// 4/(pi k) of Level up to half the sample rate and nothing above, summed
+// sample by sample: the partials of a square of height Level, so every note
+// has the fundamental of that square, and the ripple beside each edge rises
+// above Level by the band-limited square's overshoot (at most 4/pi of it,
+// for a lone sine), far from full scale. Consecutive tones join without a
 // gap and keep the wave's phase; where sound starts from or falls to silence
 // a short ramp keeps the edge from clicking. A note that follows an equal one
 // is struck anew: the one before falls to silence over its last ramp and the
@@ -29,6 +31,7 @@
 class ToneSynthesizer : public ToneOutput {
   public:
     static constexpr int SampleRateHz = 44100;
+    // The height of the square whose partials the wave sums.
     static constexpr float Level = 0.25f;
     static constexpr std::size_t RampSamples = SampleRateHz * 3 / 1000; // 3 ms
     // Below this the tone call makes no sound (the separator is a pause).
@@ -73,7 +76,6 @@ class ToneSynthesizer : public ToneOutput {
     std::uint32_t frequencyHz_ = 0;
     double dt_ = 0.0;          // phase advance per sample
     std::size_t partials_ = 0; // odd partials below half the sample rate
-    double gain_ = 0.0;        // brings the wave's highest point to Level
     // The last samples of the latest tone wait here until the next request
     // tells whether they lead into more sound or must fade out.
     std::array<float, RampSamples> tail_{};

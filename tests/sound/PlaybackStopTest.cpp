@@ -220,12 +220,22 @@ TEST(PlaybackStopTest, FakeDeviceFadesTheToneOutWithinTheBudget) {
               stopHeardMs + 1000.0 * LatencyFrames / ToneSynthesizer::SampleRateHz + 10);
     EXPECT_LT(heardEndMs, 1200);
     // No click: the level falls over a ramp, no step between two samples is
-    // larger than the wave's own, and the silence after it is whole.
-    float largestStep = 0.0f;
-    for (std::size_t i = lastSound - 2 * ToneSynthesizer::RampSamples; i <= lastSound + 1; ++i)
-        largestStep = std::max(largestStep, std::fabs(s[i + 1] - s[i]));
+    // larger than the wave's own (measured in the first tone, whose edges,
+    // band-limited, rise by most of the wave's height in a sample) and the
+    // gain's own fall, at most pi/2 over a ramp's length of the wave's peak,
+    // and the silence after it is whole.
+    const auto largestStepIn = [&](std::size_t first, std::size_t last) {
+        float largest = 0.0f;
+        for (std::size_t i = first; i < last; ++i)
+            largest = std::max(largest, std::fabs(s[i + 1] - s[i]));
+        return largest;
+    };
+    const std::size_t firstTone = static_cast<std::size_t>(ToneSynthesizer::SampleRateHz) * 2 / 5;
+    const float wavesOwn = largestStepIn(firstTone / 4, firstTone * 3 / 4);
+    const float gainsOwn = 1.5708f / ToneSynthesizer::RampSamples * 1.28f * ToneSynthesizer::Level;
     EXPECT_LT(std::fabs(s[lastSound]), 0.01f);
-    EXPECT_LE(largestStep, 2 * ToneSynthesizer::Level + 1e-3f);
+    EXPECT_LE(largestStepIn(lastSound - 2 * ToneSynthesizer::RampSamples, lastSound + 2),
+              wavesOwn + gainsOwn);
     for (std::size_t i = lastSound + 1; i < s.size(); ++i)
         ASSERT_EQ(s[i], 0.0f) << i;
 }

@@ -14,6 +14,13 @@ constexpr double Rate = ToneSynthesizer::SampleRateHz;
 constexpr double Pi = 3.14159265358979323846;
 constexpr std::size_t NoteSamples = 17640; // 400 ms
 
+// The wave holds the partials of a square of height Level, so it rises above
+// Level beside each edge by a band-limited square's overshoot: Gibbs's 9 % of
+// the jump (1.179 of the height) for many partials, up to 4/pi (1.273) for a
+// lone sine. Its peaks lie between these bounds, far from full scale at 1.
+constexpr float LeastPeak = 1.17f * ToneSynthesizer::Level;
+constexpr float MostPeak = 1.28f * ToneSynthesizer::Level;
+
 std::vector<float> Render(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& tones) {
     VectorSink sink;
     ToneSynthesizer synthesizer(sink);
@@ -63,8 +70,8 @@ TEST(ToneSynthesizerTest, OneNoteHasItsFrequencyAndAModerateLevel) {
         ASSERT_EQ(s.size(), 17640u);
         // Two crossings per period, 0.4 s of them.
         EXPECT_NEAR(CountZeroCrossings(s, 0, s.size()), 2 * 0.4 * hz, 2.0);
-        EXPECT_NEAR(PeakOf(s, Ramp, s.size() - Ramp), ToneSynthesizer::Level, 0.01);
-        EXPECT_LE(PeakOf(s, 0, s.size()), ToneSynthesizer::Level * 1.001f);
+        EXPECT_GE(PeakOf(s, Ramp, s.size() - Ramp), LeastPeak);
+        EXPECT_LE(PeakOf(s, 0, s.size()), MostPeak);
     }
 }
 
@@ -122,7 +129,7 @@ TEST(ToneSynthesizerTest, PauseAndRestAreExactSilenceAndTheToneAroundThemFades) 
 TEST(ToneSynthesizerTest, TonesShorterThanARamp) {
     const std::vector<float> s = Render({{440, 1}, {440, 1}, {10, 1}, {880, 2}});
     EXPECT_EQ(s.size(), 221u);
-    EXPECT_LE(PeakOf(s, 0, s.size()), ToneSynthesizer::Level);
+    EXPECT_LE(PeakOf(s, 0, s.size()), MostPeak);
 }
 
 TEST(ToneSynthesizerTest, ExtraSilenceComesAfterTheFadedTail) {
@@ -176,11 +183,9 @@ TEST(ToneSynthesizerTest, EveryOddPartialBelowHalfTheRateAtOneOverKAndNothingEls
         SCOPED_TRACE(hz);
         const std::vector<float> s = Render({{hz, 400}});
         const double fundamental = AmplitudeAt(s, 0, hz);
-        // The square's fundamental, 4/pi of its height, with the height
-        // brought down so that the ripple at the edges (at most 27 % above
-        // the height, for a lone sine) stays at Level.
-        EXPECT_LE(fundamental, 4 / Pi * ToneSynthesizer::Level / 1.17);
-        EXPECT_GE(fundamental, 4 / Pi * ToneSynthesizer::Level / 1.28);
+        // The fundamental of a square of height Level, 4/pi of it, however
+        // few partials lie below half the rate.
+        EXPECT_NEAR(Db(fundamental), Db(4 / Pi * ToneSynthesizer::Level), 0.05);
         for (int k = 2; k * hz < Rate / 2 && k <= 41; ++k) {
             SCOPED_TRACE(k);
             const double relative = AmplitudeAt(s, 0, k * hz) / fundamental;
@@ -204,25 +209,46 @@ TEST(ToneSynthesizerTest, EveryOddPartialBelowHalfTheRateAtOneOverKAndNothingEls
             EXPECT_LT(Db(AmplitudeAt(s, 0, alias) / fundamental), -80.0)
                 << "partial " << k << " folded to " << alias << " Hz";
         }
-        if (hz >= 3520)
+        if (hz >= 3520) {
             EXPECT_GE(measured, 8);
+        }
     }
 }
 
-TEST(ToneSynthesizerTest, NoNoteRisesAboveTheLevelAndEveryNoteReachesIt) {
-    // Every frequency the note table holds and the extremes, the lone sine
-    // of the highest included: none may peak above Level, the square's
-    // height before band-limiting.
-    std::vector<std::uint32_t> hzs = {37, 38, 100, 7349, 7351, 11025, 15000, 22049};
-    for (std::uint32_t base :
-         {220u, 232u, 246u, 261u, 276u, 293u, 308u, 329u, 348u, 369u, 392u, 414u})
-        for (std::uint32_t octave = 1; octave <= 16; octave *= 2)
+// Every frequency the note table holds, notes 1 to 60.
+std::vector<std::uint32_t> TableFrequencies() {
+    std::vector<std::uint32_t> hzs;
+    for (std::uint32_t octave = 1; octave <= 16; octave *= 2)
+        for (std::uint32_t base :
+             {220u, 232u, 246u, 261u, 276u, 293u, 308u, 329u, 348u, 369u, 392u, 414u})
             hzs.push_back(base * octave);
+    return hzs;
+}
+
+TEST(ToneSynthesizerTest, EveryNoteHasTheSquaresFundamental) {
+    // Band-limiting takes partials away above half the rate but leaves the
+    // fundamental where the square has it, so a high note, with only a few
+    // partials, sounds as loud in its fundamental as a low one.
+    for (std::uint32_t hz : TableFrequencies()) {
+        SCOPED_TRACE(hz);
+        const std::vector<float> s = Render({{hz, 400}});
+        EXPECT_NEAR(Db(AmplitudeAt(s, 0, hz)), Db(4 / Pi * ToneSynthesizer::Level), 0.05);
+    }
+}
+
+TEST(ToneSynthesizerTest, EveryNotePeaksWithinTheOvershootAndNoneClips) {
+    // Every frequency the note table holds and the extremes, the lone sine
+    // of the highest included: each peaks within the band-limited square's
+    // overshoot above Level, so none comes near full scale (a WAV export
+    // keeps every sample in its 16-bit range), and each reaches it.
+    std::vector<std::uint32_t> hzs = {37, 38, 100, 7349, 7351, 11025, 15000, 22049};
+    for (std::uint32_t hz : TableFrequencies())
+        hzs.push_back(hz);
     for (std::uint32_t hz : hzs) {
         SCOPED_TRACE(hz);
         const std::vector<float> s = Render({{hz, 400}});
-        EXPECT_LE(PeakOf(s, 0, s.size()), ToneSynthesizer::Level);
-        EXPECT_GE(PeakOf(s, Ramp, s.size() - Ramp), ToneSynthesizer::Level - 0.01f);
+        EXPECT_LE(PeakOf(s, 0, s.size()), MostPeak);
+        EXPECT_GE(PeakOf(s, Ramp, s.size() - Ramp), LeastPeak);
     }
 }
 
@@ -350,7 +376,7 @@ TEST(ToneSynthesizerTest, EveryNoteTakesItsExactSamplesStruckAnewOrNot) {
         }
         synthesizer.Finish();
         EXPECT_EQ(sink.samples_.size(), c.ends.back());
-        EXPECT_LE(PeakOf(sink.samples_, 0, sink.samples_.size()), ToneSynthesizer::Level);
+        EXPECT_LE(PeakOf(sink.samples_, 0, sink.samples_.size()), MostPeak);
     }
 }
 

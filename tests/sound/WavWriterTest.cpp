@@ -20,6 +20,7 @@
 #include "SampleCounting.h"
 #include "StartedState.h"
 #include "TempWorkDir.h"
+#include "ToneSynthesizer.h"
 #include "WavWriter.h"
 
 namespace {
@@ -62,7 +63,10 @@ TEST(WavWriterTest, FormatLengthAndContentOfOneNoteAPauseAndARest) {
     EXPECT_NEAR(CountZeroCrossings(s, 0, 17640), 352, 2);
     EXPECT_EQ(PeakOf(s, 17640, 17640 + 105840), 0.0f);
     EXPECT_NEAR(CountZeroCrossings(s, 123480, s.size()), 2 * 0.8 * 880, 2);
-    EXPECT_NEAR(PeakOf(s, 0, 17640), 0.25f, 0.01f);
+    // The square's partials at the synthesizer's level, its ripple beside the
+    // edges a little above it, and no sample near the 16-bit format's limit.
+    EXPECT_GE(PeakOf(s, 0, 17640), 1.17f * ToneSynthesizer::Level);
+    EXPECT_LE(PeakOf(s, 0, 17640), 1.28f * ToneSynthesizer::Level);
 }
 
 TEST(WavWriterTest, MelodyOfThirteensLastsExactly25Point6Seconds) {
