@@ -2,17 +2,17 @@
 // melody number, the message and the error against reading the same file one
 // integer at a time, with nothing passed over, for each scanner of plain groups.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "FuzzFile.h"
 #include "ReadBackModel.h"
+#include "TextFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The first byte is the melody number asked for, from -8 to 247.
-    std::int32_t asked = size > 0 ? static_cast<std::int32_t>(data[0]) - 8 : 1;
-    WriteFuzzFile(OutputFileName, data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
+namespace {
 
+void CheckBothScanners(std::int32_t asked) {
     TMelod before{};
     const ReadBackOutcome expected = ReadIntegerByInteger(asked, before);
     // Both scanners of plain groups, where the processor runs them.
@@ -20,5 +20,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (CanRunGroupScanner(scanner) &&
             !(ReadWithTheRoutine(asked, before, scanner) == expected))
             std::abort();
+}
+
+// Plain melodies as they are appended, then blanks, up to `length` bytes.
+std::string PlainLead(std::size_t length, std::int32_t& melodies) {
+    std::string bytes;
+    bytes.reserve(length);
+    char field[8];
+    melodies = 0;
+    while (length - bytes.size() >= 2 + 3 * MelodyLength) {
+        bytes += "\r\n";
+        for (int p = 1; p <= MelodyLength; ++p) {
+            std::snprintf(field, sizeof field, "%3d", 1 + (melodies * 7 + p * 5) % 99);
+            bytes += field;
+        }
+        ++melodies;
+    }
+    bytes.resize(length, ' ');
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The first byte is the melody number asked for, from -8 to 247.
+    std::int32_t asked = size > 0 ? static_cast<std::int32_t>(data[0]) - 8 : 1;
+    const std::uint8_t* body = data + (size > 0 ? 1 : 0);
+    const std::size_t bodySize = size > 0 ? size - 1 : 0;
+    WriteFuzzFile(OutputFileName, body, bodySize);
+    CheckBothScanners(asked);
+
+    // One input in sixteen is read again after plain melodies that end the
+    // first read buffer halfway through it, so that the buffer's edge falls
+    // among the input's bytes.
+    if (size % 16 == 0) {
+        std::int32_t lead = 0;
+        std::string bytes = PlainLead(TextFile::ReadBufferSize - bodySize / 2, lead);
+        bytes.append(reinterpret_cast<const char*>(body), bodySize);
+        WriteFuzzFile(OutputFileName, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                      bytes.size());
+        CheckBothScanners(asked > 0 ? asked + lead : asked);
+    }
     return 0;
 }
