@@ -235,8 +235,9 @@ TEST_F(VarnelExplain, FailsExactlyAsComposeFails) {
             EXPECT_EQ(explained.exitCode, c.exitCode) << c.what << json;
             EXPECT_EQ(explained.err, composed.err) << c.what << json;
             EXPECT_EQ(explained.out, "") << c.what << json;
-            if (c.exitCode == 217)
+            if (c.exitCode == 217) {
                 EXPECT_EQ(explained.err.rfind("Runtime error 217 at ", 0), 0u) << c.what;
+            }
         }
     }
 }

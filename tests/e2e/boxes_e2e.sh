@@ -74,8 +74,9 @@ icewm) HOME="$work" icewm >"$work/wm.log" 2>&1 & ;;
 *) fail "unknown window manager" ;;
 esac
 wm_pid=$!
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  fail "$wm did not start"
+# A loaded machine can take a while to start the window manager.
+wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  fail "$wm did not start: $(kill -0 "$wm_pid" 2>/dev/null && echo running || echo exited); $(tail -n 5 "$work/wm.log" 2>/dev/null)"
 
 MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes

@@ -120,9 +120,11 @@ TEST_P(ReportAgainstLiteral, RecordsWhatTheLiteralComposerWritesDown) {
             const std::string diff = ReportDifferences(report, slow.MelodNew, written);
             ASSERT_TRUE(diff.empty()) << where << diff;
             // Every note is what its deciding step stored, moved by the shift.
-            for (int p = 1; p <= MelodyLength; ++p)
-                if (const StepReport* step = DecidingStep(report, p))
+            for (int p = 1; p <= MelodyLength; ++p) {
+                if (const StepReport* step = DecidingStep(report, p)) {
                     ASSERT_EQ(report.melody[p], step->stored + report.shift) << where << p;
+                }
+            }
         }
     }
 }
