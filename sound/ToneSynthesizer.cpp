@@ -27,30 +27,42 @@ constexpr std::array<double, MostPartials> PartialAmplitudes = [] {
     return amplitudes;
 }();
 
-// The sum of the first n odd partials of a square wave of height 1, at phase
-// x in radians: sin(kx)/k for k = 1, 3, ..., 2n-1. The sines of the odd
-// multiples follow from one sine by the recurrence
-// sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x), exact to rounding.
-double OddPartialSum(double x, std::size_t n) {
-    const double s1 = std::sin(x);
-    const double twoCos2x = 2.0 - 4.0 * s1 * s1;
-    double previous = -s1; // sin(-x)
-    double current = s1;
-    double sum = s1;
-    for (std::size_t j = 1; j < n; ++j) {
-        const double next = twoCos2x * current - previous;
-        previous = current;
-        current = next;
-        sum += current * PartialAmplitudes[j];
+// The odd partials of a square wave of height 1 at phase x in radians,
+// sin(kx)/k for k = 1, 3, 5, ..., summed band by band: each call adds up the
+// partials from where the last one ended to partial index end (the partial
+// k = 2 end - 1 the last). The sines of the odd multiples follow from one
+// sine by the recurrence sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x),
+// exact to rounding.
+class OddPartials {
+  public:
+    explicit OddPartials(double x) : current_(std::sin(x)) {
+        twoCos2x_ = 2.0 - 4.0 * current_ * current_;
+        previous_ = -current_;
     }
-    return sum;
-}
+
+    double SumTo(std::size_t end) {
+        double sum = 0.0;
+        for (; next_ < end; ++next_) {
+            sum += current_ * PartialAmplitudes[next_];
+            const double following = twoCos2x_ * current_ - previous_;
+            previous_ = current_;
+            current_ = following;
+        }
+        return sum;
+    }
+
+  private:
+    double current_;  // sin(kx), k the next partial
+    double previous_; // sin((k-2)x)
+    double twoCos2x_;
+    std::size_t next_ = 0;
+};
 
 // The square's partial k has 4/(pi k) of its height: the fundamental 4/pi.
 constexpr double FundamentalAmplitude = 4.0 / Pi * ToneSynthesizer::Level;
 
 // Raised-cosine gain for sample k of a ramp of n samples, rising.
-float RampGain(std::size_t k, std::size_t n) {
+float RampGain(std::uint64_t k, std::size_t n) {
     const double x = (static_cast<double>(k) + 0.5) / static_cast<double>(n);
     return static_cast<float>(0.5 - 0.5 * std::cos(Pi * x));
 }
@@ -81,14 +93,20 @@ void ToneSynthesizer::Emit(const float* samples, std::size_t count) {
         sink_.Write(samples, count);
 }
 
-// A tail shorter than a ramp (a tone shorter than one) falls over its own
-// length, so that the fall starts at the level where the sound stands.
-void ToneSynthesizer::ReleaseTail(bool fadeOut) {
-    if (fadeOut) {
-        for (std::size_t k = 0; k < tailCount_; ++k)
-            tail_[k] *= RampGain(tailCount_ - 1 - k, tailCount_);
+// The held samples are made now that it is known where they lead: into
+// silence or an equal note, the whole wave falls; into a note with only
+// keep partials, the partials above those fall and the others sound on, so
+// that the wave at the end is the new note's at the same phase. A tail
+// shorter than a ramp (a tone shorter than one) falls over its own length,
+// so that the fall starts at the level where the sound stands.
+void ToneSynthesizer::ReleaseTail(bool fadeOut, std::size_t keep) {
+    std::array<float, RampSamples> tail;
+    for (std::size_t k = 0; k < tailCount_; ++k) {
+        const float fall = RampGain(tailCount_ - 1 - k, tailCount_);
+        tail[k] = fadeOut ? WaveAt(tailPhase_[k], tailIndex_[k], partials_, 1.0f) * fall
+                          : WaveAt(tailPhase_[k], tailIndex_[k], keep, fall);
     }
-    Emit(tail_.data(), tailCount_);
+    Emit(tail.data(), tailCount_);
     tailCount_ = 0;
 }
 
@@ -112,24 +130,44 @@ void ToneSynthesizer::UseWave(std::uint32_t frequencyHz) {
     partials_ = PartialsBelowNyquist(frequencyHz);
 }
 
-float ToneSynthesizer::NextSample() {
-    const double value = OddPartialSum(2.0 * Pi * phase_, partials_) * FundamentalAmplitude;
+// Sample k of the latest tone at the given phase, its partials from keep on
+// scaled by fall. Over the first ramp the tone rises: as a whole, or in the
+// partials that the note before it did not have.
+float ToneSynthesizer::WaveAt(double phase, std::uint64_t k, std::size_t keep, float fall) const {
+    OddPartials wave(2.0 * Pi * phase);
+    const bool rising = k < RampSamples;
+    if (!rising && keep >= partials_)
+        return static_cast<float>(wave.SumTo(partials_) * FundamentalAmplitude);
+    const double rise = rising ? RampGain(k, RampSamples) : 1.0;
+    const std::size_t risingFrom = rising && !risesWhole_ ? risingFrom_ : partials_;
+    // Three bands: all partials sound below both marks, one gain applies
+    // between them, both above.
+    const std::size_t lower = std::min({risingFrom, keep, partials_});
+    const std::size_t upper = std::min(std::max(risingFrom, keep), partials_);
+    const double between = (risingFrom <= lower ? rise : 1.0) * (keep <= lower ? fall : 1.0);
+    double value = wave.SumTo(lower);
+    value += wave.SumTo(upper) * between;
+    value += wave.SumTo(partials_) * rise * fall;
+    if (rising && risesWhole_)
+        value *= rise;
+    return static_cast<float>(value * FundamentalAmplitude);
+}
+
+void ToneSynthesizer::Step() {
     phase_ += dt_;
     if (phase_ >= 1.0)
         phase_ -= 1.0;
-    return static_cast<float>(value);
 }
 
 // The wave goes on from where the tone stands for one more ramp, falling to
 // silence, and the tone ends there. A tone still rising keeps rising under
 // the fall, so that its level never jumps.
-void ToneSynthesizer::FadeOutAtStop(std::uint64_t k, bool fadeIn) {
+void ToneSynthesizer::FadeOutAtStop(std::uint64_t k) {
     std::array<float, RampSamples> fade;
     for (std::size_t j = 0; j < RampSamples; ++j) {
-        float gain = RampGain(RampSamples - 1 - j, RampSamples);
-        if (fadeIn && k + j < RampSamples)
-            gain *= RampGain(static_cast<std::size_t>(k + j), RampSamples);
-        fade[j] = NextSample() * gain;
+        fade[j] =
+            WaveAt(phase_, k + j, partials_, 1.0f) * RampGain(RampSamples - 1 - j, RampSamples);
+        Step();
     }
     Emit(fade.data(), fade.size());
     sounding_ = false;
@@ -149,13 +187,18 @@ void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) 
         return;
     // An equal note is struck anew: the one before fades out over its tail
     // and this one fades in, so that the level dips to silence for a ramp's
-    // length around the boundary while the phase runs on.
+    // length around the boundary while the phase runs on. At a change of
+    // pitch the partials that only one of the two notes has fall over the
+    // tail of the one before or rise over the start of the new one, and the
+    // wave goes on without a step.
     const bool restruck = sounding_ && frequencyHz == frequencyHz_;
-    const bool fadeIn = !sounding_ || restruck;
+    const std::size_t partials = PartialsBelowNyquist(frequencyHz);
     if (sounding_)
-        ReleaseTail(restruck);
+        ReleaseTail(restruck, partials);
     else
         phase_ = 0.0;
+    risesWhole_ = !sounding_ || restruck;
+    risingFrom_ = std::min(partials_, partials);
     sounding_ = true;
     UseWave(frequencyHz);
 
@@ -170,23 +213,24 @@ void ToneSynthesizer::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) 
             if (tailCount_ > 0)
                 Finish();
             else
-                FadeOutAtStop(k, fadeIn);
+                FadeOutAtStop(k);
             return;
         }
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - k, piece));
-        for (std::size_t j = 0; j < n; ++j) {
-            float sample = NextSample();
-            if (fadeIn && k + j < RampSamples)
-                sample *= RampGain(static_cast<std::size_t>(k + j), RampSamples);
-            chunk[j] = sample;
-        }
-        // The last samples of the tone are kept back; see tail_.
+        // The last samples of the tone are kept back; see tailPhase_.
         const std::uint64_t heldFrom = count - held;
         const std::size_t direct =
             k >= heldFrom ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(n, heldFrom - k));
+        for (std::size_t j = 0; j < direct; ++j) {
+            chunk[j] = WaveAt(phase_, k + j, partials_, 1.0f);
+            Step();
+        }
         Emit(chunk.data(), direct);
-        for (std::size_t j = direct; j < n; ++j)
-            tail_[tailCount_++] = chunk[j];
+        for (std::size_t j = direct; j < n; ++j) {
+            tailPhase_[tailCount_] = phase_;
+            tailIndex_[tailCount_++] = k + j;
+            Step();
+        }
         k += n;
     }
 }
@@ -199,7 +243,7 @@ void ToneSynthesizer::Rest(std::uint32_t durationMs) {
     const std::uint64_t count = AdvanceMs(durationMs);
     if (count == 0)
         return;
-    ReleaseTail(true);
+    ReleaseTail(true, partials_);
     sounding_ = false;
     WriteZeros(count, true);
 }
@@ -210,6 +254,6 @@ void ToneSynthesizer::ExtraSilence(std::size_t sampleCount) {
 }
 
 void ToneSynthesizer::Finish() {
-    ReleaseTail(true);
+    ReleaseTail(true, partials_);
     sounding_ = false;
 }

@@ -17,7 +17,10 @@
 // above Level by the band-limited square's overshoot (at most 4/pi of it,
 // for a lone sine), far from full scale. Consecutive tones join without a
 // gap and keep the wave's phase; where sound starts from or falls to silence
-// a short ramp keeps the edge from clicking. A note that follows an equal one
+// a short ramp keeps the edge from clicking. Where the pitch changes, the
+// partials that the next note lacks fall over the last ramp of the note
+// before and those it adds rise over its first, the others sounding on, so
+// that the wave does not step at the change. A note that follows an equal one
 // is struck anew: the one before falls to silence over its last ramp and the
 // new one rises over its first, the phase running on, so that a listener
 // hears two notes and not one long one. The ramps lie inside the tones, so
@@ -60,11 +63,12 @@ class ToneSynthesizer : public ToneOutput {
   private:
     std::uint64_t AdvanceMs(std::uint32_t durationMs);
     void UseWave(std::uint32_t frequencyHz);
-    float NextSample();
+    float WaveAt(double phase, std::uint64_t k, std::size_t keep, float fall) const;
+    void Step();
     void Emit(const float* samples, std::size_t count);
-    void ReleaseTail(bool fadeOut);
+    void ReleaseTail(bool fadeOut, std::size_t keep);
     void WriteZeros(std::uint64_t count, bool stoppable);
-    void FadeOutAtStop(std::uint64_t k, bool fadeIn);
+    void FadeOutAtStop(std::uint64_t k);
 
     SampleSink& sink_;
     const PlaybackStop* stop_ = nullptr;
@@ -76,9 +80,16 @@ class ToneSynthesizer : public ToneOutput {
     std::uint32_t frequencyHz_ = 0;
     double dt_ = 0.0;          // phase advance per sample
     std::size_t partials_ = 0; // odd partials below half the sample rate
-    // The last samples of the latest tone wait here until the next request
-    // tells whether they lead into more sound or must fade out.
-    std::array<float, RampSamples> tail_{};
+    // How the latest tone begins: rising as a whole (from silence, or struck
+    // anew), or in its partials from risingFrom_ on, the ones that the note
+    // before it did not have.
+    bool risesWhole_ = false;
+    std::size_t risingFrom_ = 0;
+    // The last samples of the latest tone wait here, as their phase and their
+    // place in the tone, until the next request tells whether they lead into
+    // more sound, into a note with fewer partials, or must fade out.
+    std::array<double, RampSamples> tailPhase_{};
+    std::array<std::uint64_t, RampSamples> tailIndex_{};
     std::size_t tailCount_ = 0;
 };
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -127,9 +129,25 @@ TEST(ToneSynthesizerTest, PauseAndRestAreExactSilenceAndTheToneAroundThemFades) 
 }
 
 TEST(ToneSynthesizerTest, TonesShorterThanARamp) {
-    const std::vector<float> s = Render({{440, 1}, {440, 1}, {10, 1}, {880, 2}});
-    EXPECT_EQ(s.size(), 221u);
-    EXPECT_LE(PeakOf(s, 0, s.size()), MostPeak);
+    // Equal, silent and changed notes whose ramps overlap: the partials that
+    // rise at a tone's start may still be rising when its end falls.
+    struct Case {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> tones;
+        std::size_t samples;
+    };
+    const Case cases[] = {
+        {{{440, 1}, {440, 1}, {10, 1}, {880, 2}}, 221},
+        {{{440, 1}, {880, 1}, {220, 2}, {6624, 1}, {220, 1}}, 265},
+        {{{6624, 400}, {220, 1}, {6624, 1}, {220, 400}}, 35368},
+        {{{37, 5}, {15000, 1}, {37, 5}}, 485},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samples);
+        const std::vector<float> s = Render(c.tones);
+        EXPECT_EQ(s.size(), c.samples);
+        EXPECT_LE(PeakOf(s, 0, s.size()), MostPeak);
+        EXPECT_LT(std::fabs(s.back()), 0.01f);
+    }
 }
 
 TEST(ToneSynthesizerTest, ExtraSilenceComesAfterTheFadedTail) {
@@ -312,6 +330,110 @@ TEST(ToneSynthesizerTest, AnEqualNoteIsStruckAnewAndAChangedOneIsNot) {
                 // A new pitch is heard as new already: the level stays up.
                 EXPECT_EQ(dip.end - dip.first, 0u);
             }
+        }
+    }
+}
+
+// The largest step |s[i+1] - s[i]| that a wave takes from each part of its
+// period, the period in bins of 1/2048.
+class StepsByPhase {
+  public:
+    void Add(double phase, float step) {
+        float& largest = largest_[static_cast<std::size_t>(phase * Bins) % Bins];
+        largest = std::max(largest, step);
+    }
+    // The largest step taken from within tolerance of phase.
+    float Near(double phase, double tolerance) const {
+        float largest = 0.0f;
+        const auto last = static_cast<long>(std::floor((phase + tolerance) * Bins));
+        for (auto b = static_cast<long>(std::floor((phase - tolerance) * Bins)); b <= last; ++b)
+            largest =
+                std::max(largest, largest_[static_cast<std::size_t>((b % Bins + Bins) % Bins)]);
+        return largest;
+    }
+
+  private:
+    static constexpr long Bins = 2048;
+    std::array<float, Bins> largest_{};
+};
+
+TEST(ToneSynthesizerTest, AChangeOfNoteTakesNoStepThatNeitherNoteTakes) {
+    // Where the pitch changes, the wave must not jump from the shape of one
+    // note to that of the other, which clicks: within a ramp's length either
+    // side of the boundary, no step between two samples may be larger than a
+    // step that one of the two notes takes itself, steady, from the same
+    // point of its period (within half a sample), give or take 2 % of the
+    // level for the fades' own slope. A band-limited square's edge takes
+    // most of its height in one sample, so only a step compared at the same
+    // phase shows a jump. Each pair is joined at 16 points of the first
+    // note's period.
+    struct Case {
+        int from, to; // note numbers
+    };
+    const Case cases[] = {// Low to high and back, so that partials are dropped or added.
+                          {1, 60},
+                          {60, 1},
+                          {1, 13},
+                          {13, 1},
+                          {13, 37},
+                          {37, 25},
+                          {40, 55},
+                          {55, 40},
+                          {5, 45},
+                          {45, 5},
+                          {50, 57},
+                          {57, 50},
+                          // Neighbours.
+                          {1, 2},
+                          {2, 1},
+                          {12, 13},
+                          {13, 12},
+                          {30, 31},
+                          {48, 49},
+                          {49, 48},
+                          {59, 60},
+                          {60, 59},
+                          // Equal notes, struck anew with their dip.
+                          {1, 1},
+                          {13, 13},
+                          {60, 60}};
+    const std::vector<std::uint32_t> table = TableFrequencies();
+    for (const Case& c : cases) {
+        const std::uint32_t hzA = table[c.from - 1];
+        const std::uint32_t hzB = table[c.to - 1];
+        const double dtA = hzA / Rate;
+        const double dtB = hzB / Rate;
+        for (std::uint32_t firstMs = 400; firstMs < 416; ++firstMs) {
+            SCOPED_TRACE(::testing::Message()
+                         << "note " << c.from << " for " << firstMs << " ms, then " << c.to);
+            const std::vector<float> s = Render({{hzA, firstMs}, {hzB, 400}});
+            const std::size_t b = SamplesForMs(firstMs); // the second note's first sample
+            ASSERT_EQ(s.size(), b + NoteSamples);
+            // The phase runs on from 0 at the first sample.
+            const auto phaseOf = [&](std::size_t i) {
+                const double p = i < b ? i * dtA : b * dtA + (i - b) * dtB;
+                return p - std::floor(p);
+            };
+            const auto stepAt = [&](std::size_t i) { return std::fabs(s[i + 1] - s[i]); };
+            StepsByPhase stepsA, stepsB;
+            for (std::size_t i = Ramp; i + 1 < b - Ramp; ++i)
+                stepsA.Add(phaseOf(i), stepAt(i));
+            for (std::size_t i = b + Ramp; i + 1 < s.size() - Ramp; ++i)
+                stepsB.Add(phaseOf(i), stepAt(i));
+            float worstExcess = -1.0f;
+            std::size_t worstAt = 0;
+            for (std::size_t i = b - Ramp - 1; i < b + Ramp; ++i) {
+                const float own =
+                    std::max(stepsA.Near(phaseOf(i), dtA / 2), stepsB.Near(phaseOf(i), dtB / 2));
+                if (stepAt(i) - own > worstExcess) {
+                    worstExcess = stepAt(i) - own;
+                    worstAt = i;
+                }
+            }
+            EXPECT_LE(worstExcess, 0.02f * ToneSynthesizer::Level)
+                << "step from sample " << static_cast<long>(worstAt) - static_cast<long>(b)
+                << " of the second note";
+            EXPECT_LE(PeakOf(s, b - Ramp, b + Ramp), MostPeak);
         }
     }
 }
