@@ -64,13 +64,20 @@ extern "C" void StopOnSignal(int signal) {
     RequestPlaybackStop();
 }
 
+// A signal ignored when varnel started stays ignored, as a shell leaves
+// SIGINT ignored for a command it runs in the background: that command is
+// not meant to stop on the terminal's Ctrl+C.
 void StopOnInterrupt() {
     struct sigaction action {};
     action.sa_handler = StopOnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 // The exit code of a play that a signal stopped, as a shell reports a command

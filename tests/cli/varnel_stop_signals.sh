@@ -12,6 +12,9 @@ trap 'rm -rf "$work"' EXIT
 cp "$samples/Muz72IN.TXT" "$samples/Posledovatel.TXT" "$work/"
 cd "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
+# With job control, a command started in the background gets SIGINT as it
+# is, not ignored, so the signal is never lost however early it comes.
+set -m
 
 # Waits at most $2 seconds for process $1 to end; its exit code in $code.
 wait_end() {
@@ -38,6 +41,21 @@ for signal in INT TERM; do
   wait_end $pid 5
   [ "$code" -eq "$expected" ] || fail "SIG$signal: exit $code, not $expected"
 done
+
+# Started with SIGINT ignored, as a shell without job control starts a
+# command in the background, varnel keeps it ignored; SIGTERM still stops it.
+(
+  trap '' INT
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec "$varnel" play source 1 2>/dev/null
+) &
+pid=$!
+sleep 0.5
+kill -INT $pid
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "an ignored SIGINT stopped varnel play"
+kill -TERM $pid
+wait_end $pid 5
+[ "$code" -eq 143 ] || fail "SIGTERM after an ignored SIGINT: exit $code, not 143"
 
 # Exports of the whole BESM-4 sequence, stopped at different moments: either
 # the export was complete before the signal (exit 0, the whole file) or the
