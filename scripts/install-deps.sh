@@ -16,6 +16,8 @@ packages=(
   libportaudio2 libasound2 libjack-jackd2-0 libsndfile1 libcairo2
   xvfb xauth xdotool openbox icewm x11-utils fonts-wine
   clang clang-format
+  # the manual pages' and the shell completion's checks
+  man-db mandoc bash-completion
 )
 
 missing=()
