@@ -18,6 +18,9 @@ packages=(
   clang clang-format
   # the manual pages' and the shell completion's checks
   man-db mandoc bash-completion
+  # the icons drawn from the SVG, the Debian package and the checks of its
+  # metadata and desktop entry
+  librsvg2-bin dpkg-dev appstream desktop-file-utils
 )
 
 missing=()

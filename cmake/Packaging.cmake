@@ -1,0 +1,42 @@
+# A Debian package of everything "cmake --install" puts in place:
+#   cpack -G DEB        (in the build folder)
+# gives varnelkompozitor_<version>_<arch>.deb, which
+#   apt-get install ./varnelkompozitor_<version>_<arch>.deb
+# installs under /usr with what it needs.
+
+set(VARNEL_PACKAGE_MAINTAINER
+    "Seed 801e2ad9 maintainers <maintainers@users.noreply.c-seed-801e2ad9.example>"
+    CACHE STRING "The Debian package's Maintainer field: the repository's author")
+
+set(CPACK_PACKAGE_NAME varnelkompozitor)
+set(CPACK_PACKAGE_VENDOR "VarnelKompozitor")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${VARNEL_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "plays the BESM-4 melodies of 1972 and composes new melodies")
+set(CPACK_PACKAGE_DESCRIPTION
+    "VarnelKompozitor plays and composes melodies as tone sequences, in the manner
+of the early computer music of the 1970s: the four melodies composed by the
+BESM-4 computer in 1972, and a workbench for an interval-matching composer that
+makes new 64-note melodies from 11 source melodies. The command-line companion
+varnel does the same from scripts and writes WAV, MIDI, SVG and PNG files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The build may carry debugging information; the package does not.
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_NAME varnelkompozitor)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VARNEL_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link to, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries the programs load only when a command needs them, which
+# dpkg-shlibdeps cannot see. Sound on the device (PortAudio over ALSA), WAV
+# export (libsndfile) and PNG pictures (cairo) are what the programs are for,
+# so they are dependencies although a program starts without them. JACK is
+# only quieted when it is there: PortAudio brings it along itself.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libportaudio2, libasound2, libsndfile1, libcairo2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
+
+include(CPack)

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# cpack makes the Debian package from the build folder; the package has the
+# expected fields and dependencies, holds every installed file in its place
+# under /usr, and what it holds is valid and runs: the AppStream metadata
+# together with the desktop entry and icons, the icons' sizes, the programs'
+# version.
+# Usage: deb_package.sh CPACK CPACK_CONFIG VERSION MAINTAINER PNG_SIZE_SCRIPT
+set -uo pipefail
+cpack=$1 config=$2 version=$3 maintainer=$4 png_size=$5
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
+
+if ! "$cpack" --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  echo "FAIL: cpack -G DEB failed"
+  exit 1
+fi
+arch=$(dpkg --print-architecture)
+deb=$work/out/varnelkompozitor_${version}_${arch}.deb
+if [ ! -f "$deb" ]; then
+  ls "$work/out"
+  echo "FAIL: no $deb"
+  exit 1
+fi
+
+# The control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = varnelkompozitor ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Section)" = sound ] || fail "Section is '$(field Section)'"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer is '$(field Maintainer)'"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+# Depends holds the libraries the programs load by name and those that
+# dpkg-shlibdeps found they link to (the C library and Qt).
+depends=", $(field Depends),"
+for package in libportaudio2 libasound2 libsndfile1 libcairo2 libc6 libstdc++6 \
+               libqt6core6 libqt6widgets6; do
+  grep -Eq ", ${package//+/\\+}( \([^)]*\))?," <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+[ "$(field Recommends)" = "libjack-jackd2-0 | libjack0" ] ||
+  fail "Recommends is '$(field Recommends)'"
+dpkg-deb -I "$deb" | grep -q '^ Description: .*BESM-4' || fail "the description does not name BESM-4"
+
+# The files, each in its place.
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
+for path in \
+  /usr/bin/varnel \
+  /usr/bin/varnelkompozitor \
+  /usr/share/man/man1/varnel.1 \
+  /usr/share/man/man1/varnelkompozitor.1 \
+  /usr/share/bash-completion/completions/varnel \
+  /usr/share/applications/varnelkompozitor.desktop \
+  /usr/share/metainfo/io.github.varnelkompozitor.VarnelKompozitor.metainfo.xml \
+  /usr/share/icons/hicolor/scalable/apps/varnelkompozitor.svg \
+  /usr/share/icons/hicolor/48x48/apps/varnelkompozitor.png \
+  /usr/share/icons/hicolor/256x256/apps/varnelkompozitor.png \
+  /usr/share/varnelkompozitor/Muz72IN.TXT \
+  /usr/share/varnelkompozitor/Posledovatel.TXT \
+  /usr/share/varnelkompozitor/README.md; do
+  grep -qxF "$path" "$work/contents" || fail "the package lacks $path"
+done
+outside=$(grep -v '^/usr/\?$' "$work/contents" | grep -v '^/usr/\(bin\|share\)/')
+[ -z "$outside" ] || fail "the package puts files outside /usr/bin and /usr/share: $outside"
+dpkg-deb -c "$deb" | awk '$2 != "root/root" {print}' >"$work/owners"
+[ ! -s "$work/owners" ] || fail "files not owned by root: $(cat "$work/owners")"
+
+# What it holds, unpacked.
+root=$work/root
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+tree=$(appstreamcli validate-tree --no-net "$root" 2>&1) ||
+  fail "appstreamcli validate-tree: $tree"
+entry=$(desktop-file-validate "$root/usr/share/applications/varnelkompozitor.desktop" 2>&1)
+[ $? -eq 0 ] && [ -z "$entry" ] || fail "desktop-file-validate: $entry"
+"$png_size" 48x48 "$root/usr/share/icons/hicolor/48x48/apps/varnelkompozitor.png" \
+  256x256 "$root/usr/share/icons/hicolor/256x256/apps/varnelkompozitor.png" ||
+  fail "the icons have the wrong sizes"
+got=$("$root/usr/bin/varnel" --version 2>&1)
+[ "$got" = "varnel $version" ] || fail "varnel --version says '$got'"
+# The build may carry debugging information; the package does not.
+for program in varnel varnelkompozitor; do
+  if readelf -S "$root/usr/bin/$program" | grep -q '\.debug_info'; then
+    fail "$program is not stripped"
+  fi
+done
+
+[ "$failures" -eq 0 ] && echo "ok: $deb"
+[ "$failures" -eq 0 ]
