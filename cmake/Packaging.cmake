@@ -23,6 +23,8 @@ varnel does the same from scripts and writes WAV, MIDI, SVG and PNG files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The build may carry debugging information; the package does not.
 set(CPACK_STRIP_FILES ON)
+# Manual pages compressed, as Debian keeps them.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake)
 
 set(CPACK_DEBIAN_PACKAGE_NAME varnelkompozitor)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

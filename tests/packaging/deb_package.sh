@@ -2,8 +2,8 @@
 # cpack makes the Debian package from the build folder; the package has the
 # expected fields and dependencies, holds every installed file in its place
 # under /usr, and what it holds is valid and runs: the AppStream metadata
-# together with the desktop entry and icons, the icons' sizes, the programs'
-# version.
+# together with the desktop entry and icons, the icons' sizes, varnel's
+# version; its manual pages are compressed and its md5sums match.
 # Usage: deb_package.sh CPACK CPACK_CONFIG VERSION MAINTAINER PNG_SIZE_SCRIPT
 set -uo pipefail
 cpack=$1 config=$2 version=$3 maintainer=$4 png_size=$5
@@ -53,8 +53,8 @@ dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 for path in \
   /usr/bin/varnel \
   /usr/bin/varnelkompozitor \
-  /usr/share/man/man1/varnel.1 \
-  /usr/share/man/man1/varnelkompozitor.1 \
+  /usr/share/man/man1/varnel.1.gz \
+  /usr/share/man/man1/varnelkompozitor.1.gz \
   /usr/share/bash-completion/completions/varnel \
   /usr/share/applications/varnelkompozitor.desktop \
   /usr/share/metainfo/io.github.varnelkompozitor.VarnelKompozitor.metainfo.xml \
@@ -81,6 +81,14 @@ entry=$(desktop-file-validate "$root/usr/share/applications/varnelkompozitor.des
 "$png_size" 48x48 "$root/usr/share/icons/hicolor/48x48/apps/varnelkompozitor.png" \
   256x256 "$root/usr/share/icons/hicolor/256x256/apps/varnelkompozitor.png" ||
   fail "the icons have the wrong sizes"
+# The manual pages are compressed, as Debian keeps them, and man reads them.
+for page in varnel varnelkompozitor; do
+  file=$root/usr/share/man/man1/$page.1.gz
+  [ "$(od -An -tx1 -N2 "$file" | tr -d ' ')" = 1f8b ] || fail "$file is not gzip"
+  MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q '^NAME$' || fail "man -l $file shows no NAME"
+done
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./md5sums >"$work/md5sums"
+(cd "$root" && md5sum --quiet -c "$work/md5sums") || fail "md5sums do not match the files"
 got=$("$root/usr/bin/varnel" --version 2>&1)
 [ "$got" = "varnel $version" ] || fail "varnel --version says '$got'"
 # The build may carry debugging information; the package does not.
