@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 // Waiting for a file that another instance of the program holds locked.
@@ -19,8 +22,9 @@ inline constexpr std::chrono::milliseconds HeldFilePollInterval{5};
 // otherwise the errno of the last try: EWOULDBLOCK when the file stayed held.
 int LockWhenFree(int fd, int kind);
 
-// The points where tests step into opening a file. The program never sets
-// them; a default-constructed member means the real behaviour.
+// The points where tests step into opening and reading a file. The program
+// never sets them; a default-constructed member means the real behaviour.
+// A test sets them before it opens a file and clears them after closing it.
 struct TextFileSeams {
     // The monotonic clock the wait is measured on, and the pause between tries.
     std::function<std::chrono::steady_clock::time_point()> now;
@@ -28,6 +32,9 @@ struct TextFileSeams {
     // Runs after a file has been opened and found to be a regular file,
     // before its lock is asked for: where another instance can step in.
     std::function<void()> beforeLock;
+    // Takes the place of read(2) for reading a file, with its contract: the
+    // bytes read, 0 at the end, or -1 with errno set.
+    std::function<ssize_t(int fd, void* buffer, std::size_t count)> read;
 };
 
 TextFileSeams& TextFileTestSeams();

@@ -117,9 +117,11 @@ void TextFile::Append() {
 bool TextFile::Fill() {
     if (sawEnd_)
         return false;
+    const auto& read = TextFileTestSeams().read;
     ssize_t n;
     do {
-        n = ::read(fd_, buffer_.get(), ReadBufferSize);
+        n = read ? read(fd_, buffer_.get(), ReadBufferSize)
+                 : ::read(fd_, buffer_.get(), ReadBufferSize);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         Fail(errno);
