@@ -4,9 +4,13 @@
 # under /usr, and what it holds is valid and runs: the AppStream metadata
 # together with the desktop entry and icons, the icons' sizes, varnel's
 # version; its manual pages are compressed and its md5sums match.
-# Usage: deb_package.sh CPACK CPACK_CONFIG VERSION MAINTAINER PNG_SIZE_SCRIPT
+# Usage: deb_package.sh CPACK CPACK_CONFIG VERSION PNG_SIZE_SCRIPT
 set -uo pipefail
-cpack=$1 config=$2 version=$3 maintainer=$4 png_size=$5
+cpack=$1 config=$2 version=$3 png_size=$4
+# The maintainer is a setting of the build (VARNEL_PACKAGE_MAINTAINER, the
+# repository's author unless told otherwise): the package names whoever the
+# configuration names, as "Name <address>".
+maintainer=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_MAINTAINER "\(.*\)")$/\1/p' "$config")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,7 +39,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = varnelkompozitor ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [ "$(field Section)" = sound ] || fail "Section is '$(field Section)'"
-[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer is '$(field Maintainer)'"
+grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" ||
+  fail "the configured maintainer '$maintainer' is not \"Name <address>\""
+[ "$(field Maintainer)" = "$maintainer" ] ||
+  fail "Maintainer is '$(field Maintainer)', not '$maintainer'"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 # Depends holds the libraries the programs load by name and those that
 # dpkg-shlibdeps found they link to (the C library and Qt).
