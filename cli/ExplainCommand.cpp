@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "CompositionReport.h"
 #include "IntegerText.h"
+#include "Language.h"
 #include "NewMelodySteps.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::string Column(const std::string& digits, int width) {
 
 std::string Tried(const StepReport& step) {
     if (!step.Decides())
-        return "позиция вне 1..64, ничего не записано";
+        return Tr("позиция вне 1..64, ничего не записано");
     std::string text;
     for (int i = 0; i < step.choiceCount; ++i) {
         const NoteChoice& choice = step.choices[i];
@@ -70,20 +71,24 @@ std::string Tried(const StepReport& step) {
 }
 
 std::string SourceLine(const SourceRun& run) {
-    std::string text = "Исходная мелодия " + Column(IntToStr(run.melody), 2) + ": ";
+    std::string text = TrFormat("Исходная мелодия %1", {Column(IntToStr(run.melody), 2)}) + ": ";
     if (IsCopiedPhrase(run))
         return text + CopiedPhraseText(run);
     if (run.length == 1)
-        return text + "ни одного общего интервала на тех же позициях";
+        return text + Tr("ни одного общего интервала на тех же позициях");
     // Shorter than a copied phrase, so 2..7 notes: the plural form throughout.
-    return text + "те же интервалы на " + IntToStr(run.length) + " нотах подряд, позиции " +
-           IntToStr(run.start) + "\u2013" + IntToStr(run.start + run.length - 1);
+    return text + TrFormat("те же интервалы на %1 нотах подряд, позиции %2\u2013%3",
+                           {IntToStr(run.length), IntToStr(run.start),
+                            IntToStr(run.start + run.length - 1)});
 }
 
 std::string Table(const CompositionReport& report) {
-    std::string text = "Мелодия: " + JoinNotes(report.melody) + "\n\n";
-    text +=
-        "Шаг  Позиция  Записано  Что пробовали: порядок контекста \u2192 значение (оценка из 11)\n";
+    std::string text = TrFormat("Мелодия: %1", {JoinNotes(report.melody)}) + "\n\n";
+    // The columns below are as wide as the Russian headings; the English
+    // ones are written to the same widths.
+    // clang-format off
+    text += Tr("Шаг  Позиция  Записано  Что пробовали: порядок контекста \u2192 значение (оценка из 11)") + "\n";
+    // clang-format on
     for (int s = 2; s <= MelodyLength; ++s) {
         const StepReport& step = report.steps[s];
         const std::string stored =
@@ -91,8 +96,10 @@ std::string Table(const CompositionReport& report) {
         text += Column(IntToStr(s), 3) + "  " + Column(IntToStr(step.position), 7) + "  " + stored +
                 "  " + Tried(step) + "\n";
     }
-    text += "\nСдвиг: " + std::string(report.shift > 0 ? "+" : "") + IntToStr(report.shift) +
-            " к каждой ноте, чтобы самая низкая стала 1\n\n";
+    text += "\n" +
+            TrFormat("Сдвиг: %1 к каждой ноте, чтобы самая низкая стала 1",
+                     {std::string(report.shift > 0 ? "+" : "") + IntToStr(report.shift)}) +
+            "\n\n";
     for (int m = 1; m <= InputMelodyCount; ++m)
         text += SourceLine(report.sources[m]) + "\n";
     return text;

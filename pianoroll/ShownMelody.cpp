@@ -1,5 +1,6 @@
 #include "ShownMelody.h"
 
+#include "Language.h"
 #include "Players.h"
 
 namespace {
@@ -32,26 +33,28 @@ ShownMelody ShowSourceMelody(const MelodyState& state) {
     const std::int32_t number = state.NomerMelInput;
     // Before a number has been chosen there is no melody to show.
     const TMelod none{};
-    return ShowMelod(state, "Исходная мелодия " + std::to_string(number), "",
+    return ShowMelod(state, TrFormat("Исходная мелодия %1", {std::to_string(number)}), "",
                      number >= 1 && number <= InputMelodyCount ? state.InputMelod[number] : none);
 }
 
 ShownMelody ShowListMelody(const MelodyState& state) {
-    return ShowMelod(state, "Мелодия " + std::to_string(state.NomerMelOutput) + " из списка", "",
+    return ShowMelod(state,
+                     TrFormat("Мелодия %1 из списка", {std::to_string(state.NomerMelOutput)}), "",
                      state.OutputMelod);
 }
 
 ShownMelody ShowNewMelody(const MelodyState& state) {
-    std::string settings = "последовательность " + std::to_string(state.NomerPosled) +
-                           ", MinStat " + std::to_string(state.MinStat) + ", № max";
+    std::string settings =
+        TrFormat("последовательность %1, MinStat %2, № max",
+                 {std::to_string(state.NomerPosled), std::to_string(state.MinStat)});
     // The ranks the user gives, steps 2 to 8; every other step takes rank 1.
     for (int step = 2; step <= 8; ++step)
         settings += ' ' + std::to_string(state.NomerMax[step]);
-    return ShowMelod(state, "Новая мелодия", settings, state.MelodNew);
+    return ShowMelod(state, Tr("Новая мелодия"), settings, state.MelodNew);
 }
 
 ShownMelody ShowBESM4Melody(const MelodyState& state, int number) {
-    ShownMelody shown{"БЭСМ-4, мелодия " + std::to_string(number), "", {}, 0};
+    ShownMelody shown{TrFormat("БЭСМ-4, мелодия %1", {std::to_string(number)}), "", {}, 0};
     if (number < 1 || number > BESM4MelodyCount)
         return shown;
     for (int slot = 1; slot <= MelodyLength; ++slot) {
@@ -79,7 +82,7 @@ std::vector<ShownMelody> ShowBESM4Sequence(const MelodyState& state) {
 }
 
 std::string BESM4SequenceTitle() {
-    return "БЭСМ-4, мелодии 1–4";
+    return Tr("БЭСМ-4, мелодии 1–4");
 }
 
 std::string NoteName(std::int32_t note) {

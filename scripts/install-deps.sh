@@ -21,7 +21,13 @@ packages=(
   # the icons drawn from the SVG, the Debian package and the checks of its
   # metadata and desktop entry
   librsvg2-bin dpkg-dev appstream desktop-file-utils
+  # the English run of the windows under an English locale, and the check of
+  # the English texts' catalogue with gettext's own tool
+  locales gettext
 )
+
+# The locales the tests run the programs under; Debian generates none but C.
+locales=(en_US.UTF-8 ru_RU.UTF-8)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,13 +36,35 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
+# A locale is listed by locale -a as, say, "en_US.utf8".
+missing_locales() {
+  local l
+  for l in "${locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${l%%.*}.utf-\?8" || echo "$l"
+  done
+}
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
+fi
+
+# Enables each missing locale in /etc/locale.gen and generates them.
+generate_locales() {
+  local wanted l
+  wanted=$(missing_locales)
+  [ -z "$wanted" ] && return 0
+  for l in $wanted; do
+    if ! grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $SUDO locale-gen >/dev/null
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  generate_locales
+  exit 0
 fi
 
 log=$(mktemp)
@@ -55,3 +83,4 @@ apt_get() {
 echo "Installing: ${missing[*]}"
 apt_get update
 apt_get install -y --no-install-recommends "${missing[@]}"
+generate_locales

@@ -9,6 +9,10 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# The programs speak English under an English environment; the suite expects
+# their own Russian texts except where a test asks for English itself.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 
 echo "== formatting"
 bash scripts/check-format.sh

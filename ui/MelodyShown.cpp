@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Language.h"
 #include "Playback.h"
 #include "PlaybackPosition.h"
 #include "RollLayout.h"
@@ -14,7 +15,7 @@ MelodyShown& MelodyShown::Instance() {
 MelodyShown::MelodyShown() {
     // Before anything has been played or composed the view shows a melody
     // that the state of a fresh run holds: none, under the new melody's title.
-    melody_.title = "Новая мелодия";
+    melody_.title = Tr("Новая мелодия");
     SetPlaybackPumpHook([this] { FollowPlayback(); });
 }
 
@@ -70,7 +71,7 @@ void MelodyShown::Reset() {
     composed_.reset();
     composedReport_.reset();
     ShownMelody none;
-    none.title = "Новая мелодия";
+    none.title = Tr("Новая мелодия");
     Set(none, nullptr, std::nullopt);
 }
 

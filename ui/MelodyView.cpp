@@ -15,6 +15,7 @@
 #include "MuzUnit3.h"
 #include "OwnedWindow.h"
 #include "RollWidget.h"
+#include "WindowText.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ MelodyView* MelodyView::Open(QWidget* opener) {
 
 MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName("MelodyView");
-    setWindowTitle(QString::fromUtf8(MelodyViewCaption));
+    setWindowTitle(Text(MelodyViewCaption));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Opened from a window in the middle of its work, it leaves that window
     // active: coming back to it would count as a move between windows.
@@ -109,7 +110,7 @@ void MelodyView::Follow() {
 }
 
 void AddMelodyViewCommand(QWidget& window) {
-    auto* action = new QAction(QString::fromUtf8("Нотная лента ..."), &window);
+    auto* action = new QAction(Text("Нотная лента ..."), &window);
     action->setObjectName("MelodyViewCommand");
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     action->setShortcutContext(Qt::WindowShortcut);

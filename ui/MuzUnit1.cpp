@@ -12,6 +12,7 @@
 #include "MuzUnit3.h"
 #include "OwnedWindow.h"
 #include "Playback.h"
+#include "WindowText.h"
 
 TMuzForm1* MuzForm1 = nullptr;
 
@@ -36,21 +37,23 @@ TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), sta
 
     Label9 = MakeLabel(client, "Label9", "VarnelKompozitor", QRect(139, 16, 265, 33),
                        TahomaPx(27, true));
-    Label1 = MakeLabel(client, "Label1", "Макет", QRect(24, 24, 53, 23), font());
+    Label1 = MakeLabel(client, "Label1", Text("Макет"), QRect(24, 24, 53, 23), font());
     // A layout mark-up label, never shown; its ground is the window's colour
     // and its text the window's text colour, like every other label's.
     Label1->hide();
-    MelodiiBESM4 = MakeButton(client, "MelodiiBESM4", "Готовые мелодии от БЭСМ-4 ...",
+    MelodiiBESM4 = MakeButton(client, "MelodiiBESM4", Text("Готовые мелодии от БЭСМ-4 ..."),
                               QRect(81, 93, 379, 41), TahomaPx(24));
-    SintezMelodii = MakeButton(client, "SintezMelodii", "Синтез мелодий ...",
+    SintezMelodii = MakeButton(client, "SintezMelodii", Text("Синтез мелодий ..."),
                                QRect(81, 160, 379, 41), TahomaPx(24));
-    ExitVarnelKompozitor =
-        MakeButton(client, "ExitVarnelKompozitor", "Выход", QRect(224, 224, 105, 41), TahomaPx(24));
+    ExitVarnelKompozitor = MakeButton(client, "ExitVarnelKompozitor", Text("Выход"),
+                                      QRect(224, 224, 105, 41), TahomaPx(24));
     // The credit also says how the melody view opens, since nothing in the
     // windows shows it.
-    Label5 = MakeLabel(client, "Label5", "Окна — в README.md, раздел «The windows»; образцы —",
-                       QRect(8, 291, 518, 23), TahomaPx(19));
-    Label6 = MakeLabel(client, "Label6", "в data/README.md; нотная лента — Ctrl+L в окнах мелодий.",
+    Label5 =
+        MakeLabel(client, "Label5", Text("Окна — в README.md, раздел «The windows»; образцы —"),
+                  QRect(8, 291, 518, 23), TahomaPx(19));
+    Label6 = MakeLabel(client, "Label6",
+                       Text("в data/README.md; нотная лента — Ctrl+L в окнах мелодий."),
                        QRect(8, 320, 538, 23), TahomaPx(19));
 
     setTabOrder(MelodiiBESM4, SintezMelodii);

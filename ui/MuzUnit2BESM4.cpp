@@ -11,6 +11,7 @@
 #include "MelodyView.h"
 #include "Playback.h"
 #include "Players.h"
+#include "WindowText.h"
 
 TMuzForm2BESM4* MuzForm2BESM4 = nullptr;
 
@@ -32,25 +33,25 @@ TMuzForm2BESM4::TMuzForm2BESM4(MelodyState& state, QWidget* owner)
     setFont(TahomaPx(19));
     QWidget* client = MakeScrollingClient(*this);
 
-    Button1 =
-        MakeButton(client, "Button1", "Button1 Исходные мелодии", QRect(488, 45, 249, 33), font());
-    Button2 = MakeButton(client, "Button2", "Button2 Машинные мелодии БЭСМ-4",
+    Button1 = MakeButton(client, "Button1", Text("Button1 Исходные мелодии"),
+                         QRect(488, 45, 249, 33), font());
+    Button2 = MakeButton(client, "Button2", Text("Button2 Машинные мелодии БЭСМ-4"),
                          QRect(488, 102, 249, 33), font());
-    Label1 = MakeLabel(client, "Label1", "Мелодии, сочинённые  электронно-вычислительной ",
+    Label1 = MakeLabel(client, "Label1", Text("Мелодии, сочинённые  электронно-вычислительной "),
                        QRect(24, 8, 518, 25), TahomaPx(21));
-    Label2 = MakeLabel(client, "Label2", "машиной БЭСМ-4 (компьютером) в 1972 году.",
+    Label2 = MakeLabel(client, "Label2", Text("машиной БЭСМ-4 (компьютером) в 1972 году."),
                        QRect(24, 47, 444, 25), TahomaPx(21));
-    Button3 = MakeButton(client, "Button3", "Button3 Гладкие мелодии БЭСМ-4",
+    Button3 = MakeButton(client, "Button3", Text("Button3 Гладкие мелодии БЭСМ-4"),
                          QRect(472, 277, 249, 33), font());
-    MelodiiBESM4Play = MakeButton(client, "MelodiiBESM4Play", "Играть  мелодии  от БЭСМ-4 ",
+    MelodiiBESM4Play = MakeButton(client, "MelodiiBESM4Play", Text("Играть  мелодии  от БЭСМ-4 "),
                                   QRect(104, 245, 345, 41), TahomaPx(24));
-    Label3 = MakeLabel(client, "Label3", "Звучат в программе VarnelKompozitor",
+    Label3 = MakeLabel(client, "Label3", Text("Звучат в программе VarnelKompozitor"),
                        QRect(24, 88, 417, 25), TahomaPx(21));
-    Label4 = MakeLabel(client, "Label4", "по нотам из её таблиц.", QRect(24, 119, 321, 25),
+    Label4 = MakeLabel(client, "Label4", Text("по нотам из её таблиц."), QRect(24, 119, 321, 25),
                        TahomaPx(21));
-    Label5 = MakeLabel(client, "Label5", "Окна описаны в README.md, раздел «The windows»;",
+    Label5 = MakeLabel(client, "Label5", Text("Окна описаны в README.md, раздел «The windows»;"),
                        QRect(24, 159, 482, 23), TahomaPx(19));
-    Label6 = MakeLabel(client, "Label6", "образцы мелодий — в data/README.md.",
+    Label6 = MakeLabel(client, "Label6", Text("образцы мелодий — в data/README.md."),
                        QRect(24, 188, 359, 23), TahomaPx(19));
     Retire(*Button1);
     Retire(*Button2);

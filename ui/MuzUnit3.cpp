@@ -16,6 +16,7 @@
 #include "Playback.h"
 #include "SourceMelodySteps.h"
 #include "UserMessages.h"
+#include "WindowText.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ constexpr int GridRowCount = 2;
 constexpr int FirstGridStep = 2; // column c stands for step c + 2
 constexpr int EditLabelSpacing = 3;
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-QString Text(const std::string& utf8) {
+QString FromUtf8(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 std::int32_t Convert(const QString& text) {
@@ -146,14 +144,14 @@ void TMuzForm3::FormActivate() {
     ApplyOrder(state_, Convert(NomerPosledE->text()));
     StringGrid1->EndEdit();
     for (int step = FirstGridStep; step < FirstGridStep + GridColCount; ++step) {
-        StringGrid1->SetCell(step - FirstGridStep, 0, Text(IntToStr(step)));
+        StringGrid1->SetCell(step - FirstGridStep, 0, FromUtf8(IntToStr(step)));
         StringGrid1->SetCell(step - FirstGridStep, 1, QStringLiteral("1"));
     }
 }
 
 void TMuzForm3::NomerPosledPrimeniClick() {
     ApplyOrder(state_, Convert(NomerPosledE->text()));
-    NomerPosledE->setText(Text(IntToStr(state_.NomerPosled)));
+    NomerPosledE->setText(FromUtf8(IntToStr(state_.NomerPosled)));
 }
 
 void TMuzForm3::MelodNewFormClick() {
@@ -166,7 +164,7 @@ void TMuzForm3::MelodNewFormClick() {
     StepRanks ranks{};
     for (int col = 0; col < GridColCount; ++col)
         ranks[col] = Convert(StringGrid1->Cell(col, 1));
-    NomerPosledE->setText(Text(IntToStr(state_.NomerPosled)));
+    NomerPosledE->setText(FromUtf8(IntToStr(state_.NomerPosled)));
     HoldProgramWhile([this, &ranks] {
         CompositionRecorder recorder(state_);
         ComposeWithRanks(state_, ranks, recorder);
@@ -177,7 +175,7 @@ void TMuzForm3::MelodNewFormClick() {
 void TMuzForm3::InputMelodPlayClick() {
     try {
         if (ChooseSourceMelody(state_, Convert(NomerMelInputE->text()), ShowMessageFunction()))
-            NomerMelInputE->setText(Text(IntToStr(state_.NomerMelInput)));
+            NomerMelInputE->setText(FromUtf8(IntToStr(state_.NomerMelInput)));
         HoldProgramWhile([this] {
             auto output = OpenToneOutput();
             FollowedPlay followed(*output, {ShowSourceMelody(state_)});
@@ -192,7 +190,7 @@ void TMuzForm3::OutputMelodReadClick() {
     try {
         ReadListMelody(state_, Convert(NomerMelOutputE->text()), ShowMessageFunction());
         MelodyShown::Instance().Show(ShowListMelody(state_));
-        NomerMelOutputE->setText(Text(IntToStr(state_.NomerMelOutput)));
+        NomerMelOutputE->setText(FromUtf8(IntToStr(state_.NomerMelOutput)));
     } catch (const EConvertError&) {
         ShowMessage(Text(WrongNumberMessage));
     }

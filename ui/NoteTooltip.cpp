@@ -1,10 +1,12 @@
 #include "NoteTooltip.h"
 
+#include "Language.h"
+
 std::string NoteTooltip(const ShownNote& note, const CompositionReport* report) {
-    std::string text = "Позиция " + std::to_string(note.position) + ": нота " +
-                       std::to_string(note.note) + ", " + NoteName(note.note) + ", " +
-                       std::to_string(note.frequencyHz) + " Гц, " +
-                       std::to_string(note.durationMs) + " мс";
+    std::string text =
+        TrFormat("Позиция %1: нота %2, %3, %4 Гц, %5 мс",
+                 {std::to_string(note.position), std::to_string(note.note), NoteName(note.note),
+                  std::to_string(note.frequencyHz), std::to_string(note.durationMs)});
     if (report != nullptr)
         text += "\n" + WhyText(*report, note.position);
     return text;

@@ -2,6 +2,7 @@
 
 #include "AgreementSets.h"
 #include "IntegerText.h"
+#include "Language.h"
 
 void CompositionRecorder::Chose(int step, int order, std::int32_t value,
                                 std::int32_t winningScore) {
@@ -60,31 +61,34 @@ const StepReport* DecidingStep(const CompositionReport& report, int position) {
 namespace {
 
 std::string ContextText(int order) {
-    return "контекст из " + NotesAfterFrom(order);
+    return TrFormat("контекст из %1", {NotesAfterFrom(order)});
 }
 
 std::string ScoreText(std::int32_t score) {
-    return IntToStr(score) + " из 11";
+    return TrFormat("%1 из 11", {IntToStr(score)});
 }
 
 } // namespace
 
 std::string NotesAfterFrom(int count) {
-    const bool singular = count % 10 == 1 && count % 100 != 11;
-    return IntToStr(count) + (singular ? " ноты" : " нот");
+    // English says "1 note" where Russian says "1 ноты", "21 ноты".
+    const bool singular =
+        ProgramLanguage() == Language::English ? count == 1 : count % 10 == 1 && count % 100 != 11;
+    return TrFormat(singular ? "%1 ноты" : "%1 нот", {IntToStr(count)});
 }
 
 std::string WhyText(const CompositionReport& report, int position) {
     const StepReport* record = DecidingStep(report, position);
     if (record == nullptr)
-        return position == 1 ? "Начальная нота: 50 до сдвига"
-                             : "Ни один шаг не выбирал эту позицию: 0 до сдвига";
+        return Tr(position == 1 ? "Начальная нота: 50 до сдвига"
+                                : "Ни один шаг не выбирал эту позицию: 0 до сдвига");
     const NoteChoice& decisive = record->Decisive();
-    std::string text = "Шаг " + IntToStr(record->step) + ": " + ContextText(decisive.order) +
-                       ", оценка " + ScoreText(decisive.score);
+    std::string text =
+        TrFormat("Шаг %1: %2, оценка %3",
+                 {IntToStr(record->step), ContextText(decisive.order), ScoreText(decisive.score)});
     for (int i = 0; i + 1 < record->choiceCount; ++i) {
         const NoteChoice& fallen = record->choices[i];
-        text += i == 0 ? "; ниже MinStat: " : ", ";
+        text += i == 0 ? Tr("; ниже MinStat: ") : std::string(", ");
         text += ContextText(fallen.order) + " (" + ScoreText(fallen.score) + ")";
     }
     return text;
@@ -95,7 +99,7 @@ bool IsCopiedPhrase(const SourceRun& run) {
 }
 
 std::string CopiedPhraseText(const SourceRun& run) {
-    return "копирует фразу из " + NotesAfterFrom(run.length) + " исходной мелодии " +
-           IntToStr(run.melody) + ", позиции " + IntToStr(run.start) + "\u2013" +
-           IntToStr(run.start + run.length - 1);
+    return TrFormat("копирует фразу из %1 исходной мелодии %2, позиции %3\u2013%4",
+                    {NotesAfterFrom(run.length), IntToStr(run.melody), IntToStr(run.start),
+                     IntToStr(run.start + run.length - 1)});
 }

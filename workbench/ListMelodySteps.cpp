@@ -1,15 +1,17 @@
 #include "ListMelodySteps.h"
 
+#include "Language.h"
 #include "Players.h"
 #include "UserMessages.h"
 
 void ReadListMelody(MelodyState& state, std::int32_t number, const ShowMessageFn& showMessage) {
     state.NomerMelOutput = number;
     if (state.NomerMelOutput == 0) {
-        showMessage(NoSuchMelodyFirstReadMessage);
+        showMessage(Tr(NoSuchMelodyFirstReadMessage));
         state.NomerMelOutput = 1;
     }
-    ReadOutputMelod(state, showMessage);
+    // The file layer speaks Russian; its message is shown in the program's language.
+    ReadOutputMelod(state, [&showMessage](const std::string& text) { showMessage(Tr(text)); });
 }
 
 void PlayListMelody(MelodyState& state, ToneOutput& output) {

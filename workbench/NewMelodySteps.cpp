@@ -1,6 +1,7 @@
 #include "NewMelodySteps.h"
 
 #include "Composer.h"
+#include "Language.h"
 #include "Players.h"
 #include "UserMessages.h"
 
@@ -13,7 +14,7 @@ bool CorrectMinStat(MelodyState& state, std::int32_t minStat, const ShowMessageF
     state.MinStat = minStat;
     if (state.MinStat >= 1)
         return false;
-    showMessage(MinStatBelowOneMessage);
+    showMessage(Tr(MinStatBelowOneMessage));
     state.MinStat = 1;
     return true;
 }
@@ -47,5 +48,5 @@ void PlayNewMelody(MelodyState& state, ToneOutput& output) {
 
 void AppendNewMelody(MelodyState& state, const ShowMessageFn& showMessage) {
     AppendMelodNew(state);
-    showMessage(MelodyAppendedMessage);
+    showMessage(Tr(MelodyAppendedMessage));
 }

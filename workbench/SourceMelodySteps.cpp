@@ -1,5 +1,6 @@
 #include "SourceMelodySteps.h"
 
+#include "Language.h"
 #include "Players.h"
 #include "UserMessages.h"
 
@@ -7,12 +8,12 @@ bool ChooseSourceMelody(MelodyState& state, std::int32_t number, const ShowMessa
     state.NomerMelInput = number;
     // The message comes first: the number changes once it has been read.
     if (state.NomerMelInput < 1) {
-        showMessage(SourceBelowOneMessage);
+        showMessage(Tr(SourceBelowOneMessage));
         state.NomerMelInput = 1;
         return true;
     }
     if (state.NomerMelInput > InputMelodyCount) {
-        showMessage(SourceAboveElevenMessage);
+        showMessage(Tr(SourceAboveElevenMessage));
         state.NomerMelInput = InputMelodyCount;
         return true;
     }

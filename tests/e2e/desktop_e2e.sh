@@ -5,7 +5,7 @@
 #   desktop_e2e.sh SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR [VARNEL]
 #
 # Scenarios: windows, close-main, startup-failure, activation,
-# input-during-playback. The activation scenario compares what the window
+# input-during-playback, english. The activation scenario compares what the window
 # appends with what the command line VARNEL composes. Exits 0 when the
 # scenario went as it should, 77 when this machine has no Xvfb, 1 otherwise.
 set -uo pipefail
@@ -107,8 +107,9 @@ close_active() {
   fail "the window $window did not close"
 }
 
+# Starts the program; arguments before it set its environment, as env takes them.
 start_program() {
-  (cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
+  (cd "$work/run" && exec env "$@" "$program" >"$work/app.out" 2>"$work/app.err") &
   app_pid=$!
 }
 
@@ -361,6 +362,41 @@ input-during-playback)
   close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
   click "$main" 276 244                       # "Выход"
   expect_exit 0
+  ;;
+english)
+  # An English desktop session: only LANG names the language.
+  start_program -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8
+  wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
+  main=$(visible_windows "$MAIN_CAPTION")
+  wait_for 5 sh -c "xprop -id $main _NET_FRAME_EXTENTS | grep -q =" || fail "main window not framed"
+  sleep 0.3
+  # The English captions fit the window's stored size.
+  [ "$(frame_of "$main")" = "0 0 570 405" ] || fail "main window frame $(frame_of "$main")"
+  shoot "$main" english-MuzForm1.png
+  open_synthesis_window
+  shoot "$synthesis" english-MuzForm3.png
+  activate "$synthesis"
+  xdotool key ctrl+l
+  wait_for 10 has_windows '^Melody view$' 1 || fail "no view titled 'Melody view'"
+  has_windows '^Нотная лента$' 0 || fail "a view with its Russian title"
+  view=$(visible_windows '^Melody view$')
+  sleep 0.3
+  shoot "$view" english-MelodyView.png
+  close_active "$view" '^Melody view$' 0
+  # The message box's caption is the program's name in either language; the
+  # melody appended is the same as in Russian.
+  compose_and_append
+  [ -s "$work/run/Muz72Out.TXT" ] || fail "no melody appended"
+  if [ -n "$varnel" ]; then
+    cp "$work/run/Muz72Out.TXT" "$work/window.TXT"
+    : >"$work/run/Muz72Out.TXT"
+    (cd "$work/run" && "$varnel" compose --append >/dev/null) || fail "varnel compose failed"
+    cmp -s "$work/run/Muz72Out.TXT" "$work/window.TXT" || fail "the English window appended another melody"
+  fi
+  close_active "$main" "$MAIN_CAPTION" 0
+  expect_exit 0
+  # A generated locale: Qt has nothing to say about it.
+  ! grep -qi 'locale' "$work/app.err" || fail "the program complained about the locale"
   ;;
 *)
   fail "unknown scenario"

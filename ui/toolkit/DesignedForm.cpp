@@ -98,6 +98,9 @@ QLabel* MakeLabel(QWidget* client, const char* name, const QString& text, const 
     auto* label = new QLabel(text, client);
     PlaceControl(*label, name, geometry, font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Kept so that a caption in another language can be measured against
+    // the width the window was designed with.
+    label->setProperty(DesignedWidthProperty, geometry.width());
     // A label sizes itself to its text: the width given is what the text takes
     // in Tahoma, and a wider face widens the label instead of cutting the text.
     if (label->sizeHint().width() > geometry.width())

@@ -31,6 +31,9 @@ void FitScrollRangeToVisibleControls(QWidget& client);
 // its font.
 void PlaceControl(QWidget& control, const char* name, const QRect& geometry, const QFont& font);
 
+// The property of a label made by MakeLabel that holds its designed width.
+inline constexpr const char* DesignedWidthProperty = "designedWidth";
+
 // A label with its text at the top left of its box, widened where its font
 // needs more room than the designed width.
 QLabel* MakeLabel(QWidget* client, const char* name, const QString& text, const QRect& geometry,

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Language.h"
+#include "UserMessages.h"
+
+namespace {
+
+struct EnvironmentCase {
+    std::map<std::string, std::string> variables;
+    Language expected;
+};
+
+const EnvironmentCase EnvironmentCases[] = {
+    {{}, Language::Russian},
+    {{{"LANGUAGE", "en_US:ru"}}, Language::English},
+    {{{"LANGUAGE", ""}, {"LANG", "en_GB.UTF-8"}}, Language::English},
+    {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    {{{"LC_MESSAGES", "ru_RU.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    {{{"LANG", "POSIX"}}, Language::Russian},
+    {{{"LANG", "C"}}, Language::Russian},
+    {{{"LANG", "C.UTF-8"}}, Language::Russian},
+    {{{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    {{{"LANGUAGE", "ru"}, {"LC_ALL", "en_US.UTF-8"}}, Language::Russian},
+    {{{"LC_ALL", "en_GB"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
+    {{{"LC_ALL", ""}, {"LC_MESSAGES", "en"}}, Language::English},
+    {{{"LANG", "en_US.UTF-8"}}, Language::English},
+    {{{"LANG", "en@quot"}}, Language::English},
+    {{{"LANG", "ru_RU.UTF-8"}}, Language::Russian},
+    // Only the language itself counts, not a name that starts like it.
+    {{{"LANG", "eng"}}, Language::Russian},
+    {{{"LANG", "el_GR.UTF-8"}}, Language::Russian},
+    {{{"LANGUAGE", ":en"}}, Language::Russian},
+};
+
+std::string Describe(const std::map<std::string, std::string>& variables) {
+    std::string text;
+    for (const auto& [name, value] : variables)
+        text += name + "='" + value + "' ";
+    return text.empty() ? "(none set)" : text;
+}
+
+TEST(LanguageRule, FirstSetVariableDecides) {
+    for (const EnvironmentCase& c : EnvironmentCases) {
+        SCOPED_TRACE(Describe(c.variables));
+        const Language language = LanguageOfEnvironment([&c](const char* name) -> const char* {
+            const auto found = c.variables.find(name);
+            return found == c.variables.end() ? nullptr : found->second.c_str();
+        });
+        EXPECT_EQ(language, c.expected);
+    }
+}
+
+std::set<std::string> Placeholders(const std::string& text) {
+    static const std::regex placeholder("%[1-9]");
+    std::set<std::string> found;
+    for (auto i = std::sregex_iterator(text.begin(), text.end(), placeholder);
+         i != std::sregex_iterator(); ++i)
+        found.insert(i->str());
+    return found;
+}
+
+bool IsAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 128)
+            return false;
+    return true;
+}
+
+bool HasCyrillic(const std::string& text) {
+    // Every Cyrillic letter starts with the UTF-8 lead byte 0xD0 or 0xD1.
+    return text.find('\xD0') != std::string::npos || text.find('\xD1') != std::string::npos;
+}
+
+TEST(EnglishEntries, AreEnglishAndKeepTheirPlaceholders) {
+    const auto& entries = EnglishEntries();
+    EXPECT_GE(entries.size(), 60u);
+    for (const auto& [russian, english] : entries) {
+        SCOPED_TRACE(russian);
+        EXPECT_FALSE(IsAscii(russian));
+        EXPECT_FALSE(HasCyrillic(english)) << english;
+        EXPECT_NE(english, russian);
+        EXPECT_EQ(Placeholders(english), Placeholders(russian)) << english;
+    }
+}
+
+TEST(EnglishEntries, EveryMessageHasOne) {
+    for (const char* message :
+         {MinStatBelowOneMessage, SourceBelowOneMessage, SourceAboveElevenMessage,
+          NoSuchMelodyFirstReadMessage, NoSuchMelodyLastReadMessage, WrongNumberMessage,
+          MelodyAppendedMessage}) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(EnglishEntries().count(message), 1u);
+        EXPECT_NE(TrIn(Language::English, message), message);
+        EXPECT_EQ(TrIn(Language::Russian, message), message);
+    }
+}
+
+// The string literals of a C++ source, as written between their quotes,
+// those in comments and character literals left out.
+std::vector<std::string> StringLiterals(const std::string& source) {
+    std::vector<std::string> literals;
+    std::size_t at = 0;
+    // The end of a quoted run that starts at at, past its closing quote.
+    const auto endOfQuoted = [&source](std::size_t from, char quote) {
+        for (std::size_t i = from + 1; i < source.size(); ++i) {
+            if (source[i] == '\\')
+                ++i;
+            else if (source[i] == quote)
+                return i + 1;
+        }
+        return source.size();
+    };
+    while (at < source.size()) {
+        if (source.compare(at, 2, "//") == 0) {
+            at = source.find('\n', at);
+        } else if (source.compare(at, 2, "/*") == 0) {
+            at = source.find("*/", at);
+            at = at == std::string::npos ? at : at + 2;
+        } else if (source[at] == '\'') {
+            at = endOfQuoted(at, '\'');
+        } else if (source[at] == '"') {
+            const std::size_t end = endOfQuoted(at, '"');
+            literals.push_back(source.substr(at + 1, end - at - 2));
+            at = end;
+        } else {
+            ++at;
+        }
+    }
+    return literals;
+}
+
+// Every Russian text anywhere in the programs' code is a text the user sees,
+// and every one has an English entry: a text added without its English fails
+// here, wherever it is added.
+TEST(EnglishEntries, EveryRussianTextOfTheProgramsHasOne) {
+    int texts = 0;
+    std::set<std::string> files;
+    for (const char* folder :
+         {"app", "cli", "melody_data", "pianoroll", "sound", "synthesis", "ui", "workbench"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 std::filesystem::path(VARNEL_SOURCE_DIR) / folder))
+            if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
+                files.insert(entry.path().string());
+    ASSERT_GE(files.size(), 50u);
+    for (const std::string& file : files) {
+        std::ifstream in(file);
+        ASSERT_TRUE(in) << file;
+        std::stringstream content;
+        content << in.rdbuf();
+        for (std::string text : StringLiterals(content.str())) {
+            if (!HasCyrillic(text))
+                continue;
+            // The sources write the en dash and the arrow as escapes.
+            for (const auto& [escape, utf8] :
+                 {std::pair<std::string, std::string>{"\\u2013", "\u2013"}, {"\\u2192", "\u2192"}})
+                for (std::size_t at; (at = text.find(escape)) != std::string::npos;)
+                    text.replace(at, escape.size(), utf8);
+            ++texts;
+            EXPECT_EQ(EnglishEntries().count(text), 1u) << file << ": " << text;
+        }
+    }
+    EXPECT_GE(texts, 60);
+}
+
+TEST(Catalogue, ReadsEntriesAsGettextWritesThem) {
+    const auto entries = ParseCatalogue("# a comment\n"
+                                        "msgid \"\"\n"
+                                        "msgstr \"\"\n"
+                                        "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                        "\n"
+                                        "msgid \"Шаг\"\n"
+                                        "msgstr \"Step\"\n"
+                                        "msgid \"\"\n"
+                                        "\"Длинный \"\n"
+                                        "\"текст\"\n"
+                                        "msgstr \"A long \"\n"
+                                        "\"text\"\n"
+                                        "msgid \"Кавычки \\\"и\\\" строки\\n\"\n"
+                                        "msgstr \"Quotes \\\"and\\\" lines\\n\"\n"
+                                        "msgid \"Без перевода\"\n"
+                                        "msgstr \"\"\n");
+    const std::map<std::string, std::string, std::less<>> expected = {
+        {"Шаг", "Step"},
+        {"Длинный текст", "A long text"},
+        {"Кавычки \"и\" строки\n", "Quotes \"and\" lines\n"},
+    };
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(Catalogue, RefusesWhatIsNotACatalogue) {
+    for (const char* po : {"msgstr \"x\"\n", "\"x\"\n", "msgid \"a\"\nmsgstr x\n",
+                           "msgid \"a\"\nmsgid \"b\"\nmsgstr \"c\"\n"}) {
+        SCOPED_TRACE(po);
+        EXPECT_THROW(ParseCatalogue(po), std::logic_error);
+    }
+}
+
+TEST(Translation, PutsTheNumbersWhereEachLanguageWantsThem) {
+    struct Case {
+        Language language;
+        const char* text;
+        std::initializer_list<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Language::Russian,
+         "Шаг %1: %2, оценка %3",
+         {"5", "контекст из 3 нот", "4 из 11"},
+         "Шаг 5: контекст из 3 нот, оценка 4 из 11"},
+        {Language::English,
+         "Шаг %1: %2, оценка %3",
+         {"5", "context of 3 notes", "4 of 11"},
+         "Step 5: context of 3 notes, score 4 of 11"},
+        {Language::English,
+         "Позиция %1: нота %2, %3, %4 Гц, %5 мс",
+         {"7", "13", "A4", "440", "400"},
+         "Position 7: note 13, A4, 440 Hz, 400 ms"},
+        {Language::Russian, "Мелодия %1 из списка", {"12"}, "Мелодия 12 из списка"},
+        {Language::English, "Мелодия %1 из списка", {"12"}, "Melody 12 of the list"},
+        // An argument is put in as it stands, a % in it included.
+        {Language::English, "Мелодия: %1", {"%2 50%"}, "Melody: %2 50%"},
+        // A text without an entry stays as it is.
+        {Language::English, "нет такого текста %1", {"1"}, "нет такого текста 1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrFormatIn(c.language, c.text, c.args), c.expected);
+}
+
+// explain's table has columns 3, 7 and 8 characters wide under headings just
+// as wide; the English headings keep those widths.
+TEST(Translation, ExplainHeadingsKeepTheColumnWidths) {
+    const std::string english = TrIn(
+        Language::English,
+        "Шаг  Позиция  Записано  Что пробовали: порядок контекста \u2192 значение (оценка из 11)");
+    ASSERT_GE(english.size(), 24u);
+    const std::string columns = english.substr(0, 24);
+    EXPECT_EQ(columns.substr(3, 2), "  ");
+    EXPECT_EQ(columns.substr(12, 2), "  ");
+    EXPECT_EQ(columns.substr(22, 2), "  ");
+    for (std::size_t end : {2u, 11u, 21u})
+        EXPECT_NE(columns[end], ' ') << "a heading ends at its column's right edge";
+    EXPECT_NE(english[24], ' ');
+}
+
+} // namespace

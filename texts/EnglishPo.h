@@ -1,0 +1,4 @@
+#pragma once
+
+// The text of texts/English.po as it stands in the source tree.
+extern const char* const EnglishPoText;
