@@ -164,6 +164,19 @@ TEST_F(EnglishWindowsTest, MessagesAreEnglish) {
     EXPECT_EQ(errors, Messages{});
 }
 
+// The conversion error is the platform's own text, the same in both languages.
+TEST_F(EnglishWindowsTest, TheConversionErrorKeepsItsText) {
+    TMuzForm3* window = OpenWindow();
+    window->NomerPosledE->setText("12a"); // pasted: the box takes only digits from the keyboard
+    Click(window->NomerPosledPrimeni);
+    EXPECT_EQ(errors, Messages{"''12a'' is not a valid integer value."});
+    errors.clear();
+    Type(window->MinStatE, "");
+    Click(window->MelodNewForm);
+    EXPECT_EQ(errors, Messages{"'''' is not a valid integer value."});
+    EXPECT_EQ(messages, Messages{});
+}
+
 TEST_F(EnglishWindowsTest, MelodyViewTitlesAndTooltipsAreEnglish) {
     TMuzForm3* window = OpenWindow();
     Type(window->NomerMelInputE, "3");
