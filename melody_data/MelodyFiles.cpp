@@ -23,6 +23,9 @@ void ReadOutputMelod(MelodyState& state, const ShowMessageFn& showMessage) {
     std::int64_t count = 0;
     UseOpenFile(file, [&] {
         const std::int64_t wanted = state.NomerMelOutput;
+        // A long list is first passed over on several threads at once, up
+        // to shortly before the group asked for.
+        count = file.FastForwardGroups(wanted < 0 ? INT64_MAX : wanted - 1, MelodyLength);
         while (!file.Eof() && count != wanted) {
             // Groups before the last one read are overwritten anyway; pass
             // over the plain ones quickly, so that a long list reads at

@@ -254,6 +254,13 @@ ScanAvx2(const unsigned char* data, std::size_t& pos, std::size_t end, std::int6
     return Scan<Avx2Classifier>(data, pos, end, maxGroups, groupSize);
 }
 
+__attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"), flatten)) bool
+CountAvx2(const unsigned char* data, std::size_t size, std::int64_t& tokens,
+          std::uint64_t& previous) {
+    std::size_t p = 0;
+    return CountBlocks<Avx2Classifier>(data, p, size, tokens, previous);
+}
+
 bool HasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
@@ -293,4 +300,15 @@ std::int64_t ScanPlainGroups(GroupScanner scanner, const unsigned char* data, st
         return ScanAvx2(data, pos, end, maxGroups, groupSize);
 #endif
     return Scan<PortableClassifier>(data, pos, end, maxGroups, groupSize);
+}
+
+bool CountPlainTokens(GroupScanner scanner, const unsigned char* data, std::size_t size,
+                      std::int64_t& tokens, std::uint64_t& previous) {
+    assert(CanRunGroupScanner(scanner) && size % 64 == 0);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (scanner == GroupScanner::Avx2)
+        return CountAvx2(data, size, tokens, previous);
+#endif
+    std::size_t p = 0;
+    return CountBlocks<PortableClassifier>(data, p, size, tokens, previous);
 }

@@ -27,3 +27,12 @@ GroupScanner FastestGroupScanner();
 // must be one that CanRunGroupScanner accepts.
 std::int64_t ScanPlainGroups(GroupScanner scanner, const unsigned char* data, std::size_t& pos,
                              std::size_t end, std::int64_t maxGroups, int groupSize);
+
+// Counts the tokens that start in data[0, size), size a multiple of 64, as
+// long as every byte is plain (a separator other than 26, or a digit) and no
+// run of digits is longer than nine; previous holds the digits of the 64
+// bytes before data (0 where nothing before counts) and is left holding
+// those of the last block counted. Stops before the first block that fails
+// and returns false there; true when all of data passed.
+bool CountPlainTokens(GroupScanner scanner, const unsigned char* data, std::size_t size,
+                      std::int64_t& tokens, std::uint64_t& previous);

@@ -5,18 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "EInOutError.h"
 #include "HeldFileWait.h"
 #include "IntegerText.h"
+#include "ListStretches.h"
 
 namespace {
 
-constexpr std::size_t BufferAlignment = 4096; // a page
 constexpr int MaxTokenLength = 32;
 
 bool IsSeparator(unsigned char c) {
@@ -97,12 +99,8 @@ void TextFile::OpenDescriptor(int flags) {
 void TextFile::Reset() {
     OpenDescriptor(O_RDONLY);
     writing_ = false;
-    if (!buffer_) {
-        void* block = std::aligned_alloc(BufferAlignment, ReadBufferSize);
-        if (!block)
-            throw std::bad_alloc();
-        buffer_.reset(static_cast<unsigned char*>(block));
-    }
+    if (!buffer_)
+        buffer_ = AllocatePageAligned(ReadBufferSize);
     pos_ = end_ = 0;
     sawEnd_ = false;
 }
@@ -176,6 +174,66 @@ void TextFile::ReadIntegers(std::int32_t* first, int count) {
 
 std::int64_t TextFile::SkipPlainGroups(std::int64_t maxGroups, int groupSize) {
     return ScanPlainGroups(groupScanner_, buffer_.get(), pos_, end_, maxGroups, groupSize);
+}
+
+std::int64_t TextFile::FastForwardGroups(std::int64_t maxGroups, int groupSize) {
+    // Only a file not yet read from, and not while a test stands in for the
+    // reads: its reads come one after another, at the file's position.
+    if (!IsOpen() || writing_ || end_ != 0 || sawEnd_ || TextFileTestSeams().read ||
+        maxGroups < 2 || groupSize < 1 || lengthAtOpen_ < fastForward_.fromBytes)
+        return 0;
+    int threads = fastForward_.threads;
+    if (threads <= 0)
+        threads = static_cast<int>(
+            std::min<unsigned>(std::thread::hardware_concurrency(), MaxFastForwardThreads));
+    // One thread gains nothing over reading from the start.
+    if (threads < 2 && fastForward_.threads <= 0)
+        return 0;
+    // A list as appended takes three bytes an integer: far past the group
+    // asked for, counting would be in vain. (A list spaced out more is
+    // counted less far, and read the rest of the way.)
+    constexpr std::int64_t BytesAnInteger = 4;
+    std::int64_t length = lengthAtOpen_;
+    if (maxGroups < length / (BytesAnInteger * groupSize))
+        length = maxGroups * BytesAnInteger * groupSize;
+    const std::vector<std::int64_t> bounds =
+        StretchBounds(length, threads, fastForward_.lastStretch);
+    const std::vector<StretchCount> counts = CountStretches(fd_, bounds, groupScanner_, threads);
+
+    // Reading takes up again after the digits that go on from the stretch
+    // before into the one it starts in, at a separator of a plain stretch
+    // that holds the rest of the group it takes up in and the whole group
+    // after it: that one is the first to be stored, so it must not fail, or
+    // the group before a failing one would not have been stored. The latest
+    // such place before the group asked for. tokens: those that start
+    // before stretch i.
+    std::int64_t tokens = 0;
+    std::int64_t resumeAt = -1, resumeTokens = 0;
+    for (std::size_t i = 0; i < counts.size() && counts[i].plain; ++i) {
+        const StretchCount& count = counts[i];
+        // The digits at the stretch's start go on from the stretch before
+        // when it ends in a digit: one token, which must not be too long.
+        const bool goesOn = i > 0 && counts[i - 1].trailingDigits > 0 && count.leadingDigits > 0;
+        if (goesOn && counts[i - 1].trailingDigits + count.leadingDigits > 9)
+            break;
+        const std::int64_t starting = count.tokens - (goesOn ? 1 : 0);
+        const std::int64_t groups = (tokens + groupSize - 1) / groupSize;
+        const std::int64_t toNextGroup = groups * groupSize - tokens;
+        if (i > 0 && starting > toNextGroup + groupSize && groups >= 1 && groups < maxGroups) {
+            resumeAt = bounds[i] + (goesOn ? count.leadingDigits : 0);
+            resumeTokens = tokens;
+        }
+        tokens += starting;
+    }
+    if (resumeAt < 0 || ::lseek(fd_, resumeAt, SEEK_SET) != resumeAt)
+        return 0;
+    pos_ = end_ = 0;
+    // To the start of the next group: the integers before it are all in the
+    // plain stretch, so reading them neither fails nor reaches the end.
+    const std::int64_t groups = (resumeTokens + groupSize - 1) / groupSize;
+    for (std::int64_t t = resumeTokens; t < groups * groupSize; ++t)
+        (void)ReadInteger();
+    return groups;
 }
 
 void TextFile::Readln() {

@@ -2,12 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "PlainGroupScan.h"
+#include "ReadBuffer.h"
 
 // A text-file handle with the operations the melody files need: bind a name,
 // open for reading, open an existing file for appending, read an integer, test
@@ -66,6 +65,29 @@ class TextFile {
     void UseGroupScanner(GroupScanner scanner) { groupScanner_ = scanner; }
     void Readln();
 
+    // How a long file is passed over at its start (FastForwardGroups):
+    // files shorter than fromBytes are read from their start; threads count
+    // the stretches, 0 meaning as many as the processor runs at once, at
+    // most MaxFastForwardThreads; reading takes up again within the last
+    // lastStretch bytes at the latest.
+    struct FastForwardSettings {
+        std::int64_t fromBytes = std::int64_t{4} << 20;
+        int threads = 0;
+        std::int64_t lastStretch = std::int64_t{1} << 16;
+    };
+    static constexpr int MaxFastForwardThreads = 4;
+    void UseFastForward(const FastForwardSettings& settings) { fastForward_ = settings; }
+
+    // Right after Reset, before anything is read: passes over fewer than
+    // maxGroups whole groups of groupSize integers at the start of a long
+    // file, by counting its stretches on several threads at once
+    // (ListStretches.h), where that is sure to give what reading them would,
+    // and leaves the file at the start of the group after them. Returns the
+    // number of groups passed: 0 for a file shorter than
+    // FastForwardSettings::fromBytes, one whose start is not plain, or while
+    // a test stands in for the reads.
+    std::int64_t FastForwardGroups(std::int64_t maxGroups, int groupSize);
+
     // Writing collects the bytes; Close writes them with one call, so a record
     // either reaches the file whole or not at all.
     void WriteInteger(std::int32_t value, int width);
@@ -94,17 +116,12 @@ class TextFile {
     // it is found where reading reaches it, not when the buffer is filled:
     // every way of reading looks at each byte it passes (the scanner of
     // plain groups stops before one), so the bytes are not searched twice.
-    // The buffer starts on a page boundary: the kernel copies a file into
-    // such a buffer several times faster than into one that starts a few
-    // bytes into a page, which is where a large block from malloc starts.
-    struct FreeBuffer {
-        void operator()(unsigned char* p) const noexcept { std::free(p); }
-    };
-    std::unique_ptr<unsigned char[], FreeBuffer> buffer_;
+    PageAlignedBuffer buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool sawEnd_ = false; // reading has reached the end of the file or a byte 26
     GroupScanner groupScanner_ = FastestGroupScanner();
+    FastForwardSettings fastForward_;
 
     // Write side.
     std::string pending_;

@@ -12,13 +12,14 @@
 
 namespace {
 
-void CheckBothScanners(std::int32_t asked) {
+void CheckBothScanners(std::int32_t asked,
+                       const TextFile::FastForwardSettings* fastForward = nullptr) {
     TMelod before{};
     const ReadBackOutcome expected = ReadIntegerByInteger(asked, before);
     // Both scanners of plain groups, where the processor runs them.
     for (GroupScanner scanner : {GroupScanner::Portable, GroupScanner::Avx2})
         if (CanRunGroupScanner(scanner) &&
-            !(ReadWithTheRoutine(asked, before, scanner) == expected))
+            !(ReadWithTheRoutine(asked, before, scanner, fastForward) == expected))
             std::abort();
 }
 
@@ -60,6 +61,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         WriteFuzzFile(OutputFileName, reinterpret_cast<const std::uint8_t*>(bytes.data()),
                       bytes.size());
         CheckBothScanners(asked > 0 ? asked + lead : asked);
+    }
+
+    // Another one in sixteen lies among plain melodies in a list passed over
+    // by stretches as small as a page, cut for one to four threads, so that
+    // where the stretches meet falls here and there in and around the input.
+    if (size % 16 == 8) {
+        std::int32_t lead = 0, trail = 0;
+        std::string bytes = PlainLead(12288 - bodySize % 8192, lead);
+        bytes.append(reinterpret_cast<const char*>(body), bodySize);
+        bytes += PlainLead(8192, trail);
+        WriteFuzzFile(OutputFileName, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                      bytes.size());
+        TextFile::FastForwardSettings settings;
+        settings.fromBytes = 0;
+        settings.threads = 1 + static_cast<int>(size / 16 % 4);
+        settings.lastStretch = 64 + static_cast<std::int64_t>(size / 64 % 8) * 1000;
+        for (std::int32_t n : {asked > 0 ? asked + lead : asked, -1})
+            CheckBothScanners(n, &settings);
     }
     return 0;
 }

@@ -43,12 +43,17 @@ inline ReadBackOutcome ReadIntegerByInteger(std::int32_t asked, const TMelod& be
     return out;
 }
 
-// The routine as the program runs it, passing plain groups with `scanner`.
-inline ReadBackOutcome ReadWithTheRoutine(std::int32_t asked, const TMelod& before,
-                                          GroupScanner scanner = FastestGroupScanner()) {
+// The routine as the program runs it, passing plain groups with `scanner`,
+// and passing over a long list's start as `fastForward` says where given.
+inline ReadBackOutcome
+ReadWithTheRoutine(std::int32_t asked, const TMelod& before,
+                   GroupScanner scanner = FastestGroupScanner(),
+                   const TextFile::FastForwardSettings* fastForward = nullptr) {
     MelodyState state;
     state.FileOut.Assign(OutputFileName);
     state.FileOut.UseGroupScanner(scanner);
+    if (fastForward != nullptr)
+        state.FileOut.UseFastForward(*fastForward);
     state.OutputMelod = before;
     state.NomerMelOutput = asked;
     ReadBackOutcome out;

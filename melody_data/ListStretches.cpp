@@ -1,0 +1,126 @@
+#include "ListStretches.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "ReadBuffer.h"
+
+namespace {
+
+constexpr std::int64_t PageSize = 4096;
+constexpr std::size_t StretchBufferSize = std::size_t{1} << 18;
+constexpr int MaxPlainDigits = 9;
+
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Fills buffer[0, size) from offset of fd; false when a read fails or the
+// file ends first.
+bool ReadWhole(int fd, unsigned char* buffer, std::size_t size, std::int64_t offset) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+StretchCount CountStretch(int fd, std::int64_t from, std::int64_t to, GroupScanner scanner,
+                          unsigned char* buffer) {
+    StretchCount count;
+    std::uint64_t previous = 0; // nothing before the stretch counts
+    // The last bytes seen, for the digits at the stretch's end.
+    unsigned char tail[MaxPlainDigits + 1];
+    std::size_t tailLength = 0;
+    for (std::int64_t at = from; at < to;) {
+        const std::size_t size =
+            static_cast<std::size_t>(std::min<std::int64_t>(StretchBufferSize, to - at));
+        if (!ReadWhole(fd, buffer, size, at))
+            return {};
+        if (at == from)
+            while (count.leadingDigits < static_cast<int>(std::min<std::size_t>(size, sizeof tail)) &&
+                   IsDigit(buffer[count.leadingDigits]))
+                ++count.leadingDigits;
+        const std::size_t whole = size / 64 * 64;
+        if (!CountPlainTokens(scanner, buffer, whole, count.tokens, previous))
+            return {};
+        if (whole < size) {
+            // The last piece, with blanks after it: they start no token.
+            unsigned char last[64] = {};
+            std::memcpy(last, buffer + whole, size - whole);
+            if (!CountPlainTokens(scanner, last, sizeof last, count.tokens, previous))
+                return {};
+        }
+        const std::size_t kept = std::min(size, sizeof tail);
+        const std::size_t stay = std::min(tailLength, sizeof tail - kept);
+        std::memmove(tail, tail + tailLength - stay, stay);
+        std::memcpy(tail + stay, buffer + size - kept, kept);
+        tailLength = stay + kept;
+        at += static_cast<std::int64_t>(size);
+    }
+    while (count.trailingDigits < static_cast<int>(tailLength) &&
+           IsDigit(tail[tailLength - 1 - count.trailingDigits]))
+        ++count.trailingDigits;
+    count.plain = true;
+    return count;
+}
+
+} // namespace
+
+std::vector<std::int64_t> StretchBounds(std::int64_t length, int threads,
+                                        std::int64_t lastStretch) {
+    if (threads < 1 || lastStretch < 64)
+        return {};
+    const std::int64_t cut = (length - lastStretch) / PageSize * PageSize;
+    const std::int64_t each = cut / threads / PageSize * PageSize;
+    if (each < PageSize)
+        return {};
+    std::vector<std::int64_t> bounds;
+    for (int i = 0; i < threads; ++i)
+        bounds.push_back(each * i);
+    bounds.push_back(cut);
+    bounds.push_back(length);
+    return bounds;
+}
+
+std::vector<StretchCount> CountStretches(int fd, const std::vector<std::int64_t>& bounds,
+                                         GroupScanner scanner, int threads) {
+    const std::size_t stretches = bounds.size() < 2 ? 0 : bounds.size() - 1;
+    std::vector<StretchCount> counts(stretches);
+    std::atomic<std::size_t> next{0};
+    // Each thread takes the next stretch nobody has taken until none is left.
+    auto work = [&] {
+        PageAlignedBuffer buffer;
+        try {
+            buffer = AllocatePageAligned(StretchBufferSize);
+        } catch (const std::bad_alloc&) {
+            return; // the others take the stretches, or they stay uncounted
+        }
+        for (std::size_t i; (i = next.fetch_add(1)) < stretches;)
+            counts[i] = CountStretch(fd, bounds[i], bounds[i + 1], scanner, buffer.get());
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads && static_cast<std::size_t>(t) < stretches; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the others take the rest
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return counts;
+}

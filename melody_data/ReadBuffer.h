@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+
+// A buffer that a file is read into. It starts on a page boundary: the
+// kernel copies a file into such a buffer several times faster than into one
+// that starts a few bytes into a page, which is where a large block from
+// malloc starts.
+struct FreeReadBuffer {
+    void operator()(unsigned char* p) const noexcept { std::free(p); }
+};
+using PageAlignedBuffer = std::unique_ptr<unsigned char[], FreeReadBuffer>;
+
+// Throws std::bad_alloc when there is no memory for it.
+PageAlignedBuffer AllocatePageAligned(std::size_t size);
