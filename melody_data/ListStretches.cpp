@@ -50,7 +50,8 @@ StretchCount CountStretch(int fd, std::int64_t from, std::int64_t to, GroupScann
         if (!ReadWhole(fd, buffer, size, at))
             return {};
         if (at == from)
-            while (count.leadingDigits < static_cast<int>(std::min<std::size_t>(size, sizeof tail)) &&
+            while (count.leadingDigits <
+                       static_cast<int>(std::min<std::size_t>(size, sizeof tail)) &&
                    IsDigit(buffer[count.leadingDigits]))
                 ++count.leadingDigits;
         const std::size_t whole = size / 64 * 64;

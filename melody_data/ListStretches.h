@@ -31,8 +31,7 @@ struct StretchCount {
 // start on page boundaries, then a last, short one of lastStretch bytes or
 // a little more, which reading takes up from. Empty when the file is too
 // short to be cut so.
-std::vector<std::int64_t> StretchBounds(std::int64_t length, int threads,
-                                        std::int64_t lastStretch);
+std::vector<std::int64_t> StretchBounds(std::int64_t length, int threads, std::int64_t lastStretch);
 
 // The stretches [bounds[i], bounds[i + 1]) of the open file fd, counted on
 // up to `threads` threads, this one among them. A stretch that could not be

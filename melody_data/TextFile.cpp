@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,16 @@ int CheckRegularFile(int fd) {
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return errno;
     return 0;
+}
+
+// The processors this process may run on: fewer than the machine has where
+// it is confined to some of them, as in a container.
+int ProcessorsToRunOn() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 } // namespace
@@ -184,8 +195,7 @@ std::int64_t TextFile::FastForwardGroups(std::int64_t maxGroups, int groupSize) 
         return 0;
     int threads = fastForward_.threads;
     if (threads <= 0)
-        threads = static_cast<int>(
-            std::min<unsigned>(std::thread::hardware_concurrency(), MaxFastForwardThreads));
+        threads = std::min(ProcessorsToRunOn(), MaxFastForwardThreads);
     // One thread gains nothing over reading from the start.
     if (threads < 2 && fastForward_.threads <= 0)
         return 0;

@@ -114,8 +114,8 @@ TEST(FastForward, PassesMostOfAPlainListAndStopsAtAGroup) {
             SCOPED_TRACE(std::to_string(threads) + " threads, at most " +
                          std::to_string(c.maxGroups));
             TMelod next{};
-            const std::int64_t passed = FastForwardThenRead(SmallStretches(threads, 4096),
-                                                            c.maxGroups, next);
+            const std::int64_t passed =
+                FastForwardThenRead(SmallStretches(threads, 4096), c.maxGroups, next);
             EXPECT_GE(passed, threads == 1 ? c.atLeastWithOneThread : c.atLeast);
             EXPECT_LT(passed, std::max<std::int64_t>(c.maxGroups, 1));
             for (int p = 1; p <= MelodyLength; ++p)
@@ -165,8 +165,8 @@ class FastForwardReads : public testing::TestWithParam<GroupScanner> {
                 return testing::AssertionFailure()
                        << "melody " << n << ": nomer " << actual.nomer << " against "
                        << expected.nomer << ", error " << actual.errorCode << " against "
-                       << expected.errorCode << ", first note " << actual.melody[1]
-                       << " against " << expected.melody[1];
+                       << expected.errorCode << ", first note " << actual.melody[1] << " against "
+                       << expected.melody[1];
         }
         return testing::AssertionSuccess();
     }
@@ -295,8 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Scanners, FastForwardReads,
                          });
 
 TEST(StretchBounds, CutOnPagesWithAShortLastStretch) {
-    EXPECT_EQ(StretchBounds(100000, 2, 4096),
-              (std::vector<std::int64_t>{0, 45056, 94208, 100000}));
+    EXPECT_EQ(StretchBounds(100000, 2, 4096), (std::vector<std::int64_t>{0, 45056, 94208, 100000}));
     EXPECT_EQ(StretchBounds(194000000, 4, 65536),
               (std::vector<std::int64_t>{0, 48480256, 96960512, 145440768, 193933312, 194000000}));
     // Too short for stretches of a page each.
