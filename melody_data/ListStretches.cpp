@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::int64_t PageSize = 4096;
 constexpr std::size_t StretchBufferSize = std::size_t{1} << 18;
+// Stretches of at most a few megabytes, which the threads take one after
+// another: a thread that starts late, or runs slower, leaves the others
+// more of them, rather than all others waiting for its one long stretch.
+constexpr std::int64_t MaxStretch = std::int64_t{4} << 20;
 constexpr int MaxPlainDigits = 9;
 
 bool IsDigit(unsigned char c) {
@@ -85,12 +89,13 @@ std::vector<std::int64_t> StretchBounds(std::int64_t length, int threads,
     if (threads < 1 || lastStretch < 64)
         return {};
     const std::int64_t cut = (length - lastStretch) / PageSize * PageSize;
-    const std::int64_t each = cut / threads / PageSize * PageSize;
+    const std::int64_t each = std::min(cut / threads / PageSize * PageSize, MaxStretch);
     if (each < PageSize)
         return {};
+    // The stretch before the last short one takes what is left over.
     std::vector<std::int64_t> bounds;
-    for (int i = 0; i < threads; ++i)
-        bounds.push_back(each * i);
+    for (std::int64_t i = 0; i < cut / each; ++i)
+        bounds.push_back(i * each);
     bounds.push_back(cut);
     bounds.push_back(length);
     return bounds;

@@ -27,9 +27,10 @@ struct StretchCount {
     int trailingDigits = 0;
 };
 
-// Where a file of length bytes is cut: `threads` stretches of one size that
-// start on page boundaries, then a last, short one of lastStretch bytes or
-// a little more, which reading takes up from. Empty when the file is too
+// Where a file of length bytes is cut: into stretches that start on page
+// boundaries, `threads` of them or as many more as keep each within a few
+// megabytes, then a last, short one of lastStretch bytes or a little more,
+// which reading takes up from at the latest. Empty when the file is too
 // short to be cut so.
 std::vector<std::int64_t> StretchBounds(std::int64_t length, int threads, std::int64_t lastStretch);
 

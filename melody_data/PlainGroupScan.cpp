@@ -111,6 +111,45 @@ inline bool CountBlocks(const unsigned char* data, std::size_t& p, std::size_t l
     return true;
 }
 
+// The quick test of the four blocks from p: when every byte is plain and
+// no run of four digits is among them, counts their tokens and moves p past
+// them. The block before the step counts too: a run that ends it and goes
+// on into the step has no four digits on either side only when it is too
+// short to matter. False, with nothing changed, for any other step.
+template <class Classifier>
+inline bool CountStep(const unsigned char* data, std::size_t& p, std::int64_t& tokens,
+                      std::uint64_t& previous) {
+    typename Classifier::Plainness plain;
+    Classifier::Fresh(plain);
+    std::uint64_t runsOfFour = RunsOfFour(previous), last = previous;
+    std::int64_t started = 0;
+    for (int k = 0; k < 4; ++k) {
+        std::uint64_t digits = Classifier::Digits(data + p + 64 * k, plain);
+        runsOfFour |= RunsOfFour(digits);
+        started += std::popcount(TokenStarts(last, digits));
+        last = digits;
+    }
+    if (!Classifier::AllPlain(plain) || runsOfFour != 0)
+        return false;
+    tokens += started;
+    previous = last;
+    p += 256;
+    return true;
+}
+
+// Counts the tokens of data[p, size) as CountBlocks does, four blocks a step
+// where the quick test passes them.
+template <class Classifier>
+inline bool CountAll(const unsigned char* data, std::size_t size, std::int64_t& tokens,
+                     std::uint64_t& previous) {
+    std::size_t p = 0;
+    while (size - p >= 256)
+        if (!CountStep<Classifier>(data, p, tokens, previous) &&
+            !CountBlocks<Classifier>(data, p, p + 256, tokens, previous))
+            return false;
+    return CountBlocks<Classifier>(data, p, size, tokens, previous);
+}
+
 // Counts the tokens that start in the blocks that can be passed, without
 // caring where each group starts; only the start of the group to resume at is
 // looked for afterwards, from a checkpoint shortly before it.
@@ -132,29 +171,13 @@ inline std::int64_t Scan(const unsigned char* data, std::size_t& pos, std::size_
     std::int64_t tokens = 0;
     std::uint64_t previous = 0; // the digits of the block before p: none before pos
 
-    // Four blocks a step. A step of plain bytes without a run of four digits
-    // is counted at once; any other step is decided block by block.
+    // Four blocks a step. A step that passes the quick test is counted at
+    // once; any other step is decided block by block.
     bool passing = true;
     while (end - p >= 256 && tokens < enough) {
         ring[steps++ % RingSize] = {p, tokens, previous};
-        typename Classifier::Plainness plain;
-        Classifier::Fresh(plain);
-        // The block before the step counts too: a run that ends it and goes
-        // on into the step has no four digits on either side only when it
-        // is too short to matter.
-        std::uint64_t runsOfFour = RunsOfFour(previous), last = previous;
-        std::int64_t started = 0;
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t digits = Classifier::Digits(data + p + 64 * k, plain);
-            runsOfFour |= RunsOfFour(digits);
-            started += std::popcount(TokenStarts(last, digits));
-            last = digits;
-        }
-        if (Classifier::AllPlain(plain) && runsOfFour == 0) {
-            tokens += started;
-            previous = last;
-            p += 256;
-        } else if (!CountBlocks<Classifier>(data, p, p + 256, tokens, previous)) {
+        if (!CountStep<Classifier>(data, p, tokens, previous) &&
+            !CountBlocks<Classifier>(data, p, p + 256, tokens, previous)) {
             passing = false;
             break;
         }
@@ -257,8 +280,7 @@ ScanAvx2(const unsigned char* data, std::size_t& pos, std::size_t end, std::int6
 __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"), flatten)) bool
 CountAvx2(const unsigned char* data, std::size_t size, std::int64_t& tokens,
           std::uint64_t& previous) {
-    std::size_t p = 0;
-    return CountBlocks<Avx2Classifier>(data, p, size, tokens, previous);
+    return CountAll<Avx2Classifier>(data, size, tokens, previous);
 }
 
 bool HasAvx2() {
@@ -309,6 +331,5 @@ bool CountPlainTokens(GroupScanner scanner, const unsigned char* data, std::size
     if (scanner == GroupScanner::Avx2)
         return CountAvx2(data, size, tokens, previous);
 #endif
-    std::size_t p = 0;
-    return CountBlocks<PortableClassifier>(data, p, size, tokens, previous);
+    return CountAll<PortableClassifier>(data, size, tokens, previous);
 }

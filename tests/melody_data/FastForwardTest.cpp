@@ -296,8 +296,13 @@ INSTANTIATE_TEST_SUITE_P(Scanners, FastForwardReads,
 
 TEST(StretchBounds, CutOnPagesWithAShortLastStretch) {
     EXPECT_EQ(StretchBounds(100000, 2, 4096), (std::vector<std::int64_t>{0, 45056, 94208, 100000}));
-    EXPECT_EQ(StretchBounds(194000000, 4, 65536),
-              (std::vector<std::int64_t>{0, 48480256, 96960512, 145440768, 193933312, 194000000}));
+    // 4 MiB a stretch, the one before the last taking what is left over.
+    const std::vector<std::int64_t> cut = StretchBounds(194000000, 4, 65536);
+    ASSERT_EQ(cut.size(), 48u);
+    for (std::size_t i = 0; i < 46; ++i)
+        EXPECT_EQ(cut[i], static_cast<std::int64_t>(i) << 22);
+    EXPECT_EQ(cut[46], 193933312);
+    EXPECT_EQ(cut[47], 194000000);
     // Too short for stretches of a page each.
     EXPECT_TRUE(StretchBounds(10000, 4, 4096).empty());
     EXPECT_TRUE(StretchBounds(100000, 0, 4096).empty());
