@@ -6,6 +6,10 @@
 #
 #   bench/stop_latency.sh VARNEL SAMPLE_DIR [RUNS]
 set -uo pipefail
+# A script's background commands start with SIGINT ignored, which varnel
+# keeps, as a background command of a script is not to be stopped by Ctrl+C;
+# with job control each play starts as from a terminal.
+set -m
 varnel=$(realpath "$1") samples=$(realpath "$2") runs=${3:-10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
