@@ -14,6 +14,7 @@
 
 #include "FixtureFiles.h"
 #include "GroupScannerNames.h"
+#include "HandEditedList.h"
 #include "HeldFileWait.h"
 #include "ListStretches.h"
 #include "ReadBackModel.h"
@@ -47,23 +48,7 @@ std::string OddList(std::mt19937& random, int melodies, double oddRate) {
         "-5",         "+7",         "$1F",       "0x10",        "0000000012", "123456789",
         "1234567890", "\r",         "\t",        "\x1A",        "12a",        "999999999",
         "\r\n\r\n",   "          ", "000000000", "-2147483648", "7\x01"};
-    std::uniform_real_distribution<double> chance(0, 1);
-    std::uniform_int_distribution<int> note(1, 100), pick(0, static_cast<int>(odd.size()) - 1);
-    std::string bytes;
-    for (int k = 0; k < melodies; ++k) {
-        bytes += "\r\n";
-        for (int p = 0; p < MelodyLength; ++p) {
-            if (chance(random) < oddRate) {
-                bytes += ' ' + odd[pick(random)];
-                continue;
-            }
-            std::string digits = std::to_string(note(random));
-            bytes += std::string(digits.size() >= 3 ? 1 : 3 - digits.size(), ' ') + digits;
-        }
-    }
-    if (chance(random) < 0.5)
-        bytes += "\r\n";
-    return bytes;
+    return HandEditedList(random, melodies, oddRate, odd);
 }
 
 TextFile::FastForwardSettings SmallStretches(int threads, std::int64_t lastStretch) {
@@ -73,6 +58,18 @@ TextFile::FastForwardSettings SmallStretches(int threads, std::int64_t lastStret
     settings.lastStretch = lastStretch;
     return settings;
 }
+
+// 2500 plain melodies, and where a list of them is cut for `threads`
+// threads with a last stretch of a page, with the settings that cut it so.
+struct CutPlainList {
+    static constexpr int Melodies = 2500;
+    explicit CutPlainList(int threads)
+        : bytes(PlainList(Melodies)), settings(SmallStretches(threads, 4096)),
+          bounds(StretchBounds(static_cast<std::int64_t>(bytes.size()), threads, 4096)) {}
+    std::string bytes;
+    TextFile::FastForwardSettings settings;
+    std::vector<std::int64_t> bounds; // threads stretches of one size, then the last
+};
 
 // Opens the list, passes over its start as settings say, and returns the
 // groups passed with the melody read right after them in next, as far as
@@ -195,13 +192,12 @@ TEST_P(FastForwardReads, HandEditedListsReadAsIntegerByInteger) {
 // Where two stretches meet: a token across the edge, short or too long, a
 // byte 26 or a byte that is no separator beside it, blanks across it.
 TEST_P(FastForwardReads, WhatLiesWhereStretchesMeetReadsAsIntegerByInteger) {
-    const int melodies = 2500;
-    const std::string plain = PlainList(melodies);
-    const int threads = 3;
-    const auto settings = SmallStretches(threads, 4096);
-    const std::vector<std::int64_t> bounds =
-        StretchBounds(static_cast<std::int64_t>(plain.size()), threads, 4096);
-    ASSERT_EQ(bounds.size(), static_cast<std::size_t>(threads + 2));
+    const CutPlainList list(3);
+    const int melodies = CutPlainList::Melodies;
+    const std::string& plain = list.bytes;
+    const auto& settings = list.settings;
+    const std::vector<std::int64_t>& bounds = list.bounds;
+    ASSERT_EQ(bounds.size(), 5u);
 
     struct Edit {
         const char* name;
@@ -241,13 +237,11 @@ TEST_P(FastForwardReads, WhatLiesWhereStretchesMeetReadsAsIntegerByInteger) {
 // tokens, and the token after the blanks fails; as many tokens are kept as
 // put that token in the melody after the place reading takes up at, or not.
 TEST_P(FastForwardReads, TheMelodyBeforeAFailingOneIsRead) {
-    const int melodies = 2500;
-    const std::string plain = PlainList(melodies);
-    const int threads = 2;
-    const auto settings = SmallStretches(threads, 4096);
-    const std::vector<std::int64_t> bounds =
-        StretchBounds(static_cast<std::int64_t>(plain.size()), threads, 4096);
-    ASSERT_EQ(bounds.size(), static_cast<std::size_t>(threads + 2));
+    const CutPlainList list(2);
+    const std::string& plain = list.bytes;
+    const auto& settings = list.settings;
+    const std::vector<std::int64_t>& bounds = list.bounds;
+    ASSERT_EQ(bounds.size(), 4u);
     const auto from = static_cast<std::size_t>(bounds[1]), to = static_cast<std::size_t>(bounds[2]);
     int takenUp = 0;
     for (std::size_t kept = 200; kept < 1000; kept += 5) {
@@ -270,19 +264,18 @@ TEST_P(FastForwardReads, TheMelodyBeforeAFailingOneIsRead) {
 // its end, where the bytes have not been looked at, so reading cannot take
 // up in it.
 TEST_P(FastForwardReads, AStretchWithFewTokensIsNotTakenUpIn) {
-    const int melodies = 2500;
-    std::string bytes = PlainList(melodies);
-    const int threads = 3;
-    const std::vector<std::int64_t> bounds =
-        StretchBounds(static_cast<std::int64_t>(bytes.size()), threads, 4096);
-    ASSERT_EQ(bounds.size(), static_cast<std::size_t>(threads + 2));
+    const CutPlainList list(3);
+    const int melodies = CutPlainList::Melodies;
+    std::string bytes = list.bytes;
+    const std::vector<std::int64_t>& bounds = list.bounds;
+    ASSERT_EQ(bounds.size(), 5u);
     const auto from = static_cast<std::size_t>(bounds[1]), to = static_cast<std::size_t>(bounds[2]);
     bytes.replace(from, to - from, std::string(to - from, ' '));
     bytes.replace(from + 10, 20, " 1 2 3 4 5 6 7 8 9 1");
     for (const char* after : {"x ", "7 ", "\x1A"}) {
         bytes.replace(to, 2, after);
         WriteBytes(OutputFileName, bytes);
-        EXPECT_TRUE(SameAsIntegerByInteger(SmallStretches(threads, 4096),
+        EXPECT_TRUE(SameAsIntegerByInteger(list.settings,
                                            {-1, melodies, static_cast<int>(from / Line) + 2}))
             << "\"" << after << "\" after the blanks";
     }

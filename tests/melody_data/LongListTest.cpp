@@ -9,6 +9,7 @@
 
 #include "FixtureFiles.h"
 #include "GroupScannerNames.h"
+#include "HandEditedList.h"
 #include "ReadBackModel.h"
 #include "TempWorkDir.h"
 
@@ -22,23 +23,7 @@ std::string MakeList(std::mt19937& random, int melodies, double oddRate) {
         "1234567890",  "\r",         "\t",
         "\x1A",        "12a",        "999999999",
         "-2147483648", "\r\n\r\n"};
-    std::uniform_real_distribution<double> chance(0, 1);
-    std::uniform_int_distribution<int> note(1, 100), pick(0, static_cast<int>(odd.size()) - 1);
-    std::string bytes;
-    for (int k = 0; k < melodies; ++k) {
-        bytes += "\r\n";
-        for (int p = 0; p < MelodyLength; ++p) {
-            if (chance(random) < oddRate) {
-                bytes += ' ' + odd[pick(random)];
-                continue;
-            }
-            std::string digits = std::to_string(note(random));
-            bytes += std::string(digits.size() >= 3 ? 1 : 3 - digits.size(), ' ') + digits;
-        }
-    }
-    if (chance(random) < 0.5)
-        bytes += "\r\n";
-    return bytes;
+    return HandEditedList(random, melodies, oddRate, odd);
 }
 
 // Both scanners of plain groups: the one the processor runs fastest is the
