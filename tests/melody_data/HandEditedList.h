@@ -12,8 +12,7 @@
 inline std::string HandEditedList(std::mt19937& random, int melodies, double oddRate,
                                   const std::vector<std::string>& oddities) {
     std::uniform_real_distribution<double> chance(0, 1);
-    std::uniform_int_distribution<int> note(1, 100),
-        pick(0, static_cast<int>(oddities.size()) - 1);
+    std::uniform_int_distribution<int> note(1, 100), pick(0, static_cast<int>(oddities.size()) - 1);
     std::string bytes;
     for (int k = 0; k < melodies; ++k) {
         bytes += "\r\n";
