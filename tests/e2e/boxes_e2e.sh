@@ -46,70 +46,17 @@ fail() {
   exit 1
 }
 
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/x_session.sh"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display
 # Playing a source melody opens the sound device, whose audio back ends keep
 # allocations in modules unloaded before a leak check could name them; a
 # sanitizer build is not to count those as the program's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-case $wm in
-openbox) HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-icewm) HOME="$work" icewm >"$work/wm.log" 2>&1 & ;;
-*) fail "unknown window manager" ;;
-esac
-wm_pid=$!
-# A loaded machine can take a while to start the window manager.
-wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  fail "$wm did not start: $(kill -0 "$wm_pid" 2>/dev/null && echo running || echo exited); $(tail -n 5 "$work/wm.log" 2>/dev/null)"
+start_window_manager "$wm"
 
 MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes
-
-visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
-count_windows() { visible_windows "$1" | wc -l; }
-has_windows() { [ "$(count_windows "$1")" -eq "$2" ]; }
-hex() { printf '0x%x' "$1"; }
-is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "# $(hex "$1")\$"; }
-
-# The outer frame of a window as "LEFT TOP WIDTH HEIGHT", and the frame's
-# extents as "LEFT RIGHT TOP BOTTOM".
-extents_of() {
-  xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ' | tr , ' '
-}
-frame_of() {
-  local info left top width height l r t b
-  info=$(xwininfo -id "$1")
-  left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  width=$(awk '/^  Width/ {print $2}' <<<"$info")
-  height=$(awk '/^  Height/ {print $2}' <<<"$info")
-  read -r l r t b <<<"$(extents_of "$1")"
-  echo "$((left - ${l:-0})) $((top - ${t:-0})) $((width + ${l:-0} + ${r:-0})) $((height + ${t:-0} + ${b:-0}))"
-}
-
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
-
-activate() {
-  xdotool windowactivate --sync "$1" 2>/dev/null
-  wait_for 5 is_active "$1" || fail "window $1 did not become active"
-  sleep 0.3
-}
 
 # Replaces the text of a number box of the synthesis window, as a person
 # does: a click into it, everything selected, the new text typed (an empty

@@ -41,70 +41,17 @@ fail() {
   exit 1
 }
 
-# Polls a command until it succeeds, for at most $1 seconds.
-wait_for() {
-  local seconds=$1
-  shift
-  local tries=$((seconds * 10))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/x_session.sh"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display
 # The audio back ends keep allocations in modules unloaded before a leak
 # check could name them; a sanitizer build is not to count those.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  fail "openbox did not start"
+start_window_manager openbox
 
 MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 BESM4_CAPTION='^VarnelMuzBESM4  V\. 1\.0\.0$'
 VIEW_CAPTION='^Нотная лента$'
-
-visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
-count_windows() { visible_windows "$1" | wc -l; }
-has_windows() { [ "$(count_windows "$1")" -eq "$2" ]; }
-framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
-
-# The outer frame of a window as "LEFT TOP WIDTH HEIGHT".
-frame_of() {
-  local info left top width height extents
-  info=$(xwininfo -id "$1")
-  left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  width=$(awk '/^  Width/ {print $2}' <<<"$info")
-  height=$(awk '/^  Height/ {print $2}' <<<"$info")
-  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
-  IFS=, read -r l r t b <<<"${extents:-0,0,0,0}"
-  echo "$((left - l)) $((top - t)) $((width + l + r)) $((height + t + b))"
-}
-
-shoot() {
-  mkdir -p "$shot_dir"
-  # shellcheck disable=SC2046
-  "$shot_tool" $(frame_of "$1") "$shot_dir/$2" || fail "no screenshot $2"
-}
-
-click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
-hex() { printf '0x%x' "$1"; }
-is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "# $(hex "$1")\$"; }
-activate() {
-  xdotool windowactivate --sync "$1" 2>/dev/null
-  wait_for 5 is_active "$1" || fail "window $1 did not become active"
-  sleep 0.3
-}
 
 # Opens the view from window $1 by $2 (ctrl-l or menu) and sets $view.
 open_view() {

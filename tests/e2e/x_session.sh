@@ -1,0 +1,86 @@
+# shellcheck shell=bash
+# What the end-to-end scripts share, sourced by each: a virtual X server and
+# a window manager for the real program, and the ways a person finds, looks
+# at and works its windows. The sourcing script has $work, its private
+# folder, and fail, which reports and exits; its cleanup ends $wm_pid and
+# $xvfb_pid, which these set.
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && return 1
+    sleep 0.1
+  done
+}
+
+# Starts Xvfb on a display number of its own (Xvfb picks a free one and says
+# which) and points the programs started afterwards at it, with a runtime
+# folder of their own.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb # the test suite may run with offscreen set for everything else
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Starts the window manager $1 (openbox or icewm) and waits until it manages
+# the screen; a loaded machine can take a while to start it.
+start_window_manager() {
+  case $1 in
+  openbox) HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+  icewm) HOME="$work" icewm >"$work/wm.log" 2>&1 & ;;
+  *) fail "unknown window manager $1" ;;
+  esac
+  wm_pid=$!
+  wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "$1 did not start: $(kill -0 "$wm_pid" 2>/dev/null && echo running || echo exited); $(tail -n 5 "$work/wm.log" 2>/dev/null)"
+}
+
+visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+count_windows() { visible_windows "$1" | wc -l; }
+has_windows() { [ "$(count_windows "$1")" -eq "$2" ]; }
+framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
+hex() { printf '0x%x' "$1"; }
+is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "# $(hex "$1")\$"; }
+
+# The frame's extents of a window as "LEFT RIGHT TOP BOTTOM", and its outer
+# frame as "LEFT TOP WIDTH HEIGHT".
+extents_of() {
+  xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ' | tr , ' '
+}
+frame_of() {
+  local info left top width height l r t b
+  info=$(xwininfo -id "$1")
+  left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/^  Width/ {print $2}' <<<"$info")
+  height=$(awk '/^  Height/ {print $2}' <<<"$info")
+  read -r l r t b <<<"$(extents_of "$1")"
+  echo "$((left - ${l:-0})) $((top - ${t:-0})) $((width + ${l:-0} + ${r:-0})) $((height + ${t:-0} + ${b:-0}))"
+}
+
+# A picture of window $1, frame and all, as $shot_dir/$2 (with $shot_tool).
+shoot() {
+  mkdir -p "$shot_dir"
+  # shellcheck disable=SC2046
+  "$shot_tool" $(frame_of "$1") "$shot_dir/$2" || fail "no screenshot $2"
+}
+
+# A click at $2,$3 of window $1, with button $4 (the left one unless given).
+click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+
+# Makes a window the active one, as a click on its title would, and gives
+# the program a moment to take it in.
+activate() {
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  wait_for 5 is_active "$1" || fail "window $1 did not become active"
+  sleep 0.3
+}
