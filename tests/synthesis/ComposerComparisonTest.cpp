@@ -9,6 +9,7 @@
 #include "Composer.h"
 #include "LiteralComposer.h"
 #include "RandomCases.h"
+#include "StateDifferences.h"
 
 namespace {
 
@@ -22,27 +23,6 @@ constexpr int Scale = 10; // the literal composer is about 9 times slower under 
 #else
 constexpr int Scale = 1;
 #endif
-
-std::string Differences(const MelodyState& fast, const MelodyState& slow) {
-    std::string out;
-    auto note = [&](const std::string& what, long long a, long long b) {
-        if (a != b && out.size() < 600)
-            out += what + ": " + std::to_string(a) + " (literal " + std::to_string(b) + ")\n";
-    };
-    for (int p = 1; p <= MelodyLength; ++p)
-        note("MelodNew[" + std::to_string(p) + "]", fast.MelodNew[p], slow.MelodNew[p]);
-    const ComposerState& f = fast.Composer;
-    const ComposerState& s = slow.Composer;
-    for (int v = 1; v <= VoteValueCount; ++v) {
-        note("Stat[" + std::to_string(v) + "]", f.Stat[v], s.Stat[v]);
-        note("StatMax[" + std::to_string(v) + "]", f.StatMax[v], s.StatMax[v]);
-    }
-    note("StepCounter1", f.StepCounter1, s.StepCounter1);
-    note("StepCounter2", f.StepCounter2, s.StepCounter2);
-    note("ChosenValue", f.ChosenValue, s.ChosenValue);
-    note("WinningScore", f.WinningScore, s.WinningScore);
-    return out;
-}
 
 struct Suite {
     const char* name;
@@ -79,7 +59,7 @@ void Compare(const Suite& suite, std::uint64_t seed) {
 
             ComposeMelodNew(fast);
             literal::ComposeMelodNew(slow);
-            const std::string diff = Differences(fast, slow);
+            const std::string diff = ComposedStateDifferences(fast, slow, "literal");
             ASSERT_TRUE(diff.empty()) << suite.name << ", seed " << seed << ", case " << n
                                       << ", composition " << k << ":\n"
                                       << diff;

@@ -13,31 +13,9 @@
 #include "CompositionReport.h"
 #include "LiteralComposer.h"
 #include "RandomCases.h"
+#include "StateDifferences.h"
 
 namespace {
-
-// Where the observed composition and the plain one part, or "".
-std::string StateDifferences(const MelodyState& observed, const MelodyState& plain) {
-    std::string out;
-    auto note = [&](const std::string& what, long long a, long long b) {
-        if (a != b && out.size() < 600)
-            out +=
-                what + ": " + std::to_string(a) + " (without observer " + std::to_string(b) + ")\n";
-    };
-    for (int p = 1; p <= MelodyLength; ++p)
-        note("MelodNew[" + std::to_string(p) + "]", observed.MelodNew[p], plain.MelodNew[p]);
-    const ComposerState& o = observed.Composer;
-    const ComposerState& q = plain.Composer;
-    for (int v = 1; v <= VoteValueCount; ++v) {
-        note("Stat[" + std::to_string(v) + "]", o.Stat[v], q.Stat[v]);
-        note("StatMax[" + std::to_string(v) + "]", o.StatMax[v], q.StatMax[v]);
-    }
-    note("StepCounter1", o.StepCounter1, q.StepCounter1);
-    note("StepCounter2", o.StepCounter2, q.StepCounter2);
-    note("ChosenValue", o.ChosenValue, q.ChosenValue);
-    note("WinningScore", o.WinningScore, q.WinningScore);
-    return out;
-}
 
 // Where the report and the literal composer's notes part, or "".
 std::string ReportDifferences(const CompositionReport& report, const TMelod& literalMelody,
@@ -114,7 +92,8 @@ TEST_P(ReportAgainstLiteral, RecordsWhatTheLiteralComposerWritesDown) {
 
             const std::string where = std::string(suite.name) + ", case " + std::to_string(n) +
                                       ", composition " + std::to_string(k) + ":\n";
-            const std::string changed = StateDifferences(observed, plain);
+            const std::string changed =
+                ComposedStateDifferences(observed, plain, "without observer");
             ASSERT_TRUE(changed.empty()) << where << changed;
             const CompositionReport report = recorder.Report();
             const std::string diff = ReportDifferences(report, slow.MelodNew, written);
