@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "FixtureFiles.h"
+#include "FixtureMelodyFiles.h"
 #include "MelodyText.h"
 #include "MessageBoxes.h"
 #include "MuzTypeUnit.h"
@@ -33,40 +34,13 @@ inline int SourceNote(int m, int p) {
     return 1 + (7 * m + 5 * p + (p * p) % 11) % 30;
 }
 
-// The two melodies of the list file.
-inline const TMelod ListMelody1 = MelodyOf([](int) { return 5; });
-inline const TMelod ListMelody2 = MelodyOf([](int p) { return 13 + p % 12; });
-
-// Composition order 1 is 1..64, order 2 is 1 followed by 64..2.
-inline std::array<std::int32_t, MelodyLength + 1> Order(int number) {
-    std::array<std::int32_t, MelodyLength + 1> order{};
-    for (int s = 1; s <= MelodyLength; ++s)
-        order[s] = number == 1 ? s : (s == 1 ? 1 : MelodyLength + 2 - s);
-    return order;
-}
-
-inline std::string OrderLine(int number) {
-    std::string line;
-    for (int s = 1; s <= MelodyLength; ++s)
-        line += (s > 1 ? " " : "") + std::to_string(Order(number)[s]);
-    return line + "\r\n";
-}
-
 // The program's three files in a fresh working directory, the started melody
 // state, a recorder as the tone output, and the message boxes answered at
 // once and written down. owner stands for the main window.
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string input;
-        for (int m = 1; m <= InputMelodyCount; ++m) {
-            for (int p = 1; p <= MelodyLength; ++p)
-                input += " " + std::to_string(SourceNote(m, p));
-            input += "\r\n";
-        }
-        WriteBytes(InputFileName, input);
-        WriteBytes(PosledFileName, OrderLine(1) + OrderLine(2));
-        WriteBytes(OutputFileName, ListRecord(ListMelody1) + ListRecord(ListMelody2));
+        WriteMelodyFiles(SourceNote);
         StartUp(state);
 
         MessageBoxHooks hooks;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FixtureFiles.h"
+#include "FixtureMelodyFiles.h"
 #include "MelodyFiles.h"
 #include "MelodyText.h"
 #include "MuzTypeUnit.h"
@@ -18,18 +19,6 @@
 // melody sounds a different tone sequence.
 inline TMelod SourceMelody(int m) {
     return MelodyOf([m](int p) { return 1 + (7 * m + 5 * p + (p * p) % 11) % 40; });
-}
-
-// The two melodies of the list file.
-inline const TMelod ListMelody1 = MelodyOf([](int) { return 5; });
-inline const TMelod ListMelody2 = MelodyOf([](int p) { return 13 + p % 12; });
-
-// Composition order 1 is 1..64, order 2 is 1 followed by 64..2.
-inline std::array<std::int32_t, MelodyLength + 1> Order(int number) {
-    std::array<std::int32_t, MelodyLength + 1> order{};
-    for (int s = 1; s <= MelodyLength; ++s)
-        order[s] = number == 1 ? s : (s == 1 ? 1 : MelodyLength + 2 - s);
-    return order;
 }
 
 // The tone requests of a 64-note melody of playable notes at 400 ms each.
@@ -45,21 +34,7 @@ inline std::vector<ToneRecorder::Request> TonesOf(const MelodyState& state, cons
 class StepsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string input;
-        for (int m = 1; m <= InputMelodyCount; ++m) {
-            for (int p = 1; p <= MelodyLength; ++p)
-                input += " " + std::to_string(SourceMelody(m)[p]);
-            input += "\r\n";
-        }
-        WriteBytes(InputFileName, input);
-        std::string orders;
-        for (int number : {1, 2}) {
-            for (int s = 1; s <= MelodyLength; ++s)
-                orders += (s > 1 ? " " : "") + std::to_string(Order(number)[s]);
-            orders += "\r\n";
-        }
-        WriteBytes(PosledFileName, orders);
-        WriteBytes(OutputFileName, ListRecord(ListMelody1) + ListRecord(ListMelody2));
+        WriteMelodyFiles([](int m, int p) { return SourceMelody(m)[p]; });
         StartUp(state);
     }
 
