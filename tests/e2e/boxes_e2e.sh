@@ -19,13 +19,8 @@ set -uo pipefail
 wm=$1 cause=$2
 program=$(realpath "$3") sample_dir=$(realpath "$4") varnel=$(realpath "$5")
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed"
-  exit 77
-fi
-for tool in "$wm" xdotool xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+source "$(dirname "$0")/x_session.sh"
+require_x_tools "$wm"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-boxes-XXXXXX")
 xvfb_pid="" wm_pid="" app_pid="" immutable=""
@@ -45,8 +40,6 @@ fail() {
   [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
   exit 1
 }
-
-source "$(dirname "$0")/x_session.sh"
 
 start_display
 # Playing a source melody opens the sound device, whose audio back ends keep

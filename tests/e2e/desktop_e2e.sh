@@ -18,13 +18,8 @@ shot_dir=$(realpath -m "$5")
 varnel=""
 [ $# -eq 6 ] && varnel=$(realpath "$6")
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed"
-  exit 77
-fi
-for tool in openbox xdotool xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+source "$(dirname "$0")/x_session.sh"
+require_x_tools openbox
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-e2e-XXXXXX")
 xvfb_pid="" wm_pid="" app_pid="" other_pid=""
@@ -41,8 +36,6 @@ fail() {
   [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
   exit 1
 }
-
-source "$(dirname "$0")/x_session.sh"
 
 start_display
 start_window_manager openbox

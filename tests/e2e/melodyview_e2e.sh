@@ -17,13 +17,8 @@ set -uo pipefail
 program=$(realpath "$1") shot_tool=$(realpath "$2") sample_dir=$(realpath "$3")
 shot_dir=$(realpath -m "$4") varnel=$(realpath "$5")
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed"
-  exit 77
-fi
-for tool in openbox xdotool xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+source "$(dirname "$0")/x_session.sh"
+require_x_tools openbox
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-view-e2e-XXXXXX")
 xvfb_pid="" wm_pid="" app_pid=""
@@ -40,8 +35,6 @@ fail() {
   [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
   exit 1
 }
-
-source "$(dirname "$0")/x_session.sh"
 
 start_display
 # The audio back ends keep allocations in modules unloaded before a leak

@@ -1,9 +1,22 @@
 # shellcheck shell=bash
 # What the end-to-end scripts share, sourced by each: a virtual X server and
 # a window manager for the real program, and the ways a person finds, looks
-# at and works its windows. The sourcing script has $work, its private
-# folder, and fail, which reports and exits; its cleanup ends $wm_pid and
-# $xvfb_pid, which these set.
+# at and works its windows. Before they are used the sourcing script makes
+# $work, its private folder, and defines fail, which reports and exits; its
+# cleanup ends $wm_pid and $xvfb_pid, which these set.
+
+# Exits 77 (skipped) where this machine has no Xvfb, and fails where it
+# lacks the window manager or the tools given, or the X tools used here.
+require_x_tools() {
+  if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed"
+    exit 77
+  fi
+  local tool
+  for tool in "$@" xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+  done
+}
 
 # Polls a command until it succeeds, for at most $1 seconds.
 wait_for() {
