@@ -274,14 +274,6 @@ TEST_F(VarnelExplain, AppendsAfterItsOutputAsComposeDoes) {
     }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST_F(VarnelExplain, TableForPeopleInRussian) {
     const std::string melody = RunVarnel("compose --minstat 3").out;
     const Json json = Json::parse(RunVarnel("explain --json --minstat 3").out);

@@ -21,14 +21,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // Source melody 1 is all 13; melody 2 the table, then two empty notes and two
 // outside it; the list holds one melody of single digits.
 MelodyFileBytes PlayFiles() {

@@ -110,12 +110,7 @@ compose_and_append() {
   sleep 0.3
 }
 
-mkdir -p "$work/run"
-for file in Muz72IN.TXT Posledovatel.TXT; do
-  [ -f "$sample_dir/$file" ] || fail "no sample file $sample_dir/$file"
-  cp "$sample_dir/$file" "$work/run/"
-done
-: >"$work/run/Muz72Out.TXT"
+make_working_folder
 
 case $scenario in
 windows)

@@ -70,12 +70,7 @@ expect_owned() {
     fail "the view has a taskbar entry: $(xprop -id "$view" _NET_WM_STATE)"
 }
 
-mkdir -p "$work/run"
-for file in Muz72IN.TXT Posledovatel.TXT; do
-  [ -f "$sample_dir/$file" ] || fail "no sample file $sample_dir/$file"
-  cp "$sample_dir/$file" "$work/run/"
-done
-: >"$work/run/Muz72Out.TXT"
+make_working_folder
 
 (cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
 app_pid=$!

@@ -30,6 +30,18 @@ wait_for() {
   done
 }
 
+# The program's working folder, $work/run: the sample melody files of
+# $sample_dir and an empty list.
+make_working_folder() {
+  mkdir -p "$work/run"
+  local file
+  for file in Muz72IN.TXT Posledovatel.TXT; do
+    [ -f "$sample_dir/$file" ] || fail "no sample file $sample_dir/$file"
+    cp "$sample_dir/$file" "$work/run/"
+  done
+  : >"$work/run/Muz72Out.TXT"
+}
+
 # Starts Xvfb on a display number of its own (Xvfb picks a free one and says
 # which) and points the programs started afterwards at it, with a runtime
 # folder of their own.

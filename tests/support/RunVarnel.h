@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 // What a run of varnel came to.
 struct VarnelResult {
@@ -8,6 +10,15 @@ struct VarnelResult {
     std::string out;
     std::string err;
 };
+
+// The lines of varnel's output, without their line breaks.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 // How varnel is run; every part may be left out.
 struct VarnelRun {
