@@ -38,9 +38,10 @@ done
 
 # A locale is listed by locale -a as, say, "en_US.utf8".
 missing_locales() {
-  local l
+  local l present
+  present=$(locale -a 2>/dev/null)
   for l in "${locales[@]}"; do
-    locale -a 2>/dev/null | grep -qix "${l%%.*}.utf-\?8" || echo "$l"
+    grep -qix "${l%%.*}.utf-\?8" <<<"$present" || echo "$l"
   done
 }
 

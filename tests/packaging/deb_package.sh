@@ -53,7 +53,11 @@ for package in libportaudio2 libasound2 libsndfile1 libcairo2 libc6 libstdc++6 \
 done
 [ "$(field Recommends)" = "libjack-jackd2-0 | libjack0" ] ||
   fail "Recommends is '$(field Recommends)'"
-dpkg-deb -I "$deb" | grep -q '^ Description: .*BESM-4' || fail "the description does not name BESM-4"
+# Each tool's whole output is taken before grep looks at it: under pipefail a
+# grep -q that stops at the first match would let the writer die of SIGPIPE
+# and fail the check at random.
+info=$(dpkg-deb -I "$deb")
+grep -q '^ Description: .*BESM-4' <<<"$info" || fail "the description does not name BESM-4"
 
 # The files, each in its place.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
@@ -92,7 +96,8 @@ entry=$(desktop-file-validate "$root/usr/share/applications/varnelkompozitor.des
 for page in varnel varnelkompozitor; do
   file=$root/usr/share/man/man1/$page.1.gz
   [ "$(od -An -tx1 -N2 "$file" | tr -d ' ')" = 1f8b ] || fail "$file is not gzip"
-  MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q '^NAME$' || fail "man -l $file shows no NAME"
+  shown=$(MANWIDTH=80 man -l "$file" 2>/dev/null)
+  grep -q '^NAME$' <<<"$shown" || fail "man -l $file shows no NAME"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./md5sums >"$work/md5sums"
 (cd "$root" && md5sum --quiet -c "$work/md5sums") || fail "md5sums do not match the files"
@@ -100,7 +105,8 @@ got=$("$root/usr/bin/varnel" --version 2>&1)
 [ "$got" = "varnel $version" ] || fail "varnel --version says '$got'"
 # The build may carry debugging information; the package does not.
 for program in varnel varnelkompozitor; do
-  if readelf -S "$root/usr/bin/$program" | grep -q '\.debug_info'; then
+  sections=$(readelf -S "$root/usr/bin/$program")
+  if grep -q '\.debug_info' <<<"$sections"; then
     fail "$program is not stripped"
   fi
 done
