@@ -13,7 +13,7 @@ require_x_tools() {
     exit 77
   fi
   local tool
-  for tool in "$@" xdotool xprop xwininfo; do
+  for tool in "$@" xdotool xprop xwininfo flock; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
   done
 }
@@ -44,29 +44,61 @@ make_working_folder() {
 
 # Starts Xvfb on a display number of its own (Xvfb picks a free one and says
 # which) and points the programs started afterwards at it, with a runtime
-# folder of their own.
+# folder of their own. Xvfb servers that look for a free number at the same
+# time get in each other's way: now and then the first client of one that
+# had said it was ready could not connect (6 window-manager starts in 1320,
+# 24 at a time). So the scripts running side by side take turns, through a
+# lock held from Xvfb's start until it says which display it has (then 1 in
+# 2880).
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  exec 4>>"${TMPDIR:-/tmp}/varnel-e2e-display.lock"
+  flock -w 60 4 || fail "another end-to-end run kept the display lock for a minute"
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" 4>&- &
   xvfb_pid=$!
-  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
+  exec 4>&-
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb # the test suite may run with offscreen set for everything else
   export XDG_RUNTIME_DIR="$work/runtime"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }
 
+stop_display() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+}
+
+manages_screen() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+window_manager_started_or_gone() { manages_screen || ! kill -0 "$wm_pid" 2>/dev/null; }
+
 # Starts the window manager $1 (openbox or icewm) and waits until it manages
-# the screen; a loaded machine can take a while to start it.
+# the screen; a loaded machine can take a while to start it. For the rare
+# start that still finds its display unreachable (the display takes clients
+# a moment later), a window manager that exits before it manages the screen
+# is started again on a new display, three tries in all. One that runs and
+# does not manage the screen within 30 s fails.
 start_window_manager() {
-  case $1 in
-  openbox) HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-  icewm) HOME="$work" icewm >"$work/wm.log" 2>&1 & ;;
-  *) fail "unknown window manager $1" ;;
-  esac
-  wm_pid=$!
-  wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "$1 did not start: $(kill -0 "$wm_pid" 2>/dev/null && echo running || echo exited); $(tail -n 5 "$work/wm.log" 2>/dev/null)"
+  local attempt
+  for attempt in 1 2 3; do
+    if [ "$attempt" -gt 1 ]; then
+      echo "note: $1 exited on display $DISPLAY at its start ($(tail -n 1 "$work/wm.log")); a new display"
+      stop_display
+      start_display
+    fi
+    case $1 in
+    openbox) HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+    icewm) HOME="$work" icewm >"$work/wm.log" 2>&1 & ;;
+    *) fail "unknown window manager $1" ;;
+    esac
+    wm_pid=$!
+    wait_for 30 window_manager_started_or_gone
+    manages_screen && return 0
+    kill -0 "$wm_pid" 2>/dev/null && break
+    wait "$wm_pid" 2>/dev/null
+  done
+  fail "$1 did not start: $(kill -0 "$wm_pid" 2>/dev/null && echo running || echo exited); $(tail -n 5 "$work/wm.log" 2>/dev/null)"
 }
 
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
