@@ -1,4 +1,4 @@
-#include "ProgramStart.h"
+#include "app/ProgramStart.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -6,10 +6,10 @@
 #include <exception>
 #include <iostream>
 
-#include "ApplicationTitle.h"
-#include "Fonts.h"
-#include "MuzUnit1.h"
-#include "RuntimeError.h"
+#include "melody_data/RuntimeError.h"
+#include "ui/MainWindow.h"
+#include "ui/toolkit/ApplicationTitle.h"
+#include "ui/toolkit/Fonts.h"
 
 std::unique_ptr<QMessageBox> MakeStartUpErrorBox() {
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, "Error",

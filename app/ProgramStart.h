@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 class QMessageBox;
 

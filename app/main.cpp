@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "ProgramStart.h"
+#include "app/ProgramStart.h"
 
 int main(int argc, char** argv) {
     // The application object comes first, as the windows and the start-up

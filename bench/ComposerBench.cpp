@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "Composer.h"
-#include "CompositionReport.h"
-#include "CountingAllocator.h"
-#include "EInOutError.h"
-#include "LiteralComposer.h"
-#include "MelodyFiles.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/MelodyFiles.h"
+#include "synthesis/Composer.h"
+#include "tests/synthesis/CountingAllocator.h"
+#include "tests/synthesis/LiteralComposer.h"
+#include "workbench/CompositionReport.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "ListMelodySteps.h"
-#include "MelodyFiles.h"
-#include "RatioReporter.h"
+#include "bench/RatioReporter.h"
+#include "melody_data/MelodyFiles.h"
+#include "workbench/ListMelodySteps.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "Players.h"
-#include "SampleSink.h"
-#include "ToneSynthesizer.h"
-#include "WavWriter.h"
+#include "sound/Players.h"
+#include "sound/SampleSink.h"
+#include "sound/ToneSynthesizer.h"
+#include "sound/WavWriter.h"
 
 namespace {
 

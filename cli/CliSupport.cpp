@@ -1,9 +1,9 @@
-#include "CliSupport.h"
+#include "cli/CliSupport.h"
 
-#include "EInOutError.h"
-#include "IntegerText.h"
-#include "NewMelodySteps.h"
-#include "RuntimeError.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/IntegerText.h"
+#include "melody_data/RuntimeError.h"
+#include "workbench/NewMelodySteps.h"
 
 void StartUpOrReport(MelodyState& state) {
     try {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "CompositionObserver.h"
-#include "Messages.h"
-#include "MuzTypeUnit.h"
+#include "cli/Messages.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "synthesis/CompositionObserver.h"
 
 // Exit codes of varnel; a failed start-up ends with the program's runtime
 // error, StartUpRuntimeError (217).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CliSupport.h"
+#include "cli/CliSupport.h"
 
 // One function per varnel command; args holds the words after the command's
 // name. Each returns the exit code or throws (UsageError, EConvertError,

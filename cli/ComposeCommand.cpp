@@ -1,6 +1,6 @@
 // "varnel compose": compose a new melody, print it, and append it when asked.
-#include "Commands.h"
-#include "NewMelodySteps.h"
+#include "cli/Commands.h"
+#include "workbench/NewMelodySteps.h"
 
 int RunCompose(const Args& args) {
     const ComposeOptions options = ParseComposeOptions(args, 0, ComposeUsage);

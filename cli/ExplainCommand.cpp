@@ -3,11 +3,11 @@
 // people.
 #include <string>
 
-#include "Commands.h"
-#include "CompositionReport.h"
-#include "IntegerText.h"
-#include "Language.h"
-#include "NewMelodySteps.h"
+#include "cli/Commands.h"
+#include "melody_data/IntegerText.h"
+#include "texts/Language.h"
+#include "workbench/CompositionReport.h"
+#include "workbench/NewMelodySteps.h"
 
 namespace {
 

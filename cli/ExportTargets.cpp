@@ -1,11 +1,11 @@
-#include "ExportTargets.h"
+#include "cli/ExportTargets.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "ExportFile.h"
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "sound/ExportFile.h"
 
 namespace {
 

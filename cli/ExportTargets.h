@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CliSupport.h"
+#include "cli/CliSupport.h"
 
 // An export that would destroy a melody file or the other export; the text
 // is the one-line report. varnel exits with the file-error code.

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "cli/Messages.h"
 
 #include <stdio_ext.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "ErrorText.h"
+#include "melody_data/ErrorText.h"
 
 std::string EscapeControlBytes(std::string_view text) {
     static const char* const HexDigits = "0123456789abcdef";

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "EInOutError.h"
+#include "melody_data/EInOutError.h"
 
 // Everything varnel says goes through here: messages to stderr, one line
 // each, and the output of the commands on stdout.

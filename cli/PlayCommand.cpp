@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "ExportTargets.h"
-#include "MidiWriter.h"
-#include "PlayTargets.h"
-#include "PlaybackStop.h"
-#include "SoundDevice.h"
-#include "ToneRecorder.h"
-#include "WavWriter.h"
+#include "cli/Commands.h"
+#include "cli/ExportTargets.h"
+#include "cli/PlayTargets.h"
+#include "sound/MidiWriter.h"
+#include "sound/PlaybackStop.h"
+#include "sound/SoundDevice.h"
+#include "sound/ToneRecorder.h"
+#include "sound/WavWriter.h"
 
 namespace {
 

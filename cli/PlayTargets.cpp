@@ -1,10 +1,10 @@
-#include "PlayTargets.h"
+#include "cli/PlayTargets.h"
 
-#include "IntegerText.h"
-#include "ListMelodySteps.h"
-#include "NewMelodySteps.h"
-#include "Players.h"
-#include "SourceMelodySteps.h"
+#include "melody_data/IntegerText.h"
+#include "sound/Players.h"
+#include "workbench/ListMelodySteps.h"
+#include "workbench/NewMelodySteps.h"
+#include "workbench/SourceMelodySteps.h"
 
 Target ParseTarget(const Args& args, const std::string& usage) {
     if (args.empty())
@@ -63,18 +63,18 @@ void PlayTarget(MelodyState& state, const Target& target, ToneOutput& output) {
     }
 }
 
-std::vector<ShownMelody> ShowTarget(const MelodyState& state, const Target& target) {
+std::vector<TimedMelody> ShowTarget(const MelodyState& state, const Target& target) {
     switch (target.kind) {
     case TargetKind::Source:
-        return {ShowSourceMelody(state)};
+        return {TimedSourceMelody(state)};
     case TargetKind::List:
-        return {ShowListMelody(state)};
+        return {TimedListMelody(state)};
     case TargetKind::New:
-        return {ShowNewMelody(state)};
+        return {TimedNewMelody(state)};
     case TargetKind::BESM4:
         break;
     }
-    return ShowBESM4Sequence(state);
+    return TimedBESM4Sequence(state);
 }
 
 ExportLabels LabelsOf(const MelodyState& state, const Target& target) {
@@ -82,7 +82,7 @@ ExportLabels LabelsOf(const MelodyState& state, const Target& target) {
     if (target.kind == TargetKind::BESM4) {
         labels.title = BESM4SequenceTitle();
     } else {
-        const ShownMelody shown = ShowTarget(state, target).front();
+        const TimedMelody shown = ShowTarget(state, target).front();
         labels.title = shown.title;
         labels.comment = shown.settings;
     }

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "CliSupport.h"
-#include "ExportLabels.h"
-#include "ShownMelody.h"
-#include "ToneOutput.h"
+#include "cli/CliSupport.h"
+#include "pianoroll/TimedMelody.h"
+#include "sound/ExportLabels.h"
+#include "sound/ToneOutput.h"
 
 // The targets of "tones", "play" and "show": what they name, how their words
 // are checked, and what each needs before it plays or is drawn.
@@ -35,7 +35,7 @@ void PlayTarget(MelodyState& state, const Target& target, ToneOutput& output);
 
 // The prepared target as its pictures show it: one melody, or the four of
 // the BESM-4 sequence.
-std::vector<ShownMelody> ShowTarget(const MelodyState& state, const Target& target);
+std::vector<TimedMelody> ShowTarget(const MelodyState& state, const Target& target);
 
 // What an export of the prepared target says about itself: the title of its
 // picture, a new melody's settings, and this program with its version.

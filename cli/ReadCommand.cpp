@@ -1,6 +1,6 @@
-#include "Commands.h"
-#include "IntegerText.h"
-#include "ListMelodySteps.h"
+#include "cli/Commands.h"
+#include "melody_data/IntegerText.h"
+#include "workbench/ListMelodySteps.h"
 
 int RunRead(const Args& args) {
     if (args.size() != 1)

@@ -1,4 +1,4 @@
-#include "RollPicture.h"
+#include "cli/RollPicture.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include <cairo.h>
 
-#include "RollPalette.h"
-#include "SharedLibrary.h"
+#include "pianoroll/RollPalette.h"
+#include "sound/SharedLibrary.h"
 
 namespace {
 

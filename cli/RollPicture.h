@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExportFile.h"
-#include "RollLayout.h"
+#include "pianoroll/RollLayout.h"
+#include "sound/ExportFile.h"
 
 // Draws the picture with cairo and writes it to file as a PNG of its size in
 // whole pixels, on an opaque white ground. Drawing and writing failures throw

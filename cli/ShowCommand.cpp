@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "Commands.h"
-#include "ExportFile.h"
-#include "ExportTargets.h"
-#include "PlayTargets.h"
-#include "RollLayout.h"
-#include "RollPicture.h"
-#include "RollSvg.h"
+#include "cli/Commands.h"
+#include "cli/ExportTargets.h"
+#include "cli/PlayTargets.h"
+#include "cli/RollPicture.h"
+#include "pianoroll/RollLayout.h"
+#include "pianoroll/RollSvg.h"
+#include "sound/ExportFile.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int RunShow(const Args& args) {
 
     MelodyState state;
     PrepareTarget(state, target);
-    const std::vector<ShownMelody> melodies = ShowTarget(state, target);
+    const std::vector<TimedMelody> melodies = ShowTarget(state, target);
     // Both files are made before either is written, so that a bad path fails
     // with nothing written, as with play's exports.
     std::unique_ptr<ExportFile> svg;

@@ -4,12 +4,12 @@
 #include <new>
 #include <string>
 
-#include "Commands.h"
-#include "EInOutError.h"
-#include "ErrorText.h"
-#include "ExportTargets.h"
-#include "IntegerText.h"
-#include "RuntimeError.h"
+#include "cli/Commands.h"
+#include "cli/ExportTargets.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/ErrorText.h"
+#include "melody_data/IntegerText.h"
+#include "melody_data/RuntimeError.h"
 
 namespace {
 

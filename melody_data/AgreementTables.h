@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "MelodySizes.h"
+#include "melody_data/MelodySizes.h"
 
 // The composer's working tables: which source melodies agree with the
 // contexts of each anchor entry of the composition order. The composer

@@ -1,4 +1,4 @@
-#include "BESM4Melodies.h"
+#include "melody_data/BESM4Melodies.h"
 
 // Four melodies of our own in the manner of the BESM-4 tunes of 1972: short
 // tonal phrases, mostly stepwise with the odd leap, each phrase closing on a

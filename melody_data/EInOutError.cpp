@@ -1,4 +1,4 @@
-#include "EInOutError.h"
+#include "melody_data/EInOutError.h"
 
 #include <sys/stat.h>
 

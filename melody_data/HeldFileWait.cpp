@@ -1,4 +1,4 @@
-#include "HeldFileWait.h"
+#include "melody_data/HeldFileWait.h"
 
 #include <sys/file.h>
 

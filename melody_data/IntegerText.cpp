@@ -1,4 +1,4 @@
-#include "IntegerText.h"
+#include "melody_data/IntegerText.h"
 
 namespace {
 

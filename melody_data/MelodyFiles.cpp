@@ -1,9 +1,9 @@
-#include "MelodyFiles.h"
+#include "melody_data/MelodyFiles.h"
 
 #include <cstdint>
 
-#include "IntegerText.h"
-#include "UserMessages.h"
+#include "melody_data/IntegerText.h"
+#include "melody_data/UserMessages.h"
 
 void ReadPosled(MelodyState& state) {
     TextFile& file = state.FilePosled;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // Shows a message to the user and returns once it has been acknowledged: a
 // modal box in the windows, a line on stderr for the command line.

@@ -1,6 +1,6 @@
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
-#include "BESM4Melodies.h"
+#include "melody_data/BESM4Melodies.h"
 
 MelodyState::MelodyState() {
     for (int m = 1; m <= BESM4MelodyCount; ++m) {

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "AgreementTables.h"
-#include "MelodySizes.h"
-#include "TextFile.h"
+#include "melody_data/AgreementTables.h"
+#include "melody_data/MelodySizes.h"
+#include "melody_data/TextFile.h"
 
 // The melody state that every window and routine of the program shares.
 // Whoever runs the program owns one instance for the whole run (the desktop

@@ -1,11 +1,11 @@
-#include "RuntimeError.h"
+#include "melody_data/RuntimeError.h"
 
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 std::string RuntimeErrorReport() {
     // The address of the start-up load, as an offset into the program file so

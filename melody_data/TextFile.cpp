@@ -1,4 +1,4 @@
-#include "TextFile.h"
+#include "melody_data/TextFile.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -13,10 +13,10 @@
 #include <new>
 #include <thread>
 
-#include "EInOutError.h"
-#include "HeldFileWait.h"
-#include "IntegerText.h"
-#include "ListStretches.h"
+#include "list_scan/ListStretches.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/HeldFileWait.h"
+#include "melody_data/IntegerText.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "PlainGroupScan.h"
-#include "ReadBuffer.h"
+#include "list_scan/PlainGroupScan.h"
+#include "list_scan/ReadBuffer.h"
 
 // A text-file handle with the operations the melody files need: bind a name,
 // open for reading, open an existing file for appending, read an integer, test

@@ -1,4 +1,4 @@
-#include "RollLayout.h"
+#include "pianoroll/RollLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +25,7 @@ bool IsBlackKey(std::int32_t note) {
 
 } // namespace
 
-RollPicture LayOutRoll(const ShownMelody& melody, double scale) {
+RollPicture LayOutRoll(const TimedMelody& melody, double scale) {
     const double s = scale;
     // The rows run from the highest note sounding down to the lowest; a melody
     // that sounds no note keeps one row, of A4, so that its grid is seen.
@@ -34,7 +34,7 @@ RollPicture LayOutRoll(const ShownMelody& melody, double scale) {
     if (!melody.notes.empty()) {
         const auto [low, high] = std::minmax_element(
             melody.notes.begin(), melody.notes.end(),
-            [](const ShownNote& a, const ShownNote& b) { return a.note < b.note; });
+            [](const TimedNote& a, const TimedNote& b) { return a.note < b.note; });
         lowest = low->note;
         highest = high->note;
     }
@@ -85,7 +85,7 @@ RollPicture LayOutRoll(const ShownMelody& melody, double scale) {
     // its row's edges, so that repeated notes read as separate notes.
     const double pixelsPerMs = M::BeatWidth * s / M::BeatMs;
     for (std::size_t i = 0; i < melody.notes.size(); ++i) {
-        const ShownNote& n = melody.notes[i];
+        const TimedNote& n = melody.notes[i];
         const double x = left + static_cast<double>(n.startMs) * pixelsPerMs;
         const double width =
             std::max(static_cast<double>(n.durationMs) * pixelsPerMs - 1 * s, 0.5 * s);
@@ -107,10 +107,10 @@ RollPicture LayOutRoll(const ShownMelody& melody, double scale) {
     return picture;
 }
 
-RollPicture LayOutRolls(const std::vector<ShownMelody>& melodies, double scale) {
+RollPicture LayOutRolls(const std::vector<TimedMelody>& melodies, double scale) {
     RollPicture picture;
     std::vector<RollPicture> rolls;
-    for (const ShownMelody& melody : melodies) {
+    for (const TimedMelody& melody : melodies) {
         rolls.push_back(LayOutRoll(melody, scale));
         picture.width = std::max(picture.width, rolls.back().width);
         picture.height += rolls.back().height;
@@ -159,14 +159,14 @@ const RollRect* BarOfNote(const RollPicture& picture, int roll, std::size_t note
     return nullptr;
 }
 
-std::optional<std::size_t> NoteSoundingAt(const ShownMelody& melody, std::uint64_t timeMs) {
+std::optional<std::size_t> NoteSoundingAt(const TimedMelody& melody, std::uint64_t timeMs) {
     // The notes are in time order and do not overlap.
     const auto after =
         std::upper_bound(melody.notes.begin(), melody.notes.end(), timeMs,
-                         [](std::uint64_t t, const ShownNote& note) { return t < note.startMs; });
+                         [](std::uint64_t t, const TimedNote& note) { return t < note.startMs; });
     if (after == melody.notes.begin())
         return std::nullopt;
-    const ShownNote& candidate = *(after - 1);
+    const TimedNote& candidate = *(after - 1);
     if (timeMs >= candidate.startMs + candidate.durationMs)
         return std::nullopt;
     return static_cast<std::size_t>(after - 1 - melody.notes.begin());

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "ShownMelody.h"
+#include "pianoroll/TimedMelody.h"
 
 // The piano roll of a melody as plain geometry, in abstract pixels: one bar
 // per sounding note, higher notes further up, time to the right; the note
@@ -68,10 +68,10 @@ struct RollMetrics {
     static constexpr int BeatsToAStrongBeat = 4;
 };
 
-RollPicture LayOutRoll(const ShownMelody& melody, double scale = 1);
+RollPicture LayOutRoll(const TimedMelody& melody, double scale = 1);
 // Several rolls one below the other, each with its title line (the four
 // BESM-4 melodies); the rectangles of notes carry their roll's index.
-RollPicture LayOutRolls(const std::vector<ShownMelody>& melodies, double scale = 1);
+RollPicture LayOutRolls(const std::vector<TimedMelody>& melodies, double scale = 1);
 
 // The note whose bar holds the point, if any.
 const RollRect* NoteAt(const RollPicture& picture, double x, double y);
@@ -79,4 +79,4 @@ const RollRect* NoteAt(const RollPicture& picture, double x, double y);
 const RollRect* BarOfNote(const RollPicture& picture, int roll, std::size_t noteIndex);
 // The note that sounds timeMs after the melody's start, if any: a note
 // sounds from its start up to, not including, its end.
-std::optional<std::size_t> NoteSoundingAt(const ShownMelody& melody, std::uint64_t timeMs);
+std::optional<std::size_t> NoteSoundingAt(const TimedMelody& melody, std::uint64_t timeMs);

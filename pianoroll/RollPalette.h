@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "RollLayout.h"
+#include "pianoroll/RollLayout.h"
 
 // The colours and the font of a piano roll, shared by every painter so that
 // the window, the SVG and the PNG look alike.

@@ -1,9 +1,9 @@
-#include "RollSvg.h"
+#include "pianoroll/RollSvg.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "RollPalette.h"
+#include "pianoroll/RollPalette.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "RollLayout.h"
+#include "pianoroll/RollLayout.h"
 
 // The picture as an SVG document, one element per primitive in painting
 // order. Every element carries its class (background, grid, beat,

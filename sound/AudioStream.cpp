@@ -1,11 +1,11 @@
-#include "AudioStream.h"
+#include "sound/AudioStream.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 #include <portaudio.h>
 
-#include "SharedLibrary.h"
-#include "ToneSynthesizer.h"
+#include "sound/SharedLibrary.h"
+#include "sound/ToneSynthesizer.h"
 
 namespace {
 

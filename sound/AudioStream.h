@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "OutputStream.h"
+#include "sound/OutputStream.h"
 
 // The default output device as a started PortAudio stream of mono float
 // samples at ToneSynthesizer::SampleRateHz. PortAudio is brought up with the

@@ -1,4 +1,4 @@
-#include "ExportFile.h"
+#include "sound/ExportFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

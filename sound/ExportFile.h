@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "EInOutError.h"
+#include "melody_data/EInOutError.h"
 
 // The file an export (WAV, MIDI) is written to.
 //

@@ -1,8 +1,8 @@
-#include "MidiWriter.h"
+#include "sound/MidiWriter.h"
 
 #include <cmath>
 
-#include "ToneSynthesizer.h"
+#include "sound/ToneSynthesizer.h"
 
 namespace {
 

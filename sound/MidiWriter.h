@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ExportFile.h"
-#include "ExportLabels.h"
-#include "MuzTypeUnit.h"
-#include "ToneOutput.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "sound/ExportFile.h"
+#include "sound/ExportLabels.h"
+#include "sound/ToneOutput.h"
 
 // Writes the performance as a standard MIDI file: type 0, one track, a
 // square lead. The players hand over frequencies; the writer finds the note

@@ -1,4 +1,4 @@
-#include "PlaybackPosition.h"
+#include "sound/PlaybackPosition.h"
 
 #include <algorithm>
 

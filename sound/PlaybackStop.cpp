@@ -1,4 +1,4 @@
-#include "PlaybackStop.h"
+#include "sound/PlaybackStop.h"
 
 #include <atomic>
 

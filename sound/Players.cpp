@@ -1,4 +1,4 @@
-#include "Players.h"
+#include "sound/Players.h"
 
 namespace {
 

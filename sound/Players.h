@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MuzTypeUnit.h"
-#include "ToneOutput.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "sound/ToneOutput.h"
 
 constexpr std::int32_t UniformNoteDurationMs = 400;
 constexpr std::int32_t BESM4UnitMs = 400;

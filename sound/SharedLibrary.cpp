@@ -1,4 +1,4 @@
-#include "SharedLibrary.h"
+#include "sound/SharedLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
-#include "SoundDevice.h"
+#include "sound/SoundDevice.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "AudioStream.h"
+#include "sound/AudioStream.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <functional>
 #include <memory>
 
-#include "OutputStream.h"
-#include "PlaybackPosition.h"
-#include "PlaybackStop.h"
-#include "TimedSilence.h"
-#include "ToneOutput.h"
-#include "ToneSynthesizer.h"
-#include "WaitClock.h"
+#include "sound/OutputStream.h"
+#include "sound/PlaybackPosition.h"
+#include "sound/PlaybackStop.h"
+#include "sound/TimedSilence.h"
+#include "sound/ToneOutput.h"
+#include "sound/ToneSynthesizer.h"
+#include "sound/WaitClock.h"
 
 // The computer's sound output. One instance serves one play command: its
 // stream stays open from the first request to the last, so the notes join

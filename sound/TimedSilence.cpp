@@ -1,4 +1,4 @@
-#include "TimedSilence.h"
+#include "sound/TimedSilence.h"
 
 #include <algorithm>
 

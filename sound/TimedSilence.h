@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "PlaybackPosition.h"
-#include "PlaybackStop.h"
-#include "ToneOutput.h"
-#include "WaitClock.h"
+#include "sound/PlaybackPosition.h"
+#include "sound/PlaybackStop.h"
+#include "sound/ToneOutput.h"
+#include "sound/WaitClock.h"
 
 // Plays nothing and waits out every request on a clock, so that a play
 // command without a sound device takes as long as with one.

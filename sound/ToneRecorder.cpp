@@ -1,4 +1,4 @@
-#include "ToneRecorder.h"
+#include "sound/ToneRecorder.h"
 
 void ToneRecorder::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
     requests.push_back({frequencyHz, durationMs, false});

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ToneOutput.h"
+#include "sound/ToneOutput.h"
 
 // Keeps every request instead of sounding it; returns at once.
 class ToneRecorder : public ToneOutput {

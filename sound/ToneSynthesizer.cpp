@@ -1,4 +1,4 @@
-#include "ToneSynthesizer.h"
+#include "sound/ToneSynthesizer.h"
 
 #include <algorithm>
 #include <cmath>

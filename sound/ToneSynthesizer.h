@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PlaybackStop.h"
-#include "SampleSink.h"
-#include "ToneOutput.h"
+#include "sound/PlaybackStop.h"
+#include "sound/SampleSink.h"
+#include "sound/ToneOutput.h"
 
 // Turns tone requests into samples: a square wave like the PC's tone
 // generator, band-limited so that high notes do not alias, at a moderate

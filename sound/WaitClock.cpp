@@ -1,4 +1,4 @@
-#include "WaitClock.h"
+#include "sound/WaitClock.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "WavFile.h"
+#include "sound/WavFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 
 #include <sndfile.h>
 
-#include "SharedLibrary.h"
-#include "ToneSynthesizer.h"
+#include "sound/SharedLibrary.h"
+#include "sound/ToneSynthesizer.h"
 
 namespace {
 

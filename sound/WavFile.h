@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "ExportFile.h"
-#include "ExportLabels.h"
-#include "SampleSink.h"
+#include "sound/ExportFile.h"
+#include "sound/ExportLabels.h"
+#include "sound/SampleSink.h"
 
 struct sf_private_tag; // libsndfile's SNDFILE
 

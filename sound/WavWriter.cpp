@@ -1,4 +1,4 @@
-#include "WavWriter.h"
+#include "sound/WavWriter.h"
 
 WavWriter::WavWriter(const std::string& path, const ExportLabels& labels)
     : WavFile(path, labels), ToneSynthesizer(static_cast<WavFile&>(*this)) {}

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ToneSynthesizer.h"
-#include "WavFile.h"
+#include "sound/ToneSynthesizer.h"
+#include "sound/WavFile.h"
 
 // Writes the performance to a WAV file with the same sound as the device:
 // the synthesizer over a WavFile. The file holds exactly the requested time:

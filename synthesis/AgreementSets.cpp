@@ -1,4 +1,4 @@
-#include "AgreementSets.h"
+#include "synthesis/AgreementSets.h"
 
 #include <algorithm>
 #include <bit>

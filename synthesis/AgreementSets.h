@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // Every source melody (a MelodySet, AgreementTables.h).
 inline constexpr MelodySet AllMelodies = (1u << InputMelodyCount) - 1;

@@ -1,8 +1,8 @@
-#include "Composer.h"
+#include "synthesis/Composer.h"
 
-#include "AgreementSets.h"
-#include "CompositionObserver.h"
-#include "RankSelection.h"
+#include "synthesis/AgreementSets.h"
+#include "synthesis/CompositionObserver.h"
+#include "synthesis/RankSelection.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CompositionObserver.h"
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "synthesis/CompositionObserver.h"
 
 // Composes MelodNew from InputMelod in the order Posled, taking rank NomerMax[s]
 // at step s and falling back to shorter contexts when the winning score is

@@ -1,4 +1,4 @@
-#include "RankSelection.h"
+#include "synthesis/RankSelection.h"
 
 #include <algorithm>
 #include <array>

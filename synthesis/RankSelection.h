@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // The composer's rank selection over StatMax, shared by its three choices.
 //

@@ -1,9 +1,9 @@
-#include "Language.h"
+#include "texts/Language.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
-#include "EnglishPo.h"
+#include "texts/EnglishPo.h"
 
 namespace {
 

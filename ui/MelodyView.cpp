@@ -1,4 +1,4 @@
-#include "MelodyView.h"
+#include "ui/MelodyView.h"
 
 #include <QAction>
 #include <QPointer>
@@ -7,15 +7,15 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "BesideWindow.h"
-#include "DeferredClose.h"
-#include "DesignedForm.h"
-#include "HandlerGuard.h"
-#include "MelodyShown.h"
-#include "MuzUnit3.h"
-#include "OwnedWindow.h"
-#include "RollWidget.h"
-#include "WindowText.h"
+#include "ui/MelodyViewState.h"
+#include "ui/RollWidget.h"
+#include "ui/SynthesisWindow.h"
+#include "ui/WindowText.h"
+#include "ui/toolkit/BesideWindow.h"
+#include "ui/toolkit/DeferredClose.h"
+#include "ui/toolkit/DesignedForm.h"
+#include "ui/toolkit/HandlerGuard.h"
+#include "ui/toolkit/OwnedWindow.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
     CloseOnlyWhenProgramFree(*this);
-    connect(&MelodyShown::Instance(), &MelodyShown::Changed, this, [this] { Follow(); });
+    connect(&MelodyViewState::Instance(), &MelodyViewState::Changed, this, [this] { Follow(); });
     Follow();
 }
 
@@ -96,7 +96,7 @@ QString MelodyView::TitleLine() const {
 }
 
 void MelodyView::Follow() {
-    const MelodyShown& shown = MelodyShown::Instance();
+    const MelodyViewState& shown = MelodyViewState::Instance();
     if (shown.Generation() != drawnGeneration_) {
         drawnGeneration_ = shown.Generation();
         roll_->SetMelody(shown.Melody(), shown.Report());

@@ -1,8 +1,8 @@
-#include "NoteTooltip.h"
+#include "ui/NoteTooltip.h"
 
-#include "Language.h"
+#include "texts/Language.h"
 
-std::string NoteTooltip(const ShownNote& note, const CompositionReport* report) {
+std::string NoteTooltip(const TimedNote& note, const CompositionReport* report) {
     std::string text =
         TrFormat("Позиция %1: нота %2, %3, %4 Гц, %5 мс",
                  {std::to_string(note.position), std::to_string(note.note), NoteName(note.note),

@@ -1,12 +1,12 @@
-#include "RollWidget.h"
+#include "ui/RollWidget.h"
 
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <cmath>
 
-#include "NoteTooltip.h"
-#include "RollPalette.h"
+#include "pianoroll/RollPalette.h"
+#include "ui/NoteTooltip.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ RollWidget::RollWidget(QWidget* parent) : QWidget(parent) {
     SetMelody(melody_, nullptr);
 }
 
-void RollWidget::SetMelody(const ShownMelody& melody, const CompositionReport* report) {
+void RollWidget::SetMelody(const TimedMelody& melody, const CompositionReport* report) {
     melody_ = melody;
     if (report != nullptr)
         report_ = *report;

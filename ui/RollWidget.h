@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "CompositionReport.h"
-#include "RollLayout.h"
-#include "ShownMelody.h"
+#include "pianoroll/RollLayout.h"
+#include "pianoroll/TimedMelody.h"
+#include "workbench/CompositionReport.h"
 
 // The piano roll of one melody, drawn from its layout (RollLayout.h): the
 // widget only paints the primitives in their order, the heard note in a
@@ -15,13 +15,13 @@ class RollWidget : public QWidget {
   public:
     explicit RollWidget(QWidget* parent = nullptr);
 
-    void SetMelody(const ShownMelody& melody, const CompositionReport* report);
+    void SetMelody(const TimedMelody& melody, const CompositionReport* report);
     void SetHeardNote(std::optional<std::size_t> note);
     // Where the visible part begins when the roll is scrolled to the left:
     // the title and the note names stay in sight there, over the roll.
     void SetPinnedLeft(int x);
 
-    const ShownMelody& Melody() const { return melody_; }
+    const TimedMelody& Melody() const { return melody_; }
     const RollPicture& Picture() const { return picture_; }
     std::optional<std::size_t> HeardNote() const { return heardNote_; }
     // The tooltip at a point of the widget; empty off the notes.
@@ -38,7 +38,7 @@ class RollWidget : public QWidget {
   private:
     void Draw(QPainter& painter, const RollPrimitive& primitive, double dx) const;
 
-    ShownMelody melody_;
+    TimedMelody melody_;
     std::optional<CompositionReport> report_;
     RollPicture picture_;
     std::optional<std::size_t> heardNote_;

@@ -1,4 +1,4 @@
-#include "TStringGrid.h"
+#include "ui/TStringGrid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "WindowText.h"
+#include "ui/WindowText.h"
 
-#include "Language.h"
+#include "texts/Language.h"
 
 QString Text(const char* russian) {
     return QString::fromStdString(Tr(russian));

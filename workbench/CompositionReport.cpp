@@ -1,8 +1,8 @@
-#include "CompositionReport.h"
+#include "workbench/CompositionReport.h"
 
-#include "AgreementSets.h"
-#include "IntegerText.h"
-#include "Language.h"
+#include "melody_data/IntegerText.h"
+#include "synthesis/AgreementSets.h"
+#include "texts/Language.h"
 
 void CompositionRecorder::Chose(int step, int order, std::int32_t value,
                                 std::int32_t winningScore) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "CompositionObserver.h"
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "synthesis/CompositionObserver.h"
 
 // Why each note of a composed melody is what it is: every step's choices as
 // the composer made them, the final shift, and how long the new melody moves

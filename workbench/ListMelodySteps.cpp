@@ -1,8 +1,8 @@
-#include "ListMelodySteps.h"
+#include "workbench/ListMelodySteps.h"
 
-#include "Language.h"
-#include "Players.h"
-#include "UserMessages.h"
+#include "melody_data/UserMessages.h"
+#include "sound/Players.h"
+#include "texts/Language.h"
 
 void ReadListMelody(MelodyState& state, std::int32_t number, const ShowMessageFn& showMessage) {
     state.NomerMelOutput = number;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "MelodyFiles.h"
-#include "MuzTypeUnit.h"
-#include "ToneOutput.h"
+#include "melody_data/MelodyFiles.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "sound/ToneOutput.h"
 
 // The section of composed melodies: read one back from the list and play the
 // melody read last.

@@ -1,9 +1,9 @@
-#include "NewMelodySteps.h"
+#include "workbench/NewMelodySteps.h"
 
-#include "Composer.h"
-#include "Language.h"
-#include "Players.h"
-#include "UserMessages.h"
+#include "melody_data/UserMessages.h"
+#include "sound/Players.h"
+#include "synthesis/Composer.h"
+#include "texts/Language.h"
 
 void ApplyOrder(MelodyState& state, std::int32_t number) {
     state.NomerPosled = number;

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "CompositionObserver.h"
-#include "MelodyFiles.h"
-#include "MuzTypeUnit.h"
-#include "ToneOutput.h"
+#include "melody_data/MelodyFiles.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "sound/ToneOutput.h"
+#include "synthesis/CompositionObserver.h"
 
 // The section of new melodies: choose the order, compose, play and append.
 // Composing is two steps because the window converts the ranks only after

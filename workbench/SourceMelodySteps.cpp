@@ -1,8 +1,8 @@
-#include "SourceMelodySteps.h"
+#include "workbench/SourceMelodySteps.h"
 
-#include "Language.h"
-#include "Players.h"
-#include "UserMessages.h"
+#include "melody_data/UserMessages.h"
+#include "sound/Players.h"
+#include "texts/Language.h"
 
 bool ChooseSourceMelody(MelodyState& state, std::int32_t number, const ShowMessageFn& showMessage) {
     state.NomerMelInput = number;

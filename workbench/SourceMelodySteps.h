@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "MelodyFiles.h"
-#include "MuzTypeUnit.h"
-#include "ToneOutput.h"
+#include "melody_data/MelodyFiles.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "sound/ToneOutput.h"
 
 // The source section: choose one of the 11 source melodies and play it.
 

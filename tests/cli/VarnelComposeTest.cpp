@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFiles.h"
-#include "MelodyText.h"
-#include "MuzTypeUnit.h"
-#include "RunVarnel.h"
-#include "TempWorkDir.h"
-#include "UserMessages.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "melody_data/UserMessages.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/RunVarnel.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFiles.h"
-#include "LiteralComposer.h"
-#include "MuzTypeUnit.h"
-#include "RandomCases.h"
-#include "RunVarnel.h"
-#include "TempWorkDir.h"
-#include "UserMessages.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "melody_data/UserMessages.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/RunVarnel.h"
+#include "tests/support/TempWorkDir.h"
+#include "tests/synthesis/LiteralComposer.h"
+#include "tests/synthesis/RandomCases.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "FixtureFiles.h"
-#include "MelodyText.h"
-#include "RunVarnel.h"
-#include "TempWorkDir.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/RunVarnel.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "FixtureFiles.h"
-#include "MelodyText.h"
-#include "MuzTypeUnit.h"
-#include "RunVarnel.h"
-#include "TempWorkDir.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/RunVarnel.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "FuzzFile.h"
-#include "ReadBackModel.h"
-#include "TextFile.h"
+#include "melody_data/TextFile.h"
+#include "tests/fuzz/FuzzFile.h"
+#include "tests/melody_data/ReadBackModel.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "EInOutError.h"
-#include "FuzzFile.h"
-#include "IntegerText.h"
-#include "TextFile.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/IntegerText.h"
+#include "melody_data/TextFile.h"
+#include "tests/fuzz/FuzzFile.h"
 
 namespace {
 

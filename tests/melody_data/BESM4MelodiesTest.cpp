@@ -1,4 +1,4 @@
-#include "BESM4Melodies.h"
+#include "melody_data/BESM4Melodies.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "HeldFileWait.h"
+#include "melody_data/HeldFileWait.h"
 
 // Puts the wait for a held file on a clock of the test's own for the test's
 // lifetime: no real time passes, each pause moves the clock on by the pause,

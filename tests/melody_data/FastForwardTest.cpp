@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFiles.h"
-#include "GroupScannerNames.h"
-#include "HandEditedList.h"
-#include "HeldFileWait.h"
-#include "ListStretches.h"
-#include "ReadBackModel.h"
-#include "TempWorkDir.h"
-#include "TextFile.h"
+#include "list_scan/ListStretches.h"
+#include "melody_data/HeldFileWait.h"
+#include "melody_data/TextFile.h"
+#include "tests/melody_data/GroupScannerNames.h"
+#include "tests/melody_data/HandEditedList.h"
+#include "tests/melody_data/ReadBackModel.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

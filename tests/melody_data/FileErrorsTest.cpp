@@ -8,10 +8,10 @@
 #include <ostream>
 #include <string>
 
-#include "FixtureFiles.h"
-#include "ParamNames.h"
-#include "Routines.h"
-#include "TempWorkDir.h"
+#include "tests/melody_data/ParamNames.h"
+#include "tests/melody_data/Routines.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

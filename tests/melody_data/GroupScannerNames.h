@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "PlainGroupScan.h"
+#include "list_scan/PlainGroupScan.h"
 
 // How tests name the scanners of plain groups, in test names and messages.
 inline const char* GroupScannerName(GroupScanner scanner) {

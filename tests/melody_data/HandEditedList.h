@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // A list as appended, notes 1 to 100, with oddities (tokens and bytes as a
 // hand-edited list may hold them) put in place of a note at rate oddRate,

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "FakeLockClock.h"
-#include "FixtureFiles.h"
-#include "MelodyFiles.h"
-#include "MelodyText.h"
-#include "Routines.h"
-#include "TempWorkDir.h"
-#include "UserMessages.h"
+#include "melody_data/MelodyFiles.h"
+#include "melody_data/UserMessages.h"
+#include "tests/melody_data/FakeLockClock.h"
+#include "tests/melody_data/Routines.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

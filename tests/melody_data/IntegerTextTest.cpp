@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "ErrorText.h"
-#include "IntegerText.h"
-#include "ParamNames.h"
+#include "melody_data/ErrorText.h"
+#include "melody_data/IntegerText.h"
+#include "tests/melody_data/ParamNames.h"
 
 namespace {
 

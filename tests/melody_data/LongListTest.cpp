@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFiles.h"
-#include "GroupScannerNames.h"
-#include "HandEditedList.h"
-#include "ReadBackModel.h"
-#include "TempWorkDir.h"
+#include "tests/melody_data/GroupScannerNames.h"
+#include "tests/melody_data/HandEditedList.h"
+#include "tests/melody_data/ReadBackModel.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "EInOutError.h"
-#include "FakeLockClock.h"
-#include "FixtureFiles.h"
-#include "InOutErrors.h"
-#include "MelodyFiles.h"
-#include "MelodyText.h"
-#include "TempWorkDir.h"
-#include "UserMessages.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/MelodyFiles.h"
+#include "melody_data/UserMessages.h"
+#include "tests/melody_data/FakeLockClock.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/InOutErrors.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <tuple>
 
-#include "ChildProcess.h"
-#include "Routines.h"
-#include "TempWorkDir.h"
+#include "tests/melody_data/ChildProcess.h"
+#include "tests/melody_data/Routines.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

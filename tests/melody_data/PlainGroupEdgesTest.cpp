@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "FixtureFiles.h"
-#include "GroupScannerNames.h"
-#include "ParamNames.h"
-#include "PlainGroupScan.h"
-#include "ReadBackModel.h"
-#include "TempWorkDir.h"
-#include "TextFile.h"
+#include "list_scan/PlainGroupScan.h"
+#include "melody_data/TextFile.h"
+#include "tests/melody_data/GroupScannerNames.h"
+#include "tests/melody_data/ParamNames.h"
+#include "tests/melody_data/ReadBackModel.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

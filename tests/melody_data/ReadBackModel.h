@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "EInOutError.h"
-#include "MelodyFiles.h"
-#include "PlainGroupScan.h"
+#include "list_scan/PlainGroupScan.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/MelodyFiles.h"
 
 // What reading back a melody gives, and the routine's steps done one integer
 // at a time with nothing passed over: the yardstick for the fast read-back

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFiles.h"
-#include "GroupScannerNames.h"
-#include "HeldFileWait.h"
-#include "ReadBackModel.h"
-#include "TempWorkDir.h"
-#include "TextFile.h"
+#include "melody_data/HeldFileWait.h"
+#include "melody_data/TextFile.h"
+#include "tests/melody_data/GroupScannerNames.h"
+#include "tests/melody_data/ReadBackModel.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

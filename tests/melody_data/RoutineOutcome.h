@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "EInOutError.h"
+#include "melody_data/EInOutError.h"
 
 // What a call of a file routine came to, as one line a test can compare:
 // "done", or "error CODE 'MESSAGE' on FILE", with ", held by another

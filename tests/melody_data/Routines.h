@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "MelodyFiles.h"
-#include "RoutineOutcome.h"
+#include "melody_data/MelodyFiles.h"
+#include "tests/melody_data/RoutineOutcome.h"
 
 // The four routines that open a melody file, for tests that put each of them
 // through the same situation.

@@ -1,7 +1,7 @@
-#include "FixtureFiles.h"
-#include "MelodyFiles.h"
-#include "MuzTypeUnit.h"
-#include "TempWorkDir.h"
+#include "melody_data/MelodyFiles.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "BESM4Melodies.h"
-#include "FixtureFiles.h"
-#include "InOutErrors.h"
-#include "MuzTypeUnit.h"
-#include "TempWorkDir.h"
+#include "melody_data/BESM4Melodies.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/InOutErrors.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

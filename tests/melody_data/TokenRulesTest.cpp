@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "EInOutError.h"
-#include "FixtureFiles.h"
-#include "ParamNames.h"
-#include "TempWorkDir.h"
-#include "TextFile.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/TextFile.h"
+#include "tests/melody_data/ParamNames.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

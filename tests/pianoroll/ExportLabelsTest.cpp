@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "FixtureFiles.h"
-#include "MidiFileReader.h"
-#include "MidiWriter.h"
-#include "Players.h"
-#include "TempWorkDir.h"
-#include "WavWriter.h"
+#include "sound/MidiWriter.h"
+#include "sound/Players.h"
+#include "sound/WavWriter.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/MidiFileReader.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "RollLayout.h"
+#include "pianoroll/RollLayout.h"
 
 namespace {
 
 // Three notes over three rows (A4, A#4, B4) and a rest: 13 for 400 ms, 15
 // for 800 ms, 400 ms of silence, 13 again. Five beats of 400 ms.
-ShownMelody Sample() {
+TimedMelody Sample() {
     return {"T", "", {{1, 13, 440, 0, 400}, {2, 15, 494, 400, 800}, {4, 13, 440, 1600, 400}}, 2000};
 }
 
@@ -130,7 +130,7 @@ TEST(RollLayoutTest, TitleAboveAndNoteNamesAtTheLeft) {
 }
 
 TEST(RollLayoutTest, TheTitleLineCarriesANewMelodysSettings) {
-    ShownMelody melody = Sample();
+    TimedMelody melody = Sample();
     melody.title = "Новая мелодия";
     melody.settings = "последовательность 1, MinStat 1, № max 1 1 1 1 1 1 1";
     const std::vector<RollText> texts = All<RollText>(LayOutRoll(melody));
@@ -211,7 +211,7 @@ TEST(RollLayoutTest, HitTestingFindsTheBarUnderThePoint) {
 }
 
 TEST(RollLayoutTest, TheNoteSoundingAtATime) {
-    const ShownMelody melody = Sample();
+    const TimedMelody melody = Sample();
     const std::pair<std::uint64_t, std::optional<std::size_t>> cases[] = {
         {0, 0},     {399, 0},   {400, 1},   {1199, 1},
         {1200, {}}, {1599, {}}, // the rest
@@ -219,11 +219,11 @@ TEST(RollLayoutTest, TheNoteSoundingAtATime) {
     };
     for (const auto& [timeMs, index] : cases)
         EXPECT_EQ(NoteSoundingAt(melody, timeMs), index) << timeMs;
-    EXPECT_EQ(NoteSoundingAt(ShownMelody{}, 0), std::nullopt);
+    EXPECT_EQ(NoteSoundingAt(TimedMelody{}, 0), std::nullopt);
 }
 
 TEST(RollLayoutTest, StackedRollsKeepTheirOwnRowsAndTitles) {
-    ShownMelody second = Sample();
+    TimedMelody second = Sample();
     second.title = "Second";
     second.notes.resize(1);
     second.notes[0].note = 40;

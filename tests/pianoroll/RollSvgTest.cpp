@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FixtureFiles.h"
-#include "RollSvg.h"
-#include "TempWorkDir.h"
+#include "pianoroll/RollSvg.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool IsWellFormedXml(const std::string& text) {
     return std::system(command.c_str()) == 0;
 }
 
-ShownMelody Sample(const std::string& title) {
+TimedMelody Sample(const std::string& title) {
     return {
         title, "", {{1, 13, 440, 0, 400}, {2, 15, 494, 400, 800}, {64, 60, 6624, 1600, 400}}, 2000};
 }

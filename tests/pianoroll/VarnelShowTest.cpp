@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "FixtureFiles.h"
-#include "MelodyText.h"
-#include "MidiFileReader.h"
-#include "MuzTypeUnit.h"
-#include "RollPalette.h"
-#include "RunVarnel.h"
-#include "TempWorkDir.h"
-#include "UserMessages.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "melody_data/UserMessages.h"
+#include "pianoroll/RollPalette.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/MidiFileReader.h"
+#include "tests/support/RunVarnel.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

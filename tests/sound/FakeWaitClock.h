@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WaitClock.h"
+#include "sound/WaitClock.h"
 
 // Time passes only when someone sleeps, each sleep overshooting by a fixed
 // amount as a real one may.

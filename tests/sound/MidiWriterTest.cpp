@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "EInOutError.h"
-#include "MidiFileReader.h"
-#include "MidiWriter.h"
-#include "Players.h"
-#include "StartedState.h"
-#include "TempWorkDir.h"
+#include "melody_data/EInOutError.h"
+#include "sound/MidiWriter.h"
+#include "sound/Players.h"
+#include "tests/sound/StartedState.h"
+#include "tests/support/MidiFileReader.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "PlaybackStop.h"
-#include "Players.h"
-#include "SoundDevice.h"
-#include "StartedState.h"
-#include "StopClock.h"
-#include "TimedSilence.h"
-#include "ToneRecorder.h"
+#include "sound/PlaybackStop.h"
+#include "sound/Players.h"
+#include "sound/SoundDevice.h"
+#include "sound/TimedSilence.h"
+#include "sound/ToneRecorder.h"
+#include "tests/sound/StartedState.h"
+#include "tests/sound/StopClock.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Players.h"
-#include "StartedState.h"
-#include "ToneRecorder.h"
+#include "sound/Players.h"
+#include "sound/ToneRecorder.h"
+#include "tests/sound/StartedState.h"
 
 namespace {
 

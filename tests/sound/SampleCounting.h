@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "SampleSink.h"
+#include "sound/SampleSink.h"
 
 // Keeps every sample, with the size of each write.
 class VectorSink : public SampleSink {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SharedLibrary.h"
+#include "sound/SharedLibrary.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeWaitClock.h"
-#include "SoundDevice.h"
-#include "TimedSilence.h"
+#include "sound/SoundDevice.h"
+#include "sound/TimedSilence.h"
+#include "tests/sound/FakeWaitClock.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>

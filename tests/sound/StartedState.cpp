@@ -1,6 +1,6 @@
-#include "StartedState.h"
+#include "tests/sound/StartedState.h"
 
-#include "TempWorkDir.h"
+#include "tests/support/TempWorkDir.h"
 
 void StartUpIn(MelodyState& state, const std::string& sourceText) {
     const TempWorkDir folder(MelodyFileBytes{.sources = sourceText});

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // Runs the real start-up on state in a fresh folder whose source file holds
 // the given text (an empty file loads as all zeros).

@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "FakeWaitClock.h"
-#include "OutputStream.h"
-#include "PlaybackStop.h"
-#include "ToneSynthesizer.h"
+#include "sound/OutputStream.h"
+#include "sound/PlaybackStop.h"
+#include "sound/ToneSynthesizer.h"
+#include "tests/sound/FakeWaitClock.h"
 
 // A fake clock on which a stop is asked for once the time reaches stopAtMs,
 // as if Escape or Ctrl+C came then; stoppedAtMs is when it was asked.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeWaitClock.h"
-#include "TimedSilence.h"
+#include "sound/TimedSilence.h"
+#include "tests/sound/FakeWaitClock.h"
 
 namespace {
 

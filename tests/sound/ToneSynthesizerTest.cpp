@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SampleCounting.h"
-#include "ToneSynthesizer.h"
+#include "sound/ToneSynthesizer.h"
+#include "tests/sound/SampleCounting.h"
 
 namespace {
 

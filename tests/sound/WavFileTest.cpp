@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "FixtureFiles.h"
-#include "TempWorkDir.h"
-#include "WavFile.h"
+#include "sound/WavFile.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "EInOutError.h"
-#include "InOutErrors.h"
-#include "Players.h"
-#include "SampleCounting.h"
-#include "StartedState.h"
-#include "TempWorkDir.h"
-#include "ToneSynthesizer.h"
-#include "WavWriter.h"
+#include "melody_data/EInOutError.h"
+#include "sound/Players.h"
+#include "sound/ToneSynthesizer.h"
+#include "sound/WavWriter.h"
+#include "tests/sound/SampleCounting.h"
+#include "tests/sound/StartedState.h"
+#include "tests/support/InOutErrors.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FixtureFiles.h"
+#include "tests/support/FixtureFiles.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "FixtureMelodyFiles.h"
+#include "tests/support/FixtureMelodyFiles.h"
 
-#include "FixtureFiles.h"
+#include "tests/support/FixtureFiles.h"
 
 std::array<std::int32_t, MelodyLength + 1> Order(int number) {
     std::array<std::int32_t, MelodyLength + 1> order{};

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "MelodyText.h"
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "tests/support/MelodyText.h"
 
 // The three melody files that the workbench and window tests start from.
 

@@ -1,4 +1,4 @@
-#include "InOutErrors.h"
+#include "tests/support/InOutErrors.h"
 
 std::optional<EInOutError> InOutErrorOf(const std::function<void()>& routine) {
     try {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "EInOutError.h"
+#include "melody_data/EInOutError.h"
 
 // The input/output error that calling routine throws; none when it returns.
 std::optional<EInOutError> InOutErrorOf(const std::function<void()>& routine);

@@ -1,4 +1,4 @@
-#include "MelodyText.h"
+#include "tests/support/MelodyText.h"
 
 TMelod MelodyOf(const std::function<int(int position)>& note) {
     TMelod melody{};

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // Melodies and the text of the melody files, as the tests build them.
 

@@ -1,6 +1,6 @@
-#include "MidiFileReader.h"
+#include "tests/support/MidiFileReader.h"
 
-#include "FixtureFiles.h"
+#include "tests/support/FixtureFiles.h"
 
 namespace {
 

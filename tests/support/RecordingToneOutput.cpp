@@ -1,4 +1,4 @@
-#include "RecordingToneOutput.h"
+#include "tests/support/RecordingToneOutput.h"
 
 void RecordingToneOutput::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
     requests_.push_back({frequencyHz, durationMs, false});

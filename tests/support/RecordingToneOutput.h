@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "ToneOutput.h"
-#include "ToneRecorder.h"
+#include "sound/ToneOutput.h"
+#include "sound/ToneRecorder.h"
 
 // Writes every request down in a list that outlives the output: the play
 // commands make an output of their own each time. onTone, when set, runs at

@@ -1,11 +1,11 @@
-#include "RunVarnel.h"
+#include "tests/support/RunVarnel.h"
 
 #include <sys/wait.h>
 
 #include <cstdlib>
 
-#include "FixtureFiles.h"
-#include "TempWorkDir.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "TempWorkDir.h"
+#include "tests/support/TempWorkDir.h"
 
 #include <stdlib.h>
 
 #include <cerrno>
 #include <system_error>
 
-#include "FixtureFiles.h"
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "tests/support/FixtureFiles.h"
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "varnel-test-XXXXXX").string();

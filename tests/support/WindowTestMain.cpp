@@ -9,9 +9,9 @@
 
 #include <optional>
 
-#include "Fonts.h"
-#include "TempWorkDir.h"
-#include "WindowTestProgram.h"
+#include "tests/support/TempWorkDir.h"
+#include "tests/support/WindowTestProgram.h"
+#include "ui/toolkit/Fonts.h"
 
 namespace {
 

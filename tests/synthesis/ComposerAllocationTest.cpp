@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "Composer.h"
-#include "CountingAllocator.h"
-#include "RandomCases.h"
+#include "synthesis/Composer.h"
+#include "tests/synthesis/CountingAllocator.h"
+#include "tests/synthesis/RandomCases.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <climits>
 #include <memory>
 
-#include "Composer.h"
-#include "RandomCases.h"
+#include "synthesis/Composer.h"
+#include "tests/synthesis/RandomCases.h"
 
 namespace {
 

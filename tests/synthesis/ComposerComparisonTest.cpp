@@ -6,10 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "Composer.h"
-#include "LiteralComposer.h"
-#include "RandomCases.h"
-#include "StateDifferences.h"
+#include "synthesis/Composer.h"
+#include "tests/synthesis/LiteralComposer.h"
+#include "tests/synthesis/RandomCases.h"
+#include "tests/synthesis/StateDifferences.h"
 
 namespace {
 

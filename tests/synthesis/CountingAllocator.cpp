@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "CountingAllocator.h"
+#include "tests/synthesis/CountingAllocator.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 namespace literal {
 
@@ -129,7 +129,7 @@ inline void ChooseNote1(MelodyState& st, Explanation* ex) {
             CountVote(st, m, c1, t);
         MergeStat(c);
     }
-    SelectRank(c, st.NomerMax[s]);
+    literal::SelectRank(c, st.NomerMax[s]);
     Store(st, t);
     WriteDownChoice(st, ex, 1, s);
 }
@@ -154,7 +154,7 @@ inline void ChooseNote2(MelodyState& st, Explanation* ex) {
             MergeStat(c);
         }
     }
-    SelectRank(c, st.NomerMax[s]);
+    literal::SelectRank(c, st.NomerMax[s]);
     Store(st, t);
     WriteDownChoice(st, ex, 2, s);
     if (c.WinningScore < st.MinStat)
@@ -187,7 +187,7 @@ inline void ChooseNote3(MelodyState& st, Explanation* ex) {
             }
         }
     }
-    SelectRank(c, st.NomerMax[s]);
+    literal::SelectRank(c, st.NomerMax[s]);
     Store(st, t);
     WriteDownChoice(st, ex, 3, s);
     if (c.WinningScore < st.MinStat) {

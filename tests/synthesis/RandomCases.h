@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 class CaseRandom {
   public:

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "LiteralComposer.h"
-#include "RandomCases.h"
-#include "RankSelection.h"
+#include "synthesis/RankSelection.h"
+#include "tests/synthesis/LiteralComposer.h"
+#include "tests/synthesis/RandomCases.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Composer.h"
-#include "LiteralComposer.h"
-#include "MelodyFiles.h"
+#include "melody_data/MelodyFiles.h"
+#include "synthesis/Composer.h"
+#include "tests/synthesis/LiteralComposer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // Where two states part after composing, or "": the new melody and every
 // field of the composer's state, each difference on a line of its own as

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestNames.h"
+#include "tests/support/TestNames.h"
 
 namespace {
 

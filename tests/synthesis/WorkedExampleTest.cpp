@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "Composer.h"
-#include "LiteralComposer.h"
+#include "synthesis/Composer.h"
+#include "tests/synthesis/LiteralComposer.h"
 
 namespace {
 

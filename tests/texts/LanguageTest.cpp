@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Language.h"
-#include "UserMessages.h"
+#include "melody_data/UserMessages.h"
+#include "texts/Language.h"
 
 namespace {
 

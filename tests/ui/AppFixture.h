@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "MessageBoxes.h"
-#include "MuzTypeUnit.h"
-#include "Playback.h"
-#include "RecordingToneOutput.h"
-#include "TempWorkDir.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "tests/support/RecordingToneOutput.h"
+#include "tests/support/TempWorkDir.h"
+#include "ui/toolkit/MessageBoxes.h"
+#include "ui/toolkit/Playback.h"
 
 // The program's three files in a fresh working folder, made the current
 // directory for the test. The source melodies climb through notes 1..25 and

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TestNames.h"
-#include "WindowTestProgram.h"
+#include "tests/support/TestNames.h"
+#include "tests/support/WindowTestProgram.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BesideWindow.h"
+#include "ui/toolkit/BesideWindow.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "DesignedForm.h"
-#include "Language.h"
-#include "MelodyShown.h"
-#include "MelodyView.h"
-#include "MuzUnit1.h"
-#include "MuzUnit2BESM4.h"
-#include "NewMelodySteps.h"
-#include "NoteTooltip.h"
-#include "UserMessages.h"
-#include "WindowFixture.h"
+#include "melody_data/UserMessages.h"
+#include "tests/ui/WindowFixture.h"
+#include "texts/Language.h"
+#include "ui/Besm4Window.h"
+#include "ui/MainWindow.h"
+#include "ui/MelodyView.h"
+#include "ui/MelodyViewState.h"
+#include "ui/NoteTooltip.h"
+#include "ui/toolkit/DesignedForm.h"
+#include "workbench/NewMelodySteps.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class EnglishWindowsTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        MelodyShown::Instance().Reset();
+        MelodyViewState::Instance().Reset();
     }
 
     // Every caption of window: English, and no wider than its designed
@@ -181,17 +181,17 @@ TEST_F(EnglishWindowsTest, MelodyViewTitlesAndTooltipsAreEnglish) {
     TMuzForm3* window = OpenWindow();
     Type(window->NomerMelInputE, "3");
     Click(window->InputMelodPlay);
-    EXPECT_EQ(MelodyShown::Instance().Melody().TitleLine(), "Source melody 3");
+    EXPECT_EQ(MelodyViewState::Instance().Melody().TitleLine(), "Source melody 3");
     Click(window->OutputMelodRead);
-    EXPECT_EQ(MelodyShown::Instance().Melody().TitleLine(), "Melody 1 of the list");
+    EXPECT_EQ(MelodyViewState::Instance().Melody().TitleLine(), "Melody 1 of the list");
 
     Click(window->MelodNewForm);
-    const ShownMelody& shown = MelodyShown::Instance().Melody();
+    const TimedMelody& shown = MelodyViewState::Instance().Melody();
     EXPECT_EQ(shown.TitleLine(), "New melody: order 1, MinStat 1, ranks 1 1 1 1 1 1 1");
-    const CompositionReport* report = MelodyShown::Instance().Report();
+    const CompositionReport* report = MelodyViewState::Instance().Report();
     ASSERT_NE(report, nullptr);
     ASSERT_EQ(shown.notes.size(), static_cast<std::size_t>(MelodyLength));
-    for (const ShownNote& note : shown.notes) {
+    for (const TimedNote& note : shown.notes) {
         const QString tooltip = QString::fromStdString(NoteTooltip(note, report));
         SCOPED_TRACE(tooltip.toStdString());
         EXPECT_FALSE(HasCyrillic(tooltip));

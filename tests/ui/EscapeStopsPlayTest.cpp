@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QWindow>
 
-#include "MuzUnit1.h"
-#include "Playback.h"
-#include "PlaybackStop.h"
-#include "WindowFixture.h"
+#include "sound/PlaybackStop.h"
+#include "tests/ui/WindowFixture.h"
+#include "ui/MainWindow.h"
+#include "ui/toolkit/Playback.h"
 
 namespace {
 

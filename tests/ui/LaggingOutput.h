@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "Playback.h"
-#include "PlaybackPosition.h"
-#include "ToneOutput.h"
+#include "sound/PlaybackPosition.h"
+#include "sound/ToneOutput.h"
+#include "ui/toolkit/Playback.h"
 
 // A tone output that keeps time as a sound device does, without sound or
 // waiting: at every request it says which request is heard, `lag` requests

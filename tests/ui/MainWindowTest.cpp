@@ -17,10 +17,10 @@
 
 #include <set>
 
-#include "AppFixture.h"
-#include "MuzUnit1.h"
-#include "MuzUnit2BESM4.h"
-#include "MuzUnit3.h"
+#include "tests/ui/AppFixture.h"
+#include "ui/Besm4Window.h"
+#include "ui/MainWindow.h"
+#include "ui/SynthesisWindow.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 
 #include <string>
 
-#include "AppFixture.h"
-#include "LaggingOutput.h"
-#include "MelodyShown.h"
-#include "MelodyView.h"
-#include "MuzUnit1.h"
-#include "MuzUnit2BESM4.h"
-#include "MuzUnit3.h"
-#include "RollWidget.h"
-#include "ScreenshotSetup.h"
+#include "tests/ui/AppFixture.h"
+#include "tests/ui/LaggingOutput.h"
+#include "tests/ui/ScreenshotSetup.h"
+#include "ui/Besm4Window.h"
+#include "ui/MainWindow.h"
+#include "ui/MelodyView.h"
+#include "ui/MelodyViewState.h"
+#include "ui/RollWidget.h"
+#include "ui/SynthesisWindow.h"
 
 namespace {
 
@@ -44,12 +44,12 @@ class MelodyViewPictureTest : public testing::Test {
         QFile::remove(QString::fromLatin1(InputFileName));
         ASSERT_TRUE(QFile::copy(SampleFile(InputFileName), QString::fromLatin1(InputFileName)));
         StartUp(state);
-        MelodyShown::Instance().Reset();
+        MelodyViewState::Instance().Reset();
     }
     void TearDown() override {
         SetToneOutputFactory({});
         QApplication::closeAllWindows();
-        MelodyShown::Instance().Reset();
+        MelodyViewState::Instance().Reset();
     }
 
     // Plays with the view open and grabs it when request `at` is heard.

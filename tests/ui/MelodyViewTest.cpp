@@ -4,14 +4,14 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "CompositionReport.h"
-#include "LaggingOutput.h"
-#include "MelodyShown.h"
-#include "MelodyView.h"
-#include "MuzUnit2BESM4.h"
-#include "NewMelodySteps.h"
-#include "RollWidget.h"
-#include "WindowFixture.h"
+#include "tests/ui/LaggingOutput.h"
+#include "tests/ui/WindowFixture.h"
+#include "ui/Besm4Window.h"
+#include "ui/MelodyView.h"
+#include "ui/MelodyViewState.h"
+#include "ui/RollWidget.h"
+#include "workbench/CompositionReport.h"
+#include "workbench/NewMelodySteps.h"
 
 QT_BEGIN_NAMESPACE
 // Failures show the texts as they read.
@@ -26,7 +26,7 @@ class MelodyViewTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        MelodyShown::Instance().Reset();
+        MelodyViewState::Instance().Reset();
     }
 
     TMuzForm2BESM4* OpenBesm4Window() {
@@ -207,7 +207,7 @@ TEST_F(MelodyViewTest, ShowsWhatTheWindowsDidLast) {
         EXPECT_FALSE(view->Roll()->HeardNote()) << "nothing plays now";
     }
     // The melody of the list read last: note 5 at every position.
-    for (const ShownNote& note : view->Roll()->Melody().notes)
+    for (const TimedNote& note : view->Roll()->Melody().notes)
         EXPECT_EQ(note.note, 5);
 
     // The BESM-4 sequence leaves its last melody in view.
@@ -291,7 +291,7 @@ TEST_F(MelodyViewTest, AComposedNoteAlsoTellsWhyItWasChosen) {
 
     for (std::size_t index : {std::size_t{0}, std::size_t{1}, std::size_t{20}, std::size_t{63}}) {
         SCOPED_TRACE(index);
-        const ShownNote& note = roll->Melody().notes[index];
+        const TimedNote& note = roll->Melody().notes[index];
         const QStringList lines = roll->TooltipAt(CentreOfNote(roll, index)).split('\n');
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines[0].startsWith(Q("Позиция ") + QString::number(note.position) + ":"));

@@ -8,10 +8,10 @@
 
 #include <fstream>
 
-#include "AppFixture.h"
-#include "MuzUnit1.h"
-#include "ProgramStart.h"
-#include "RuntimeError.h"
+#include "app/ProgramStart.h"
+#include "melody_data/RuntimeError.h"
+#include "tests/ui/AppFixture.h"
+#include "ui/MainWindow.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStyle>
 
-#include "Fonts.h"
-#include "RollPalette.h"
+#include "pianoroll/RollPalette.h"
+#include "ui/toolkit/Fonts.h"
 
 // What the picture tests share: where the README's pictures are, and the
 // setup that draws them.

@@ -15,12 +15,12 @@
 
 #include <string>
 
-#include "AppFixture.h"
-#include "Fonts.h"
-#include "MuzUnit1.h"
-#include "MuzUnit2BESM4.h"
-#include "MuzUnit3.h"
-#include "ScreenshotSetup.h"
+#include "tests/ui/AppFixture.h"
+#include "tests/ui/ScreenshotSetup.h"
+#include "ui/Besm4Window.h"
+#include "ui/MainWindow.h"
+#include "ui/SynthesisWindow.h"
+#include "ui/toolkit/Fonts.h"
 
 namespace {
 

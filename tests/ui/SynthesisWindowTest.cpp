@@ -2,11 +2,11 @@
 #include <QPointer>
 #include <QTableWidgetItem>
 
-#include "Composer.h"
-#include "FormActivation.h"
-#include "ModalBoxCloser.h"
-#include "UserMessages.h"
-#include "WindowFixture.h"
+#include "melody_data/UserMessages.h"
+#include "synthesis/Composer.h"
+#include "tests/ui/ModalBoxCloser.h"
+#include "tests/ui/WindowFixture.h"
+#include "ui/toolkit/FormActivation.h"
 
 namespace {
 

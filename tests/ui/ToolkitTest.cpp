@@ -11,14 +11,14 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "ApplicationTitle.h"
-#include "DigitsOnly.h"
-#include "EInOutError.h"
-#include "Fonts.h"
-#include "HandlerGuard.h"
-#include "IntegerText.h"
-#include "MessageBoxes.h"
-#include "ModalBoxCloser.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/IntegerText.h"
+#include "tests/ui/ModalBoxCloser.h"
+#include "ui/toolkit/ApplicationTitle.h"
+#include "ui/toolkit/DigitsOnly.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/HandlerGuard.h"
+#include "ui/toolkit/MessageBoxes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "WindowTestProgram.h"
+#include "tests/support/WindowTestProgram.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFiles.h"
-#include "FixtureMelodyFiles.h"
-#include "MelodyText.h"
-#include "MessageBoxes.h"
-#include "MuzTypeUnit.h"
-#include "MuzUnit3.h"
-#include "Playback.h"
-#include "RecordingToneOutput.h"
-#include "TempWorkDir.h"
-#include "ToneRecorder.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "sound/ToneRecorder.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/FixtureMelodyFiles.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/RecordingToneOutput.h"
+#include "tests/support/TempWorkDir.h"
+#include "ui/SynthesisWindow.h"
+#include "ui/toolkit/MessageBoxes.h"
+#include "ui/toolkit/Playback.h"
 
 // Source melody m: notes 1..30 in a pattern of its own, so that every melody
 // plays a different tone sequence.

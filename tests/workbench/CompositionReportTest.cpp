@@ -9,11 +9,11 @@
 #include <ostream>
 #include <string>
 
-#include "Composer.h"
-#include "CompositionReport.h"
-#include "LiteralComposer.h"
-#include "RandomCases.h"
-#include "StateDifferences.h"
+#include "synthesis/Composer.h"
+#include "tests/synthesis/LiteralComposer.h"
+#include "tests/synthesis/RandomCases.h"
+#include "tests/synthesis/StateDifferences.h"
+#include "workbench/CompositionReport.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <filesystem>
 
-#include "EInOutError.h"
-#include "ListMelodySteps.h"
-#include "Players.h"
-#include "StepsFixture.h"
-#include "UserMessages.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/UserMessages.h"
+#include "sound/Players.h"
+#include "tests/workbench/StepsFixture.h"
+#include "workbench/ListMelodySteps.h"
 
 namespace {
 

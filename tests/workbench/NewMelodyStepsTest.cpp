@@ -1,12 +1,12 @@
 #include <filesystem>
 #include <limits>
 
-#include "Composer.h"
-#include "EInOutError.h"
-#include "NewMelodySteps.h"
-#include "Players.h"
-#include "StepsFixture.h"
-#include "UserMessages.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/UserMessages.h"
+#include "sound/Players.h"
+#include "synthesis/Composer.h"
+#include "tests/workbench/StepsFixture.h"
+#include "workbench/NewMelodySteps.h"
 
 namespace {
 

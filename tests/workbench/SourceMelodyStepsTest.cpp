@@ -1,9 +1,9 @@
 #include <limits>
 
-#include "Players.h"
-#include "SourceMelodySteps.h"
-#include "StepsFixture.h"
-#include "UserMessages.h"
+#include "melody_data/UserMessages.h"
+#include "sound/Players.h"
+#include "tests/workbench/StepsFixture.h"
+#include "workbench/SourceMelodySteps.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFiles.h"
-#include "FixtureMelodyFiles.h"
-#include "MelodyFiles.h"
-#include "MelodyText.h"
-#include "MuzTypeUnit.h"
-#include "TempWorkDir.h"
-#include "ToneRecorder.h"
+#include "melody_data/MelodyFiles.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "sound/ToneRecorder.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/FixtureMelodyFiles.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/TempWorkDir.h"
 
 // Source melody m: playable notes in a pattern of its own, so that every
 // melody sounds a different tone sequence.

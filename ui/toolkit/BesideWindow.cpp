@@ -1,4 +1,4 @@
-#include "BesideWindow.h"
+#include "ui/toolkit/BesideWindow.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "DeferredClose.h"
+#include "ui/toolkit/DeferredClose.h"
 
 #include <QCloseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
-#include "Playback.h"
-#include "PlaybackStop.h"
+#include "sound/PlaybackStop.h"
+#include "ui/toolkit/Playback.h"
 
 namespace {
 

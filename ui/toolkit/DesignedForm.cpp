@@ -1,4 +1,4 @@
-#include "DesignedForm.h"
+#include "ui/toolkit/DesignedForm.h"
 
 #include <algorithm>
 

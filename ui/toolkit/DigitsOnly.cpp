@@ -1,4 +1,4 @@
-#include "DigitsOnly.h"
+#include "ui/toolkit/DigitsOnly.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

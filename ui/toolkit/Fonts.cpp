@@ -1,4 +1,4 @@
-#include "Fonts.h"
+#include "ui/toolkit/Fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

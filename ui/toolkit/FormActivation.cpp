@@ -1,11 +1,11 @@
-#include "FormActivation.h"
+#include "ui/toolkit/FormActivation.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QTimer>
 
-#include "XFocusEvents.h"
+#include "ui/toolkit/XFocusEvents.h"
 
 FormActivation& FormActivation::Instance() {
     static FormActivation* instance = new FormActivation;

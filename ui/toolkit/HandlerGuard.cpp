@@ -1,12 +1,12 @@
-#include "HandlerGuard.h"
+#include "ui/toolkit/HandlerGuard.h"
 
 #include <QString>
 #include <exception>
 #include <new>
 
-#include "ErrorText.h"
-#include "MessageBoxes.h"
-#include "Playback.h"
+#include "melody_data/ErrorText.h"
+#include "ui/toolkit/MessageBoxes.h"
+#include "ui/toolkit/Playback.h"
 
 void RunHandler(std::function<void()> body) {
     if (ProgramHeld()) {

@@ -1,4 +1,4 @@
-#include "HeldInput.h"
+#include "ui/toolkit/HeldInput.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,8 +8,8 @@
 #include <QWindow>
 #include <memory>
 
-#include "Playback.h"
-#include "PlaybackStop.h"
+#include "sound/PlaybackStop.h"
+#include "ui/toolkit/Playback.h"
 
 namespace {
 

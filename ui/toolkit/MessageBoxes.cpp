@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "ui/toolkit/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -6,9 +6,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "ApplicationTitle.h"
-#include "ErrorText.h"
-#include "FormActivation.h"
+#include "melody_data/ErrorText.h"
+#include "ui/toolkit/ApplicationTitle.h"
+#include "ui/toolkit/FormActivation.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "MelodyFiles.h"
+#include "melody_data/MelodyFiles.h"
 
 // Every message box of the program goes through here, so that tests can
 // answer them instead of a person.

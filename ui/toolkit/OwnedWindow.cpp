@@ -1,4 +1,4 @@
-#include "OwnedWindow.h"
+#include "ui/toolkit/OwnedWindow.h"
 
 #include <QGuiApplication>
 #include <QWidget>

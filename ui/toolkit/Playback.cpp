@@ -1,4 +1,4 @@
-#include "Playback.h"
+#include "ui/toolkit/Playback.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <vector>
 
-#include "HeldInput.h"
-#include "SoundDevice.h"
+#include "sound/SoundDevice.h"
+#include "ui/toolkit/HeldInput.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "ToneOutput.h"
+#include "sound/ToneOutput.h"
 
 // Where the play commands send their tones. One output serves one command.
 using ToneOutputFactory = std::function<std::unique_ptr<ToneOutput>()>;

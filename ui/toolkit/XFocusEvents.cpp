@@ -1,4 +1,4 @@
-#include "XFocusEvents.h"
+#include "ui/toolkit/XFocusEvents.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

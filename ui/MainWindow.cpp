@@ -1,18 +1,18 @@
-#include "MuzUnit1.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
-#include "DeferredClose.h"
-#include "DesignedForm.h"
-#include "Fonts.h"
-#include "HandlerGuard.h"
-#include "MuzUnit2BESM4.h"
-#include "MuzUnit3.h"
-#include "OwnedWindow.h"
-#include "Playback.h"
-#include "WindowText.h"
+#include "ui/Besm4Window.h"
+#include "ui/SynthesisWindow.h"
+#include "ui/WindowText.h"
+#include "ui/toolkit/DeferredClose.h"
+#include "ui/toolkit/DesignedForm.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/HandlerGuard.h"
+#include "ui/toolkit/OwnedWindow.h"
+#include "ui/toolkit/Playback.h"
 
 TMuzForm1* MuzForm1 = nullptr;
 

@@ -6,8 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
-#include "MuzTypeUnit.h"
-#include "TStringGrid.h"
+#include "melody_data/MuzTypeUnit.h"
+#include "ui/TStringGrid.h"
 
 // The synthesis window: plays the source melodies, composes a new melody,
 // plays and appends it, and reads back and plays composed melodies. It holds

@@ -1,17 +1,17 @@
-#include "MuzUnit2BESM4.h"
+#include "ui/Besm4Window.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "DeferredClose.h"
-#include "DesignedForm.h"
-#include "Fonts.h"
-#include "HandlerGuard.h"
-#include "MelodyShown.h"
-#include "MelodyView.h"
-#include "Playback.h"
-#include "Players.h"
-#include "WindowText.h"
+#include "sound/Players.h"
+#include "ui/MelodyView.h"
+#include "ui/MelodyViewState.h"
+#include "ui/WindowText.h"
+#include "ui/toolkit/DeferredClose.h"
+#include "ui/toolkit/DesignedForm.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/HandlerGuard.h"
+#include "ui/toolkit/Playback.h"
 
 TMuzForm2BESM4* MuzForm2BESM4 = nullptr;
 
@@ -81,7 +81,7 @@ void TMuzForm2BESM4::MelodiiBESM4PlayClick() {
     HoldProgramWhile([this] {
         const std::unique_ptr<ToneOutput> output = OpenToneOutput();
         // Each melody is shown as the sequence comes to it.
-        FollowedPlay followed(*output, ShowBESM4Sequence(state_),
+        FollowedPlay followed(*output, TimedBESM4Sequence(state_),
                               [this] { return state_.NomerBESM4 - 1; });
         PlayBESM4Sequence(state_, followed);
     });

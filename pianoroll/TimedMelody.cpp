@@ -1,13 +1,13 @@
-#include "ShownMelody.h"
+#include "pianoroll/TimedMelody.h"
 
-#include "Language.h"
-#include "Players.h"
+#include "sound/Players.h"
+#include "texts/Language.h"
 
 namespace {
 
-ShownMelody ShowMelod(const MelodyState& state, std::string title, std::string settings,
-                      const TMelod& melody) {
-    ShownMelody shown{std::move(title), std::move(settings), {}, 0};
+TimedMelody TimedMelod(const MelodyState& state, std::string title, std::string settings,
+                       const TMelod& melody) {
+    TimedMelody shown{std::move(title), std::move(settings), {}, 0};
     // Every 64-note melody is played after the tone reset.
     const auto durationMs = static_cast<std::uint32_t>(UniformNoteDurationMs);
     for (int position = 1; position <= MelodyLength; ++position) {
@@ -25,36 +25,36 @@ ShownMelody ShowMelod(const MelodyState& state, std::string title, std::string s
 
 } // namespace
 
-std::string ShownMelody::TitleLine() const {
+std::string TimedMelody::TitleLine() const {
     return settings.empty() ? title : title + ": " + settings;
 }
 
-ShownMelody ShowSourceMelody(const MelodyState& state) {
+TimedMelody TimedSourceMelody(const MelodyState& state) {
     const std::int32_t number = state.NomerMelInput;
     // Before a number has been chosen there is no melody to show.
     const TMelod none{};
-    return ShowMelod(state, TrFormat("Исходная мелодия %1", {std::to_string(number)}), "",
-                     number >= 1 && number <= InputMelodyCount ? state.InputMelod[number] : none);
+    return TimedMelod(state, TrFormat("Исходная мелодия %1", {std::to_string(number)}), "",
+                      number >= 1 && number <= InputMelodyCount ? state.InputMelod[number] : none);
 }
 
-ShownMelody ShowListMelody(const MelodyState& state) {
-    return ShowMelod(state,
-                     TrFormat("Мелодия %1 из списка", {std::to_string(state.NomerMelOutput)}), "",
-                     state.OutputMelod);
+TimedMelody TimedListMelody(const MelodyState& state) {
+    return TimedMelod(state,
+                      TrFormat("Мелодия %1 из списка", {std::to_string(state.NomerMelOutput)}), "",
+                      state.OutputMelod);
 }
 
-ShownMelody ShowNewMelody(const MelodyState& state) {
+TimedMelody TimedNewMelody(const MelodyState& state) {
     std::string settings =
         TrFormat("последовательность %1, MinStat %2, № max",
                  {std::to_string(state.NomerPosled), std::to_string(state.MinStat)});
     // The ranks the user gives, steps 2 to 8; every other step takes rank 1.
     for (int step = 2; step <= 8; ++step)
         settings += ' ' + std::to_string(state.NomerMax[step]);
-    return ShowMelod(state, Tr("Новая мелодия"), settings, state.MelodNew);
+    return TimedMelod(state, Tr("Новая мелодия"), settings, state.MelodNew);
 }
 
-ShownMelody ShowBESM4Melody(const MelodyState& state, int number) {
-    ShownMelody shown{TrFormat("БЭСМ-4, мелодия %1", {std::to_string(number)}), "", {}, 0};
+TimedMelody TimedBESM4Melody(const MelodyState& state, int number) {
+    TimedMelody shown{TrFormat("БЭСМ-4, мелодия %1", {std::to_string(number)}), "", {}, 0};
     if (number < 1 || number > BESM4MelodyCount)
         return shown;
     for (int slot = 1; slot <= MelodyLength; ++slot) {
@@ -74,10 +74,10 @@ ShownMelody ShowBESM4Melody(const MelodyState& state, int number) {
     return shown;
 }
 
-std::vector<ShownMelody> ShowBESM4Sequence(const MelodyState& state) {
-    std::vector<ShownMelody> melodies;
+std::vector<TimedMelody> TimedBESM4Sequence(const MelodyState& state) {
+    std::vector<TimedMelody> melodies;
     for (int number = 1; number <= BESM4MelodyCount; ++number)
-        melodies.push_back(ShowBESM4Melody(state, number));
+        melodies.push_back(TimedBESM4Melody(state, number));
     return melodies;
 }
 

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "MelodyText.h"
-#include "Players.h"
-#include "ShownMelody.h"
-#include "TempWorkDir.h"
-#include "ToneRecorder.h"
+#include "pianoroll/TimedMelody.h"
+#include "sound/Players.h"
+#include "sound/ToneRecorder.h"
+#include "tests/support/MelodyText.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 
 // The real start-up on a folder of our own, so that the note table and the
 // BESM-4 tables are the ones the program plays.
-class ShownMelodyTest : public ::testing::Test {
+class TimedMelodyTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string sources;
@@ -26,7 +26,7 @@ class ShownMelodyTest : public ::testing::Test {
     // What the players request, as the picture must show it: every tone and
     // rest one after the other from time 0.
     struct Heard {
-        std::vector<ShownNote> tones; // position and note left 0
+        std::vector<TimedNote> tones; // position and note left 0
         std::uint64_t lengthMs = 0;
     };
     static Heard HeardFrom(const ToneRecorder& recorder) {
@@ -38,7 +38,7 @@ class ShownMelodyTest : public ::testing::Test {
         }
         return heard;
     }
-    static void ExpectShowsWhatIsHeard(const ShownMelody& shown, const ToneRecorder& recorder) {
+    static void ExpectShowsWhatIsHeard(const TimedMelody& shown, const ToneRecorder& recorder) {
         const Heard heard = HeardFrom(recorder);
         ASSERT_EQ(shown.notes.size(), heard.tones.size());
         for (std::size_t i = 0; i < shown.notes.size(); ++i) {
@@ -53,7 +53,7 @@ class ShownMelodyTest : public ::testing::Test {
     MelodyState state;
 };
 
-TEST_F(ShownMelodyTest, TitlesNameTheMelodyAsTheWindowsDo) {
+TEST_F(TimedMelodyTest, TitlesNameTheMelodyAsTheWindowsDo) {
     state.NomerMelInput = 3;
     state.NomerMelOutput = 12;
     state.NomerPosled = 2;
@@ -65,17 +65,17 @@ TEST_F(ShownMelodyTest, TitlesNameTheMelodyAsTheWindowsDo) {
     state.NomerMax[9] = 99; // not a step the user sets: not in the settings
 
     struct Case {
-        ShownMelody shown;
+        TimedMelody shown;
         std::string title, settings, titleLine;
     };
     const Case cases[] = {
-        {ShowSourceMelody(state), "Исходная мелодия 3", "", "Исходная мелодия 3"},
-        {ShowListMelody(state), "Мелодия 12 из списка", "", "Мелодия 12 из списка"},
-        {ShowNewMelody(state), "Новая мелодия",
+        {TimedSourceMelody(state), "Исходная мелодия 3", "", "Исходная мелодия 3"},
+        {TimedListMelody(state), "Мелодия 12 из списка", "", "Мелодия 12 из списка"},
+        {TimedNewMelody(state), "Новая мелодия",
          "последовательность 2, MinStat 5, № max 1 2 3 4 5 6 7",
          "Новая мелодия: последовательность 2, MinStat 5, № max 1 2 3 4 5 6 7"},
-        {ShowBESM4Melody(state, 1), "БЭСМ-4, мелодия 1", "", "БЭСМ-4, мелодия 1"},
-        {ShowBESM4Melody(state, 4), "БЭСМ-4, мелодия 4", "", "БЭСМ-4, мелодия 4"},
+        {TimedBESM4Melody(state, 1), "БЭСМ-4, мелодия 1", "", "БЭСМ-4, мелодия 1"},
+        {TimedBESM4Melody(state, 4), "БЭСМ-4, мелодия 4", "", "БЭСМ-4, мелодия 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -88,7 +88,7 @@ TEST_F(ShownMelodyTest, TitlesNameTheMelodyAsTheWindowsDo) {
 // The picture is what the players request: the same tones, in the same
 // order, at the same times. Notes that play nothing (0, negatives) take no
 // time; notes above 60 take their time in silence.
-TEST_F(ShownMelodyTest, A64NoteMelodyShowsExactlyWhatIsPlayed) {
+TEST_F(TimedMelodyTest, A64NoteMelodyShowsExactlyWhatIsPlayed) {
     const TMelod cases[] = {
         MelodyFrom(1),                                        // 1..64: 61..64 are rests
         MelodyOf([](int) { return 13; }),                     // 64 notes of 440 Hz
@@ -104,53 +104,53 @@ TEST_F(ShownMelodyTest, A64NoteMelodyShowsExactlyWhatIsPlayed) {
         ToneReset(state);
         ToneRecorder recorder;
         PlayMelod(state, state.MelodNew, recorder);
-        const ShownMelody shown = ShowNewMelody(state);
+        const TimedMelody shown = TimedNewMelody(state);
         ExpectShowsWhatIsHeard(shown, recorder);
-        for (const ShownNote& n : shown.notes) {
+        for (const TimedNote& n : shown.notes) {
             EXPECT_EQ(melody[n.position], n.note);
             EXPECT_EQ(n.frequencyHz, state.NotaFreq[n.note]);
         }
     }
 }
 
-TEST_F(ShownMelodyTest, PositionsAndStartsOfAMelodyWithGapsAndRests) {
+TEST_F(TimedMelodyTest, PositionsAndStartsOfAMelodyWithGapsAndRests) {
     state.OutputMelod = MelodyOf([](int p) { return p == 1 ? 13 : p == 2 ? 0 : p == 3 ? 61 : 0; });
     state.OutputMelod[4] = 25;
     state.OutputMelod[64] = 1;
-    const ShownMelody shown = ShowListMelody(state);
+    const TimedMelody shown = TimedListMelody(state);
     // Position 2 takes no time, position 3 is 400 ms of silence.
     EXPECT_EQ(shown.notes,
-              (std::vector<ShownNote>{
+              (std::vector<TimedNote>{
                   {1, 13, 440, 0, 400}, {4, 25, 880, 800, 400}, {64, 1, 220, 1200, 400}}));
     EXPECT_EQ(shown.lengthMs, 1600u);
 }
 
-TEST_F(ShownMelodyTest, SourceMelodiesAreTheChosenRow) {
+TEST_F(TimedMelodyTest, SourceMelodiesAreTheChosenRow) {
     for (int number : {1, 7, 11}) {
         state.NomerMelInput = number;
-        const ShownMelody shown = ShowSourceMelody(state);
+        const TimedMelody shown = TimedSourceMelody(state);
         ASSERT_FALSE(shown.notes.empty());
         EXPECT_EQ(shown.notes.front().note, number) << number; // row m starts at note m
         EXPECT_EQ(shown.notes.front().position, 1);
     }
     state.NomerMelInput = 0; // not chosen yet: nothing to show
-    EXPECT_TRUE(ShowSourceMelody(state).notes.empty());
+    EXPECT_TRUE(TimedSourceMelody(state).notes.empty());
 }
 
 // The built-in tables: 27, 34, 45 and 45 notes lasting 12.8, 25.6, 25.6 and
 // 25.6 s; each note lasts its stored units of 400 ms.
-TEST_F(ShownMelodyTest, BESM4MelodiesShowTheirOwnDurations) {
-    const std::vector<ShownMelody> sequence = ShowBESM4Sequence(state);
+TEST_F(TimedMelodyTest, BESM4MelodiesShowTheirOwnDurations) {
+    const std::vector<TimedMelody> sequence = TimedBESM4Sequence(state);
     ASSERT_EQ(sequence.size(), 4u);
     const std::size_t counts[] = {27, 34, 45, 45};
     const std::uint64_t lengths[] = {12800, 25600, 25600, 25600};
     for (int m = 1; m <= 4; ++m) {
         SCOPED_TRACE(m);
-        const ShownMelody& shown = sequence[m - 1];
+        const TimedMelody& shown = sequence[m - 1];
         EXPECT_EQ(shown.title, "БЭСМ-4, мелодия " + std::to_string(m));
         EXPECT_EQ(shown.notes.size(), counts[m - 1]);
         EXPECT_EQ(shown.lengthMs, lengths[m - 1]);
-        for (const ShownNote& n : shown.notes) {
+        for (const TimedNote& n : shown.notes) {
             EXPECT_EQ(n.note, state.BESM4Nota[m][n.position]);
             EXPECT_EQ(n.durationMs, 400u * state.BESM4Dlit[m][n.position]);
         }
@@ -162,7 +162,7 @@ TEST_F(ShownMelodyTest, BESM4MelodiesShowTheirOwnDurations) {
 }
 
 // Slots the built-in tables do not have, against the player.
-TEST_F(ShownMelodyTest, UnusualBESM4SlotsShowWhatIsPlayed) {
+TEST_F(TimedMelodyTest, UnusualBESM4SlotsShowWhatIsPlayed) {
     state.BESM4Nota[2][3] = -4;  // empty
     state.BESM4Nota[2][5] = 61;  // a rest of its duration
     state.BESM4Dlit[2][7] = 0;   // a note of no time: not requested
@@ -172,13 +172,13 @@ TEST_F(ShownMelodyTest, UnusualBESM4SlotsShowWhatIsPlayed) {
     state.NomerBESM4 = 2;
     ToneRecorder recorder;
     PlayBESM4Melod(state, recorder);
-    const ShownMelody shown = ShowBESM4Melody(state, 2);
+    const TimedMelody shown = TimedBESM4Melody(state, 2);
     ExpectShowsWhatIsHeard(shown, recorder);
-    for (const ShownNote& n : shown.notes)
+    for (const TimedNote& n : shown.notes)
         EXPECT_TRUE(n.position != 3 && n.position != 5 && n.position != 7 && n.position != 40)
             << n.position;
     EXPECT_EQ(shown.notes.back(),
-              (ShownNote{41, 14, state.NotaFreq[14], shown.lengthMs - 1200, 1200}));
+              (TimedNote{41, 14, state.NotaFreq[14], shown.lengthMs - 1200, 1200}));
 }
 
 TEST(NoteNameTest, NamesWithOctavesFromA3) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "PlainGroupScan.h"
+#include "list_scan/PlainGroupScan.h"
 
 // Counting the tokens of a long list on several threads at once. Reading a
 // list goes through it from its start, one block after another, and the

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 class QLabel;
 class QPushButton;

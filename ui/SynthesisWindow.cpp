@@ -1,22 +1,22 @@
-#include "MuzUnit3.h"
+#include "ui/SynthesisWindow.h"
 
-#include "CompositionReport.h"
-#include "DeferredClose.h"
-#include "DesignedForm.h"
-#include "DigitsOnly.h"
-#include "Fonts.h"
-#include "FormActivation.h"
-#include "HandlerGuard.h"
-#include "IntegerText.h"
-#include "ListMelodySteps.h"
-#include "MelodyShown.h"
-#include "MelodyView.h"
-#include "MessageBoxes.h"
-#include "NewMelodySteps.h"
-#include "Playback.h"
-#include "SourceMelodySteps.h"
-#include "UserMessages.h"
-#include "WindowText.h"
+#include "melody_data/IntegerText.h"
+#include "melody_data/UserMessages.h"
+#include "ui/MelodyView.h"
+#include "ui/MelodyViewState.h"
+#include "ui/WindowText.h"
+#include "ui/toolkit/DeferredClose.h"
+#include "ui/toolkit/DesignedForm.h"
+#include "ui/toolkit/DigitsOnly.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/FormActivation.h"
+#include "ui/toolkit/HandlerGuard.h"
+#include "ui/toolkit/MessageBoxes.h"
+#include "ui/toolkit/Playback.h"
+#include "workbench/CompositionReport.h"
+#include "workbench/ListMelodySteps.h"
+#include "workbench/NewMelodySteps.h"
+#include "workbench/SourceMelodySteps.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ void TMuzForm3::MelodNewFormClick() {
     HoldProgramWhile([this, &ranks] {
         CompositionRecorder recorder(state_);
         ComposeWithRanks(state_, ranks, recorder);
-        MelodyShown::Instance().ShowComposed(ShowNewMelody(state_), recorder.Report());
+        MelodyViewState::Instance().ShowComposed(TimedNewMelody(state_), recorder.Report());
     });
 }
 
@@ -178,7 +178,7 @@ void TMuzForm3::InputMelodPlayClick() {
             NomerMelInputE->setText(FromUtf8(IntToStr(state_.NomerMelInput)));
         HoldProgramWhile([this] {
             auto output = OpenToneOutput();
-            FollowedPlay followed(*output, {ShowSourceMelody(state_)});
+            FollowedPlay followed(*output, {TimedSourceMelody(state_)});
             PlaySourceMelody(state_, followed);
         });
     } catch (const EConvertError&) {
@@ -189,7 +189,7 @@ void TMuzForm3::InputMelodPlayClick() {
 void TMuzForm3::OutputMelodReadClick() {
     try {
         ReadListMelody(state_, Convert(NomerMelOutputE->text()), ShowMessageFunction());
-        MelodyShown::Instance().Show(ShowListMelody(state_));
+        MelodyViewState::Instance().Show(TimedListMelody(state_));
         NomerMelOutputE->setText(FromUtf8(IntToStr(state_.NomerMelOutput)));
     } catch (const EConvertError&) {
         ShowMessage(Text(WrongNumberMessage));
@@ -199,7 +199,7 @@ void TMuzForm3::OutputMelodReadClick() {
 void TMuzForm3::OutputMelodPlayClick() {
     HoldProgramWhile([this] {
         auto output = OpenToneOutput();
-        FollowedPlay followed(*output, {ShowListMelody(state_)});
+        FollowedPlay followed(*output, {TimedListMelody(state_)});
         PlayListMelody(state_, followed);
     });
 }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "CompositionReport.h"
-#include "ShownMelody.h"
-#include "ToneOutput.h"
+#include "pianoroll/TimedMelody.h"
+#include "sound/ToneOutput.h"
+#include "workbench/CompositionReport.h"
 
 class FollowedPlay;
 
@@ -17,13 +17,13 @@ class FollowedPlay;
 // read last, and while one plays the note heard now. The windows' handlers
 // tell it; it lives whether or not a view is open, so that a view opened
 // later shows what came last.
-class MelodyShown : public QObject {
+class MelodyViewState : public QObject {
     Q_OBJECT
 
   public:
-    static MelodyShown& Instance();
+    static MelodyViewState& Instance();
 
-    const ShownMelody& Melody() const { return melody_; }
+    const TimedMelody& Melody() const { return melody_; }
     // Why each note is what it is, for a melody just composed; null otherwise.
     const CompositionReport* Report() const { return report_ ? &*report_ : nullptr; }
     // The index in Melody().notes of the note heard now, while a melody plays.
@@ -32,8 +32,8 @@ class MelodyShown : public QObject {
     std::uint64_t Generation() const { return generation_; }
 
     // A melody read back or composed.
-    void Show(ShownMelody melody);
-    void ShowComposed(ShownMelody melody, CompositionReport report);
+    void Show(TimedMelody melody);
+    void ShowComposed(TimedMelody melody, CompositionReport report);
     // The melody composed last with its report, or what the state holds
     // where nothing has been composed in this run.
     void ShowNew(const MelodyState& state);
@@ -50,14 +50,14 @@ class MelodyShown : public QObject {
 
   private:
     friend class FollowedPlay;
-    MelodyShown();
-    void Set(const ShownMelody& melody, const CompositionReport* report,
+    MelodyViewState();
+    void Set(const TimedMelody& melody, const CompositionReport* report,
              std::optional<std::size_t> heardNote, bool always = false);
 
-    ShownMelody melody_;
+    TimedMelody melody_;
     std::optional<CompositionReport> report_;
     std::optional<std::size_t> heardNote_;
-    std::optional<ShownMelody> composed_; // the melody composed last, as composed
+    std::optional<TimedMelody> composed_; // the melody composed last, as composed
     std::optional<CompositionReport> composedReport_;
     FollowedPlay* playing_ = nullptr;
     std::uint64_t generation_ = 1;
@@ -70,10 +70,10 @@ class MelodyShown : public QObject {
 // of the melodies (0, 1, ...) that request belongs to.
 class FollowedPlay : public ToneOutput {
   public:
-    FollowedPlay(ToneOutput& output, std::vector<ShownMelody> melodies,
+    FollowedPlay(ToneOutput& output, std::vector<TimedMelody> melodies,
                  std::function<int()> melodyNow = {}, const CompositionReport* report = nullptr);
     // The melody composed last, with why each note is what it is (see
-    // MelodyShown::ShowNew).
+    // MelodyViewState::ShowNew).
     static FollowedPlay OfNewMelody(ToneOutput& output, const MelodyState& state);
     ~FollowedPlay() override;
     FollowedPlay(const FollowedPlay&) = delete;
@@ -92,12 +92,12 @@ class FollowedPlay : public ToneOutput {
     std::optional<Heard> PlaceOf(std::size_t request) const;
 
   private:
-    friend class MelodyShown;
+    friend class MelodyViewState;
     void Add(std::uint32_t durationMs);
     void Follow();
 
     ToneOutput& output_;
-    std::vector<ShownMelody> melodies_;
+    std::vector<TimedMelody> melodies_;
     std::function<int()> melodyNow_;
     std::optional<CompositionReport> report_;
     // Per request: its melody and its start from that melody's first request.

@@ -1,4 +1,4 @@
-#include "ListStretches.h"
+#include "list_scan/ListStretches.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "ReadBuffer.h"
+#include "list_scan/ReadBuffer.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "MelodyShown.h"
+#include "ui/MelodyViewState.h"
 
 #include <algorithm>
 
-#include "Language.h"
-#include "Playback.h"
-#include "PlaybackPosition.h"
-#include "RollLayout.h"
+#include "pianoroll/RollLayout.h"
+#include "sound/PlaybackPosition.h"
+#include "texts/Language.h"
+#include "ui/toolkit/Playback.h"
 
-MelodyShown& MelodyShown::Instance() {
-    static MelodyShown* const instance = new MelodyShown;
+MelodyViewState& MelodyViewState::Instance() {
+    static MelodyViewState* const instance = new MelodyViewState;
     return *instance;
 }
 
-MelodyShown::MelodyShown() {
+MelodyViewState::MelodyViewState() {
     // Before anything has been played or composed the view shows a melody
     // that the state of a fresh run holds: none, under the new melody's title.
     melody_.title = Tr("Новая мелодия");
@@ -21,15 +21,15 @@ MelodyShown::MelodyShown() {
 
 namespace {
 
-bool SameMelody(const ShownMelody& a, const ShownMelody& b) {
+bool SameMelody(const TimedMelody& a, const TimedMelody& b) {
     return a.title == b.title && a.settings == b.settings && a.notes == b.notes &&
            a.lengthMs == b.lengthMs;
 }
 
 } // namespace
 
-void MelodyShown::Set(const ShownMelody& melody, const CompositionReport* report,
-                      std::optional<std::size_t> heardNote, bool always) {
+void MelodyViewState::Set(const TimedMelody& melody, const CompositionReport* report,
+                          std::optional<std::size_t> heardNote, bool always) {
     // The pump asks many times a note; the view hears only of a change.
     if (!always && heardNote == heardNote_ && (report != nullptr) == report_.has_value() &&
         SameMelody(melody, melody_))
@@ -45,56 +45,56 @@ void MelodyShown::Set(const ShownMelody& melody, const CompositionReport* report
     emit Changed();
 }
 
-void MelodyShown::Show(ShownMelody melody) {
+void MelodyViewState::Show(TimedMelody melody) {
     Set(melody, nullptr, std::nullopt);
 }
 
-void MelodyShown::ShowComposed(ShownMelody melody, CompositionReport report) {
+void MelodyViewState::ShowComposed(TimedMelody melody, CompositionReport report) {
     composed_ = std::move(melody);
     composedReport_ = std::move(report);
     Set(*composed_, &*composedReport_, std::nullopt, true);
 }
 
-void MelodyShown::ShowNew(const MelodyState& state) {
+void MelodyViewState::ShowNew(const MelodyState& state) {
     if (composed_)
         Set(*composed_, &*composedReport_, std::nullopt);
     else
-        Show(ShowNewMelody(state));
+        Show(TimedNewMelody(state));
 }
 
-void MelodyShown::FollowPlayback() {
+void MelodyViewState::FollowPlayback() {
     if (playing_ != nullptr)
         playing_->Follow();
 }
 
-void MelodyShown::Reset() {
+void MelodyViewState::Reset() {
     composed_.reset();
     composedReport_.reset();
-    ShownMelody none;
+    TimedMelody none;
     none.title = Tr("Новая мелодия");
     Set(none, nullptr, std::nullopt);
 }
 
-FollowedPlay::FollowedPlay(ToneOutput& output, std::vector<ShownMelody> melodies,
+FollowedPlay::FollowedPlay(ToneOutput& output, std::vector<TimedMelody> melodies,
                            std::function<int()> melodyNow, const CompositionReport* report)
     : output_(output), melodies_(std::move(melodies)), melodyNow_(std::move(melodyNow)),
       elapsedMs_(melodies_.size(), 0) {
     if (report != nullptr)
         report_ = *report;
-    MelodyShown& shown = MelodyShown::Instance();
+    MelodyViewState& shown = MelodyViewState::Instance();
     shown.playing_ = this;
     if (!melodies_.empty())
         shown.Set(melodies_.front(), report_ ? &*report_ : nullptr, std::nullopt);
 }
 
 FollowedPlay FollowedPlay::OfNewMelody(ToneOutput& output, const MelodyState& state) {
-    MelodyShown& shown = MelodyShown::Instance();
+    MelodyViewState& shown = MelodyViewState::Instance();
     shown.ShowNew(state);
     return FollowedPlay(output, {shown.Melody()}, {}, shown.Report());
 }
 
 FollowedPlay::~FollowedPlay() {
-    MelodyShown& shown = MelodyShown::Instance();
+    MelodyViewState& shown = MelodyViewState::Instance();
     if (shown.playing_ != this)
         return;
     shown.playing_ = nullptr;
@@ -148,5 +148,6 @@ void FollowedPlay::Follow() {
         }
     }
     if (shownMelody_ < melodies_.size())
-        MelodyShown::Instance().Set(melodies_[shownMelody_], report_ ? &*report_ : nullptr, note);
+        MelodyViewState::Instance().Set(melodies_[shownMelody_], report_ ? &*report_ : nullptr,
+                                        note);
 }

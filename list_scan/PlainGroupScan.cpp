@@ -1,4 +1,4 @@
-#include "PlainGroupScan.h"
+#include "list_scan/PlainGroupScan.h"
 
 #include <algorithm>
 #include <bit>

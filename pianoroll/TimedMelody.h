@@ -4,27 +4,27 @@
 #include <string>
 #include <vector>
 
-#include "MuzTypeUnit.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // A melody as the user sees it drawn or finds it in an export: its title and
 // the notes that sound, timed exactly as the players request them. A melody
 // position holds a note for 400 ms; a BESM-4 slot for its stored duration in
 // units of 400 ms. A note above 60 is a rest that keeps its time, and 0 or
 // less takes no time at all (see SoundOfNote): neither is among the notes.
-struct ShownNote {
+struct TimedNote {
     int position = 0;      // 1..64: the melody's position, or the BESM-4 slot
     std::int32_t note = 0; // 1..60
     std::uint32_t frequencyHz = 0;
     std::uint64_t startMs = 0;    // from the melody's first request
     std::uint32_t durationMs = 0; // more than 0
-    bool operator==(const ShownNote&) const = default;
+    bool operator==(const TimedNote&) const = default;
 };
 
-struct ShownMelody {
+struct TimedMelody {
     std::string title; // "Исходная мелодия 3"
     std::string
         settings; // only a new melody's: "последовательность 1, MinStat 1, № max 1 1 1 1 1 1 1"
-    std::vector<ShownNote> notes; // in playing order
+    std::vector<TimedNote> notes; // in playing order
     std::uint64_t lengthMs = 0;   // the whole melody, rests at its end included
 
     // The line above the picture: the title, and the settings after a colon.
@@ -35,12 +35,12 @@ struct ShownMelody {
 // NomerMelInput, the list melody NomerMelOutput read back last, the melody
 // composed last with the order, MinStat and ranks it was composed with, and
 // BESM-4 melody number (1..4).
-ShownMelody ShowSourceMelody(const MelodyState& state);
-ShownMelody ShowListMelody(const MelodyState& state);
-ShownMelody ShowNewMelody(const MelodyState& state);
-ShownMelody ShowBESM4Melody(const MelodyState& state, int number);
+TimedMelody TimedSourceMelody(const MelodyState& state);
+TimedMelody TimedListMelody(const MelodyState& state);
+TimedMelody TimedNewMelody(const MelodyState& state);
+TimedMelody TimedBESM4Melody(const MelodyState& state, int number);
 // The four BESM-4 melodies in the order the sequence plays them.
-std::vector<ShownMelody> ShowBESM4Sequence(const MelodyState& state);
+std::vector<TimedMelody> TimedBESM4Sequence(const MelodyState& state);
 // The title of the four played together, as one export holds them.
 std::string BESM4SequenceTitle();
 

@@ -1,4 +1,4 @@
-#include "ReadBuffer.h"
+#include "list_scan/ReadBuffer.h"
 
 #include <new>
 
