@@ -1,5 +1,7 @@
 #include "cli/CliSupport.h"
 
+#include <algorithm>
+
 #include "melody_data/EInOutError.h"
 #include "melody_data/IntegerText.h"
 #include "melody_data/RuntimeError.h"
@@ -28,7 +30,7 @@ std::string JoinNotes(const TMelod& melody) {
 namespace {
 
 // The ranks of steps 2..8: exactly seven items separated by commas.
-std::vector<std::string> SplitRanks(const std::string& text) {
+RankTexts SplitRanks(const std::string& text) {
     std::vector<std::string> items;
     std::size_t start = 0;
     for (;;) {
@@ -42,7 +44,9 @@ std::vector<std::string> SplitRanks(const std::string& text) {
     if (items.size() != RankedStepCount)
         throw UsageError(
             "--ranks takes exactly 7 numbers separated by commas, e.g. --ranks 1,1,1,1,1,1,1");
-    return items;
+    RankTexts ranks;
+    std::copy(items.begin(), items.end(), ranks.begin());
+    return ranks;
 }
 
 } // namespace
@@ -58,11 +62,11 @@ ComposeOptions ParseOptions(const Args& args, std::size_t first, const std::stri
         if (takesValue && i + 1 >= args.size())
             throw UsageError(word + " needs a value; " + usage);
         if (word == "--order")
-            options.order = args[++i];
+            options.texts.order = args[++i];
         else if (word == "--minstat")
-            options.minStat = args[++i];
+            options.texts.minStat = args[++i];
         else if (word == "--ranks")
-            options.ranks = SplitRanks(args[++i]);
+            options.texts.ranks = SplitRanks(args[++i]);
         else if (word == "--append")
             options.append = true;
         else if (takesJson && word == "--json")
@@ -84,25 +88,7 @@ ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
     return ParseOptions(args, first, usage, true);
 }
 
-namespace {
-
-// The order, then MinStat, then the ranks, as ComposeFromOptions explains.
-StepRanks ApplyComposeOptions(MelodyState& state, const ComposeOptions& options) {
-    ApplyOrder(state, StrToInt(options.order));
-    CorrectMinStat(state, StrToInt(options.minStat), PrintMessage);
-    StepRanks ranks{};
-    for (int i = 0; i < RankedStepCount; ++i)
-        ranks[i] = StrToInt(options.ranks[i]);
-    return ranks;
-}
-
-} // namespace
-
-void ComposeFromOptions(MelodyState& state, const ComposeOptions& options) {
-    ComposeWithRanks(state, ApplyComposeOptions(state, options));
-}
-
 void ComposeFromOptions(MelodyState& state, const ComposeOptions& options,
-                        CompositionObserver& observer) {
-    ComposeWithRanks(state, ApplyComposeOptions(state, options), observer);
+                        CompositionObserver* observer) {
+    ComposeFromTexts(state, options.texts, PrintMessage, observer);
 }

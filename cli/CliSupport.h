@@ -7,6 +7,7 @@
 #include "cli/Messages.h"
 #include "melody_data/MuzTypeUnit.h"
 #include "synthesis/CompositionObserver.h"
+#include "workbench/NewMelodySteps.h"
 
 // Exit codes of varnel; a failed start-up ends with the program's runtime
 // error, StartUpRuntimeError (217).
@@ -39,9 +40,7 @@ std::string JoinNotes(const TMelod& melody);
 // numbers are converted when they are used, after start-up, in the order the
 // synthesis window converts them. usage is the hint of the command given.
 struct ComposeOptions {
-    std::string order = "1";
-    std::string minStat = "1";
-    std::vector<std::string> ranks = {"1", "1", "1", "1", "1", "1", "1"}; // steps 2..8
+    ComposeTexts texts; // as the boxes hold them, "1" where no option is given
     bool append = false;
     bool json = false; // --json, which only "explain" takes
 };
@@ -53,15 +52,12 @@ ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
 inline constexpr const char* ComposeUsage =
     "usage: varnel compose [--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]";
 
-// The order of --order is applied first, as the window has read it on its
-// activation; then --minstat is converted and corrected, and only then the
-// ranks are converted, so a rank that does not convert comes after the MinStat
-// message. Every number is converted with StrToInt: one that does not
-// convert propagates as EConvertError (exit 2). --append is left to the
-// command, which appends with AppendNewMelody once its output has been
+// Composes from the options' texts as the window does from its boxes
+// (ComposeFromTexts): the order first, then MinStat, then the ranks, so that a
+// rank that does not convert comes after the MinStat message. A number that
+// does not convert propagates as EConvertError (exit 2). --append is left to
+// the command, which appends with AppendNewMelody once its output has been
 // written or its playback has ended, so that a command that fails leaves the
 // list as it was and can simply be run again.
-void ComposeFromOptions(MelodyState& state, const ComposeOptions& options);
-// The same, telling observer every choice of the composer.
 void ComposeFromOptions(MelodyState& state, const ComposeOptions& options,
-                        CompositionObserver& observer);
+                        CompositionObserver* observer = nullptr);

@@ -112,7 +112,7 @@ int RunExplain(const Args& args) {
     MelodyState state;
     StartUpOrReport(state);
     CompositionRecorder recorder(state);
-    ComposeFromOptions(state, options, recorder);
+    ComposeFromOptions(state, options, &recorder);
     const CompositionReport report = recorder.Report();
     // Printed before the append, as "compose" does: output that cannot be
     // written fails the command with the list unchanged.

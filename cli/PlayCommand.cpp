@@ -42,7 +42,7 @@ int RunTones(const Args& args) {
     MelodyState state;
     PrepareTarget(state, target);
     ToneRecorder recorder;
-    PlayTarget(state, target, recorder);
+    PlayTarget(state, target.kind, recorder);
     std::string text;
     for (const ToneRecorder::Request& request : recorder.requests)
         text += std::to_string(request.rest ? 0 : request.frequencyHz) + ' ' +
@@ -94,7 +94,7 @@ int PerformTarget(MelodyState& state, const Target& target, const ExportOption& 
     if (!wavOption.path && !midiOption.path) {
         SoundDevice device;
         if (stopSignal == 0)
-            PlayTarget(state, target, device);
+            PlayTarget(state, target.kind, device);
         return stopSignal;
     }
     const ExportLabels labels = LabelsOf(state, target);
@@ -110,7 +110,7 @@ int PerformTarget(MelodyState& state, const Target& target, const ExportOption& 
         outputs.Add(*midi);
     }
     if (stopSignal == 0)
-        PlayTarget(state, target, outputs);
+        PlayTarget(state, target.kind, outputs);
     const int stoppedBy = stopSignal;
     if (stoppedBy != 0)
         return stoppedBy;

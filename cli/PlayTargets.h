@@ -4,19 +4,17 @@
 #include <vector>
 
 #include "cli/CliSupport.h"
-#include "pianoroll/TimedMelody.h"
 #include "sound/ExportLabels.h"
-#include "sound/ToneOutput.h"
+#include "workbench/MelodyTargets.h"
 
-// The targets of "tones", "play" and "show": what they name, how their words
-// are checked, and what each needs before it plays or is drawn.
+// The targets of "tones", "play" and "show" as varnel names them: how their
+// words are checked and what each needs before it plays or is drawn. What a
+// target plays and shows is the workbench's (MelodyTargets.h).
 
 inline constexpr const char* TargetsHint = "source N | list K | new [compose options] | besm4";
 
-enum class TargetKind { Source, List, New, BESM4 };
-
 struct Target {
-    TargetKind kind = TargetKind::BESM4;
+    MelodyTarget kind = MelodyTarget::BESM4;
     std::string number; // N of "source N", K of "list K"
     ComposeOptions compose;
 };
@@ -30,15 +28,8 @@ Target ParseTarget(const Args& args, const std::string& usage);
 // yet appended: that comes last, see AppendIfAsked).
 void PrepareTarget(MelodyState& state, const Target& target);
 
-// What the play buttons of the windows do.
-void PlayTarget(MelodyState& state, const Target& target, ToneOutput& output);
-
-// The prepared target as its pictures show it: one melody, or the four of
-// the BESM-4 sequence.
-std::vector<TimedMelody> ShowTarget(const MelodyState& state, const Target& target);
-
-// What an export of the prepared target says about itself: the title of its
-// picture, a new melody's settings, and this program with its version.
+// What an export of the prepared target says about itself, with this
+// program and its version.
 ExportLabels LabelsOf(const MelodyState& state, const Target& target);
 
 // "new --append": appends the new melody, once the command's output or

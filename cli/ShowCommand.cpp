@@ -32,7 +32,7 @@ int RunShow(const Args& args) {
 
     MelodyState state;
     PrepareTarget(state, target);
-    const std::vector<TimedMelody> melodies = ShowTarget(state, target);
+    const std::vector<TimedMelody> melodies = TimedTarget(state, target.kind);
     // Both files are made before either is written, so that a bad path fails
     // with nothing written, as with play's exports.
     std::unique_ptr<ExportFile> svg;

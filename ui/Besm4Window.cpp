@@ -78,11 +78,5 @@ void TMuzForm2BESM4::Button2Click() {}
 void TMuzForm2BESM4::Button3Click() {}
 
 void TMuzForm2BESM4::MelodiiBESM4PlayClick() {
-    HoldProgramWhile([this] {
-        const std::unique_ptr<ToneOutput> output = OpenToneOutput();
-        // Each melody is shown as the sequence comes to it.
-        FollowedPlay followed(*output, TimedBESM4Sequence(state_),
-                              [this] { return state_.NomerBESM4 - 1; });
-        PlayBESM4Sequence(state_, followed);
-    });
+    PlayFollowed(state_, MelodyTarget::BESM4);
 }

@@ -93,6 +93,21 @@ FollowedPlay FollowedPlay::OfNewMelody(ToneOutput& output, const MelodyState& st
     return FollowedPlay(output, {shown.Melody()}, {}, shown.Report());
 }
 
+FollowedPlay FollowedPlay::OfTarget(ToneOutput& output, const MelodyState& state,
+                                    MelodyTarget target) {
+    switch (target) {
+    case MelodyTarget::New:
+        return OfNewMelody(output, state);
+    case MelodyTarget::BESM4:
+        return FollowedPlay(output, TimedTarget(state, target),
+                            [&state] { return state.NomerBESM4 - 1; });
+    case MelodyTarget::Source:
+    case MelodyTarget::List:
+        break;
+    }
+    return FollowedPlay(output, TimedTarget(state, target));
+}
+
 FollowedPlay::~FollowedPlay() {
     MelodyViewState& shown = MelodyViewState::Instance();
     if (shown.playing_ != this)
@@ -150,4 +165,12 @@ void FollowedPlay::Follow() {
     if (shownMelody_ < melodies_.size())
         MelodyViewState::Instance().Set(melodies_[shownMelody_], report_ ? &*report_ : nullptr,
                                         note);
+}
+
+void PlayFollowed(MelodyState& state, MelodyTarget target) {
+    HoldProgramWhile([&state, target] {
+        const std::unique_ptr<ToneOutput> output = OpenToneOutput();
+        FollowedPlay followed = FollowedPlay::OfTarget(*output, state, target);
+        PlayTarget(state, target, followed);
+    });
 }

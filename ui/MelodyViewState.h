@@ -10,6 +10,7 @@
 #include "pianoroll/TimedMelody.h"
 #include "sound/ToneOutput.h"
 #include "workbench/CompositionReport.h"
+#include "workbench/MelodyTargets.h"
 
 class FollowedPlay;
 
@@ -75,6 +76,9 @@ class FollowedPlay : public ToneOutput {
     // The melody composed last, with why each note is what it is (see
     // MelodyViewState::ShowNew).
     static FollowedPlay OfNewMelody(ToneOutput& output, const MelodyState& state);
+    // The target's melodies as TimedTarget gives them: a new melody with its
+    // report, the BESM-4 sequence each melody as the sequence comes to it.
+    static FollowedPlay OfTarget(ToneOutput& output, const MelodyState& state, MelodyTarget target);
     ~FollowedPlay() override;
     FollowedPlay(const FollowedPlay&) = delete;
     FollowedPlay& operator=(const FollowedPlay&) = delete;
@@ -109,3 +113,7 @@ class FollowedPlay : public ToneOutput {
     std::vector<std::uint64_t> elapsedMs_; // per melody, the requests made so far
     std::size_t shownMelody_ = 0;
 };
+
+// A play button of the windows: holds the program while the target plays on
+// the tone output, the melody view following it.
+void PlayFollowed(MelodyState& state, MelodyTarget target);

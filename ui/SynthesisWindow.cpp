@@ -34,7 +34,7 @@ std::int32_t Convert(const QString& text) {
 
 QLineEdit* MakeNumberBox(QWidget* client, const char* name, const QRect& geometry,
                          const QFont& font) {
-    auto* box = new QLineEdit(QStringLiteral("1"), client);
+    auto* box = new QLineEdit(QString(BoxDefaultText), client);
     PlaceControl(*box, name, geometry, font);
     MakeDigitsOnly(box);
     return box;
@@ -141,29 +141,33 @@ void TMuzForm3::ConnectHandlers() {
 }
 
 void TMuzForm3::FormActivate() {
-    ApplyOrder(state_, Convert(NomerPosledE->text()));
+    ApplyOrderText(state_, NomerPosledE->text().toStdString());
     StringGrid1->EndEdit();
     for (int step = FirstGridStep; step < FirstGridStep + GridColCount; ++step) {
         StringGrid1->SetCell(step - FirstGridStep, 0, FromUtf8(IntToStr(step)));
-        StringGrid1->SetCell(step - FirstGridStep, 1, QStringLiteral("1"));
+        StringGrid1->SetCell(step - FirstGridStep, 1, QString(BoxDefaultText));
     }
 }
 
 void TMuzForm3::NomerPosledPrimeniClick() {
-    ApplyOrder(state_, Convert(NomerPosledE->text()));
+    ApplyOrderText(state_, NomerPosledE->text().toStdString());
     NomerPosledE->setText(FromUtf8(IntToStr(state_.NomerPosled)));
 }
 
 void TMuzForm3::MelodNewFormClick() {
-    // MinStat is corrected before the cells are converted: a cell that is no
-    // number stops the command with the correction already in effect.
-    if (CorrectMinStat(state_, Convert(MinStatE->text()), ShowMessageFunction()))
-        MinStatE->setText(QStringLiteral("1"));
-    StringGrid1->EndEdit();
+    // An open cell editor is closed only once MinStat has converted: a MinStat
+    // that is no number leaves the editor as it was.
     static_assert(GridColCount == RankedStepCount && FirstGridStep == FirstRankedStep);
-    StepRanks ranks{};
-    for (int col = 0; col < GridColCount; ++col)
-        ranks[col] = Convert(StringGrid1->Cell(col, 1));
+    const StepRanks ranks = ConvertComposeTexts(
+        state_, MinStatE->text().toStdString(),
+        [this] {
+            StringGrid1->EndEdit();
+            RankTexts texts;
+            for (int col = 0; col < GridColCount; ++col)
+                texts[col] = StringGrid1->Cell(col, 1).toStdString();
+            return texts;
+        },
+        ShowMessageFunction(), [this] { MinStatE->setText(QString(BoxDefaultText)); });
     NomerPosledE->setText(FromUtf8(IntToStr(state_.NomerPosled)));
     HoldProgramWhile([this, &ranks] {
         CompositionRecorder recorder(state_);
@@ -176,11 +180,7 @@ void TMuzForm3::InputMelodPlayClick() {
     try {
         if (ChooseSourceMelody(state_, Convert(NomerMelInputE->text()), ShowMessageFunction()))
             NomerMelInputE->setText(FromUtf8(IntToStr(state_.NomerMelInput)));
-        HoldProgramWhile([this] {
-            auto output = OpenToneOutput();
-            FollowedPlay followed(*output, {TimedSourceMelody(state_)});
-            PlaySourceMelody(state_, followed);
-        });
+        PlayFollowed(state_, MelodyTarget::Source);
     } catch (const EConvertError&) {
         ShowMessage(Text(WrongNumberMessage));
     }
@@ -189,7 +189,7 @@ void TMuzForm3::InputMelodPlayClick() {
 void TMuzForm3::OutputMelodReadClick() {
     try {
         ReadListMelody(state_, Convert(NomerMelOutputE->text()), ShowMessageFunction());
-        MelodyViewState::Instance().Show(TimedListMelody(state_));
+        MelodyViewState::Instance().Show(TimedTarget(state_, MelodyTarget::List).front());
         NomerMelOutputE->setText(FromUtf8(IntToStr(state_.NomerMelOutput)));
     } catch (const EConvertError&) {
         ShowMessage(Text(WrongNumberMessage));
@@ -197,19 +197,11 @@ void TMuzForm3::OutputMelodReadClick() {
 }
 
 void TMuzForm3::OutputMelodPlayClick() {
-    HoldProgramWhile([this] {
-        auto output = OpenToneOutput();
-        FollowedPlay followed(*output, {TimedListMelody(state_)});
-        PlayListMelody(state_, followed);
-    });
+    PlayFollowed(state_, MelodyTarget::List);
 }
 
 void TMuzForm3::MelodNewPlayClick() {
-    HoldProgramWhile([this] {
-        auto output = OpenToneOutput();
-        FollowedPlay followed = FollowedPlay::OfNewMelody(*output, state_);
-        PlayNewMelody(state_, followed);
-    });
+    PlayFollowed(state_, MelodyTarget::New);
 }
 
 void TMuzForm3::MelodNewAddClick() {

@@ -1,5 +1,6 @@
 #include "workbench/NewMelodySteps.h"
 
+#include "melody_data/IntegerText.h"
 #include "melody_data/UserMessages.h"
 #include "sound/Players.h"
 #include "synthesis/Composer.h"
@@ -17,6 +18,34 @@ bool CorrectMinStat(MelodyState& state, std::int32_t minStat, const ShowMessageF
     showMessage(Tr(MinStatBelowOneMessage));
     state.MinStat = 1;
     return true;
+}
+
+void ApplyOrderText(MelodyState& state, const std::string& text) {
+    ApplyOrder(state, StrToInt(text));
+}
+
+StepRanks ConvertComposeTexts(MelodyState& state, const std::string& minStat,
+                              const std::function<RankTexts()>& rankTexts,
+                              const ShowMessageFn& showMessage,
+                              const std::function<void()>& minStatCorrected) {
+    if (CorrectMinStat(state, StrToInt(minStat), showMessage) && minStatCorrected)
+        minStatCorrected();
+    const RankTexts texts = rankTexts();
+    StepRanks ranks{};
+    for (int i = 0; i < RankedStepCount; ++i)
+        ranks[i] = StrToInt(texts[i]);
+    return ranks;
+}
+
+void ComposeFromTexts(MelodyState& state, const ComposeTexts& texts,
+                      const ShowMessageFn& showMessage, CompositionObserver* observer) {
+    ApplyOrderText(state, texts.order);
+    const StepRanks ranks = ConvertComposeTexts(
+        state, texts.minStat, [&texts] { return texts.ranks; }, showMessage);
+    if (observer)
+        ComposeWithRanks(state, ranks, *observer);
+    else
+        ComposeWithRanks(state, ranks);
 }
 
 namespace {

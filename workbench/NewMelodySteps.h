@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "melody_data/MelodyFiles.h"
 #include "melody_data/MuzTypeUnit.h"
@@ -18,6 +20,21 @@ constexpr int FirstRankedStep = 2;
 constexpr int RankedStepCount = 7;
 using StepRanks = std::array<std::int32_t, RankedStepCount>; // steps 2..8
 
+// Every number box of the synthesis window and every rank of its grid start
+// at this text, and varnel takes it for an option that is not given.
+inline constexpr const char* BoxDefaultText = "1";
+
+// The texts of the new-melody section's boxes as the user typed them, or as
+// varnel's options give them: the order's number, MinStat, and the ranks of
+// steps 2..8. Each is converted with StrToInt when its step comes.
+using RankTexts = std::array<std::string, RankedStepCount>;
+struct ComposeTexts {
+    std::string order = BoxDefaultText;
+    std::string minStat = BoxDefaultText;
+    RankTexts ranks = {BoxDefaultText, BoxDefaultText, BoxDefaultText, BoxDefaultText,
+                       BoxDefaultText, BoxDefaultText, BoxDefaultText};
+};
+
 // NomerPosled = number, then ReadPosled: 1 reads the first order, every
 // other number the second one and becomes 2. File errors propagate.
 void ApplyOrder(MelodyState& state, std::int32_t number);
@@ -25,6 +42,27 @@ void ApplyOrder(MelodyState& state, std::int32_t number);
 // MinStat = minStat, where a number below 1 becomes 1 after its message.
 // Returns whether it was corrected, so that the front end can show the 1.
 bool CorrectMinStat(MelodyState& state, std::int32_t minStat, const ShowMessageFn& showMessage);
+
+// The order box's text converted and applied, as the window does on its
+// activation and on "Применить". EConvertError and file errors propagate.
+void ApplyOrderText(MelodyState& state, const std::string& text);
+
+// "Формировать" on the boxes' texts, up to the composition: MinStat is
+// converted and corrected first (its message shown, then minStatCorrected
+// called, so that the box can show the 1), and only then are the ranks
+// converted, as rankTexts gives them at that moment. A text that does not
+// convert propagates EConvertError with what came before in effect.
+StepRanks ConvertComposeTexts(MelodyState& state, const std::string& minStat,
+                              const std::function<RankTexts()>& rankTexts,
+                              const ShowMessageFn& showMessage,
+                              const std::function<void()>& minStatCorrected = {});
+
+// The whole sequence on texts, as a user goes through it in the window: the
+// order applied (the window's activation does that), then
+// ConvertComposeTexts and ComposeWithRanks, telling observer, when given,
+// every choice of the composer.
+void ComposeFromTexts(MelodyState& state, const ComposeTexts& texts,
+                      const ShowMessageFn& showMessage, CompositionObserver* observer = nullptr);
 
 // NomerMax 1 for every step, ranks for steps 2..8 as given (no range is
 // imposed), then ComposeMelodNew on the order and MinStat in effect.
