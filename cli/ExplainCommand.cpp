@@ -17,7 +17,7 @@ const char* const ExplainUsage = "usage: varnel explain [--order N] [--minstat N
 std::string JsonNumbers(const TMelod& melody) {
     std::string text = "[";
     for (int p = 1; p <= MelodyLength; ++p)
-        text += (p > 1 ? "," : "") + IntToStr(melody[p]);
+        text.append(p > 1 ? "," : "").append(IntToStr(melody[p]));
     return text + "]";
 }
 
@@ -96,10 +96,10 @@ std::string Table(const CompositionReport& report) {
         text += Column(IntToStr(s), 3) + "  " + Column(IntToStr(step.position), 7) + "  " + stored +
                 "  " + Tried(step) + "\n";
     }
-    text += "\n" +
-            TrFormat("Сдвиг: %1 к каждой ноте, чтобы самая низкая стала 1",
-                     {std::string(report.shift > 0 ? "+" : "") + IntToStr(report.shift)}) +
-            "\n\n";
+    text.append("\n")
+        .append(TrFormat("Сдвиг: %1 к каждой ноте, чтобы самая низкая стала 1",
+                         {std::string(report.shift > 0 ? "+" : "") + IntToStr(report.shift)}))
+        .append("\n\n");
     for (int m = 1; m <= InputMelodyCount; ++m)
         text += SourceLine(report.sources[m]) + "\n";
     return text;

@@ -8,6 +8,6 @@ std::string NoteTooltip(const TimedNote& note, const CompositionReport* report) 
                  {std::to_string(note.position), std::to_string(note.note), NoteName(note.note),
                   std::to_string(note.frequencyHz), std::to_string(note.durationMs)});
     if (report != nullptr)
-        text += "\n" + WhyText(*report, note.position);
+        text.append("\n").append(WhyText(*report, note.position));
     return text;
 }

@@ -192,7 +192,7 @@ TEST_F(VarnelExplain, JsonIsWhatTheLiteralComposerWritesDown) {
             std::string ranks;
             for (int s = 2; s <= 8; ++s) {
                 st.NomerMax[s] = rnd.OneIn(2) ? SomeRank(rnd) : 1;
-                ranks += (s > 2 ? "," : "") + std::to_string(st.NomerMax[s]);
+                ranks.append(s > 2 ? "," : "").append(std::to_string(st.NomerMax[s]));
             }
             const std::int32_t minStat = SomeMinStat(rnd);
             st.MinStat = minStat < 1 ? 1 : minStat;

@@ -25,7 +25,7 @@ namespace {
 std::string Printed(int number, const std::vector<int>& notes) {
     std::string line = std::to_string(number) + ":";
     for (std::size_t p = 0; p < 64; ++p)
-        line += " " + std::to_string(p < notes.size() ? notes[p] : 0);
+        line.append(" ").append(std::to_string(p < notes.size() ? notes[p] : 0));
     return line + "\n";
 }
 

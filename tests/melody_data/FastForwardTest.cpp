@@ -207,8 +207,9 @@ TEST_P(FastForwardReads, WhatLiesWhereStretchesMeetReadsAsIntegerByInteger) {
     std::vector<Edit> edits;
     for (auto [t, d] : std::vector<std::pair<int, int>>{
              {1, 1}, {3, 3}, {4, 5}, {5, 4}, {5, 5}, {9, 1}, {1, 9}, {0, 3}, {3, 0}, {8, 8}})
-        edits.push_back({"a token across the edge", static_cast<std::size_t>(t) + 1,
-                         " " + std::string(static_cast<std::size_t>(t + d), '7') + " "});
+        edits.push_back(
+            {"a token across the edge", static_cast<std::size_t>(t) + 1,
+             std::string(" ").append(static_cast<std::size_t>(t + d), '7').append(" ")});
     for (std::size_t at : {1, 0})
         for (const char* byte : {"\x1A", "x"})
             edits.push_back({"a byte beside the edge", at, std::string(byte)});

@@ -71,11 +71,15 @@ TEST_F(ExportLabelsTest, MidiTrackNameAndTextComeFirstAndTheNotesStayAsTheyWere)
         EXPECT_EQ(file.format, 0);
         EXPECT_EQ(file.division, unlabelled.division);
 
-        std::vector<MidiEvent> labels;
+        // The meta events' types that the labels add, in the order they come.
+        std::vector<std::uint8_t> labelTypes;
         if (!c.trackName.empty())
-            labels.push_back({0, 0xFF, {0x03}});
+            labelTypes.push_back(0x03);
         if (!c.text.empty())
-            labels.push_back({0, 0xFF, {0x01}});
+            labelTypes.push_back(0x01);
+        std::vector<MidiEvent> labels;
+        for (std::uint8_t type : labelTypes)
+            labels.push_back(MidiEvent{0, 0xFF, std::vector<std::uint8_t>(1, type)});
         ASSERT_EQ(file.events.size(), unlabelled.events.size() + labels.size());
         for (std::size_t i = 0; i < labels.size(); ++i) {
             EXPECT_EQ(file.events[i].tick, 0u);

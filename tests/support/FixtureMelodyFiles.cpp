@@ -12,7 +12,7 @@ std::array<std::int32_t, MelodyLength + 1> Order(int number) {
 std::string OrderLine(int number) {
     std::string line;
     for (int s = 1; s <= MelodyLength; ++s)
-        line += (s > 1 ? " " : "") + std::to_string(Order(number)[s]);
+        line.append(s > 1 ? " " : "").append(std::to_string(Order(number)[s]));
     return line + "\r\n";
 }
 
@@ -20,7 +20,7 @@ void WriteMelodyFiles(const std::function<int(int melody, int position)>& source
     std::string input;
     for (int m = 1; m <= InputMelodyCount; ++m) {
         for (int p = 1; p <= MelodyLength; ++p)
-            input += " " + std::to_string(sourceNote(m, p));
+            input.append(" ").append(std::to_string(sourceNote(m, p)));
         input += "\r\n";
     }
     WriteBytes(InputFileName, input);

@@ -27,17 +27,17 @@ inline MelodyFileBytes AppFiles(bool withInputFile) {
         std::string sources;
         for (int m = 1; m <= InputMelodyCount; ++m) {
             for (int p = 1; p <= MelodyLength; ++p)
-                sources += " " + std::to_string(1 + (m + p) % 25);
+                sources.append(" ").append(std::to_string(1 + (m + p) % 25));
             sources += "\r\n";
         }
         files.sources = sources;
     }
     std::string orders;
     for (int p = 1; p <= MelodyLength; ++p)
-        orders += " " + std::to_string(p);
+        orders.append(" ").append(std::to_string(p));
     orders += "\r\n";
     for (int p = MelodyLength; p >= 1; --p)
-        orders += " " + std::to_string(p);
+        orders.append(" ").append(std::to_string(p));
     files.orders = orders + "\r\n";
     files.list = "";
     return files;

@@ -128,14 +128,14 @@ struct ReadCase {
     const TMelod* melodyRead;
 };
 
-TEST_F(WindowTest, ReadNumberZeroReadsTheFirstAndBeyondTheListTheLast) {
+// The read-back rule itself is the workbench's (ListMelodyStepsTest); here
+// the window's part of it: the typed number reaches the step, its messages
+// reach the message box, and the box shows the number of the melody read.
+TEST_F(WindowTest, ReadShowsTheStepsMessagesAndTheNumberReadInTheBox) {
     const ReadCase cases[] = {
         {"0", {NoSuchMelodyFirstReadMessage}, "1", 1, &ListMelody1},
         {"2", {}, "2", 2, &ListMelody2},
-        {"1", {}, "1", 1, &ListMelody1},
         {"5", {NoSuchMelodyLastReadMessage}, "2", 2, &ListMelody2},
-        {"0", {NoSuchMelodyFirstReadMessage}, "1", 1, &ListMelody1},
-        {"3", {NoSuchMelodyLastReadMessage}, "2", 2, &ListMelody2},
     };
     TMuzForm3* window = OpenWindow();
     for (const ReadCase& c : cases) {

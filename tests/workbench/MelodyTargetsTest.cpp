@@ -1,9 +1,9 @@
 // Each target pairs with its section's play step, its picture and its
 // export labels.
+#include "workbench/MelodyTargets.h"
 #include "sound/Players.h"
 #include "tests/workbench/StepsFixture.h"
 #include "workbench/ListMelodySteps.h"
-#include "workbench/MelodyTargets.h"
 #include "workbench/NewMelodySteps.h"
 #include "workbench/SourceMelodySteps.h"
 
