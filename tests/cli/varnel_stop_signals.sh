@@ -27,11 +27,11 @@ now_us() { echo "${EPOCHREALTIME/./}"; }
 # Whether process $1 has become varnel.
 is_varnel() { [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$varnel" ]; }
 
-# Whether process $1 has signal $3 in its mask $2 (SigCgt: caught, SigIgn:
-# ignored), as the kernel shows it.
+# Whether process $1 has signal $3 (1 to 32) in its mask $2 (SigCgt: caught,
+# SigIgn: ignored), as the kernel shows it: the mask's low 32 bits.
 in_mask() {
   local mask
-  mask=$(sed -n "s/^$2:[[:space:]]*//p" "/proc/$1/status" 2>/dev/null)
+  mask=$(sed -n "s/^$2:.*\(........\)\$/\1/p" "/proc/$1/status" 2>/dev/null)
   [ -n "$mask" ] && (((16#$mask >> ($3 - 1)) & 1))
 }
 
