@@ -19,14 +19,21 @@ const std::set<std::string> SoundLibraries = {"libportaudio.so.2", "libasound.so
                                               "libsndfile.so.1"};
 const std::string NoDevice =
     "No sound device could be opened: the tones are timed but not heard.\n";
-// A play on the device takes 25.6 s: it is stopped one second in, as Ctrl+C
-// would stop it (exit 143 for SIGTERM). The shell that runs varnel becomes
-// varnel, so the stop is sent to the parent of the background shell. The
-// device's audio back ends keep allocations in modules unloaded before a leak
-// check could name them; a sanitizer build is not to count those as varnel's.
-const std::string StopInOneSecond = "sh -c 'sleep 1; kill -TERM $PPID' & "
-                                    "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
-                                    "detect_leaks=0\";";
+// A play on the device takes 25.6 s: it is stopped as Ctrl+C would stop it
+// (exit 143 for SIGTERM) as soon as varnel catches the signal, which it does
+// before it opens the device; the stop ends the play, not the opening. The
+// shell that runs varnel becomes varnel, so the stop is sent to the parent
+// of the background shell, once that parent is varnel (the low bits of
+// SigCgt show it catching SIGTERM). The device's audio back ends keep
+// allocations in modules unloaded before a leak check could name them; a
+// sanitizer build is not to count those as varnel's.
+const std::string StopOnceCaught =
+    std::string("sh -c '") +
+    R"sh(while kill -0 $PPID && { [ "$(readlink -f /proc/$PPID/exe)" != "$(readlink -f "$0")" ] ||)sh"
+    R"sh( [ $(((0x0$(sed -n "s/^SigCgt:.*\(....\)$/\1/p" /proc/$PPID/status) >> 14) & 1)) = 0 ]; };)sh"
+    R"sh( do sleep 0.01; done; kill -TERM $PPID)sh" +
+    "' '" VARNEL_PATH "' 2>/dev/null & "
+    "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\";";
 
 MelodyFileBytes SampleFiles() {
     return {ReadBytes(VARNEL_SOURCE_DIR "/data/Muz72IN.TXT"),
@@ -48,7 +55,7 @@ struct LoadCase {
     std::string arguments;
     std::set<std::string> loaded; // of the sound libraries and cairo
     int exitCode;
-    bool stopped; // a play on the device, stopped one second in
+    bool stopped; // a play on the device, stopped at its start
 };
 
 class VarnelLibraries : public ::testing::Test {
@@ -74,7 +81,7 @@ TEST_F(VarnelLibraries, EachCommandLoadsOnlyTheLibrariesItUses) {
         SCOPED_TRACE(c.arguments);
         const VarnelResult r =
             RunVarnel(c.arguments, {.folder = folder,
-                                    .setUp = std::string(c.stopped ? StopInOneSecond : "") +
+                                    .setUp = std::string(c.stopped ? StopOnceCaught : "") +
                                              " export LD_DEBUG=files"});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.substr(0, 2000);
         std::set<std::string> loaded;
@@ -133,7 +140,7 @@ TEST_F(VarnelLibraries, ALibraryThatCannotBeLoadedIsReported) {
 
         const VarnelResult r = RunVarnel(
             c.arguments, {.folder = folder,
-                          .setUp = std::string(c.stopped ? StopInOneSecond : "") +
+                          .setUp = std::string(c.stopped ? StopOnceCaught : "") +
                                    " export LD_LIBRARY_PATH='" + libraries.Path().string() + "'"});
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.err, c.err);

@@ -78,18 +78,16 @@ open_synthesis_window() {
   click "$main" 270 180 # "Синтез мелодий ..."
   wait_for 10 has_windows "$MAIN_CAPTION" $((before + 1)) || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
-  wait_for 5 sh -c "xprop -id $synthesis _NET_FRAME_EXTENTS | grep -q =" || fail "not framed"
-  sleep 0.5
+  wait_for 5 framed "$synthesis" || fail "not framed"
 }
 
 # In the synthesis window: a click on the rank cell of step 2 (grid row 1,
-# column 0), the rank typed, Return.
+# column 0), the rank typed, Return. The program takes its input in the order
+# it was given, and a key pressed on the grid opens the cell's editor.
 type_rank() {
   click "$synthesis" 273 330
-  sleep 0.2
   xdotool type "$1"
   xdotool key Return
-  sleep 0.2
 }
 
 # Answers the program's one message box with Return.
@@ -104,10 +102,8 @@ confirm_message() {
 # confirmation.
 compose_and_append() {
   click "$synthesis" 152 392
-  sleep 0.5
   click "$synthesis" 276 440
   confirm_message
-  sleep 0.3
 }
 
 make_working_folder
@@ -117,17 +113,15 @@ windows)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  wait_for 5 sh -c "xprop -id $main _NET_FRAME_EXTENTS | grep -q =" || fail "main window not framed"
-  sleep 0.3
-  [ "$(frame_of "$main")" = "0 0 570 405" ] || fail "main window frame $(frame_of "$main")"
+  wait_for 5 framed "$main" || fail "main window not framed"
+  wait_for 5 frame_is "$main" "0 0 570 405" || fail "main window frame $(frame_of "$main")"
   shoot "$main" MuzForm1.png
 
   click "$main" 270 113 # "Готовые мелодии от БЭСМ-4 ..."
   wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
   besm4=$(visible_windows "$BESM4_CAPTION")
-  wait_for 5 sh -c "xprop -id $besm4 _NET_FRAME_EXTENTS | grep -q =" || fail "BESM-4 not framed"
-  sleep 0.3
-  [ "$(frame_of "$besm4")" = "137 75 583 377" ] || fail "BESM-4 window frame $(frame_of "$besm4")"
+  wait_for 5 framed "$besm4" || fail "BESM-4 not framed"
+  wait_for 5 frame_is "$besm4" "137 75 583 377" || fail "BESM-4 window frame $(frame_of "$besm4")"
   xprop -id "$besm4" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
     fail "the BESM-4 window is not owned by the main window"
   xprop -id "$besm4" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
@@ -152,10 +146,10 @@ windows)
   click "$main" 270 180 # "Синтез мелодий ..."
   wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main")
-  wait_for 5 sh -c "xprop -id $synthesis _NET_FRAME_EXTENTS | grep -q =" || fail "not framed"
-  sleep 0.5
-  left_top=$(frame_of "$synthesis" | cut -d' ' -f1-2)
-  [ "$left_top" = "69 38" ] || fail "synthesis window at $left_top"
+  wait_for 5 framed "$synthesis" || fail "not framed"
+  stands_at() { [ "$(frame_of "$1" | cut -d' ' -f1-2)" = "$2" ]; }
+  wait_for 5 stands_at "$synthesis" "69 38" ||
+    fail "synthesis window at $(frame_of "$synthesis" | cut -d' ' -f1-2)"
   xprop -id "$synthesis" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
     fail "the synthesis window is not owned by the main window"
   shoot "$synthesis" MuzForm3.png
@@ -168,14 +162,14 @@ close-main)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  sleep 0.3
+  wait_for 5 framed "$main" || fail "main window not framed"
   # Both commands by the keyboard: the focus starts on the BESM-4 button and
-  # Tab goes on to "Синтез мелодий ...".
+  # Tab goes on to "Синтез мелодий ...". The program takes the keys after
+  # the activation that came before them.
   xdotool windowactivate --sync "$main"
   xdotool key Return
   wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
   xdotool windowactivate --sync "$main"
-  sleep 0.3
   xdotool key Tab Return
   wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   close_active "$main" "$MAIN_CAPTION" 0
@@ -188,7 +182,7 @@ startup-failure)
   wait_for 10 has_windows '^Error$' 1 || fail "no Error box"
   box=$(visible_windows '^Error$')
   has_windows "$MAIN_CAPTION" 0 || fail "a window of ours showed"
-  sleep 0.3
+  wait_for 5 framed "$box" || fail "the Error box is not framed"
   shoot "$box" StartUpError.png
   xdotool windowactivate --sync "$box"
   xdotool key Return
@@ -214,7 +208,7 @@ activation)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  sleep 0.3
+  wait_for 5 framed "$main" || fail "main window not framed"
   open_synthesis_window
   xmessage -geometry +700+620 "another program" >/dev/null 2>&1 &
   other_pid=$!
@@ -272,19 +266,19 @@ input-during-playback)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  sleep 0.3
+  wait_for 5 framed "$main" || fail "main window not framed"
   open_synthesis_window
   activate "$synthesis"
 
+  # The melody starts after the click is sent, so an append that waits for
+  # its end comes 2000 ms after that at the earliest; the message box that
+  # reports it comes later still.
   click "$synthesis" 277 78 # "Играть" of the source melodies
   started=$(date +%s%N)
   click "$synthesis" 276 440 # "Добавить новую мелодию в список сочинённых"
-  sleep 1
-  [ ! -s "$work/run/Muz72Out.TXT" ] || fail "appended while the melody played"
-  has_windows "$APP_TITLE" 0 || fail "a message box showed while the melody played"
   wait_for 10 test -s "$work/run/Muz72Out.TXT" || fail "the click made during the melody was lost"
   elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-  [ "$elapsed_ms" -ge 1800 ] || fail "appended after $elapsed_ms ms, before the melody's 2000 ms"
+  [ "$elapsed_ms" -ge 1800 ] || fail "appended after $elapsed_ms ms, while the melody's 2000 ms played"
   confirm_message
   # The melody composed at start: 64 zeros, appended once.
   { printf '\r\n'; for _ in $(seq 64); do printf '  0'; done; } >"$work/expected-list"
@@ -299,10 +293,9 @@ english)
   start_program -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  wait_for 5 sh -c "xprop -id $main _NET_FRAME_EXTENTS | grep -q =" || fail "main window not framed"
-  sleep 0.3
+  wait_for 5 framed "$main" || fail "main window not framed"
   # The English captions fit the window's stored size.
-  [ "$(frame_of "$main")" = "0 0 570 405" ] || fail "main window frame $(frame_of "$main")"
+  wait_for 5 frame_is "$main" "0 0 570 405" || fail "main window frame $(frame_of "$main")"
   shoot "$main" english-MuzForm1.png
   open_synthesis_window
   shoot "$synthesis" english-MuzForm3.png
@@ -311,7 +304,7 @@ english)
   wait_for 10 has_windows '^Melody view$' 1 || fail "no view titled 'Melody view'"
   has_windows '^Нотная лента$' 0 || fail "a view with its Russian title"
   view=$(visible_windows '^Melody view$')
-  sleep 0.3
+  wait_for 5 framed "$view" || fail "the view is not framed"
   shoot "$view" english-MelodyView.png
   close_active "$view" '^Melody view$' 0
   # The message box's caption is the program's name in either language; the

@@ -46,20 +46,38 @@ MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 BESM4_CAPTION='^VarnelMuzBESM4  V\. 1\.0\.0$'
 VIEW_CAPTION='^Нотная лента$'
 
-# Opens the view from window $1 by $2 (ctrl-l or menu) and sets $view.
+tooltip_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && return 0
+  done
+  return 1
+}
+no_tooltip() { ! tooltip_shown; }
+# A menu is a window of its own that the window manager leaves alone.
+menu_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --class '^varnelkompozitor$' 2>/dev/null); do
+    xwininfo -id "$w" | grep -q 'Override Redirect State: yes' &&
+      ! xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && return 0
+  done
+  return 1
+}
+
+# Opens the view from window $1 by $2 (ctrl-l or menu) and sets $view. The
+# menu takes the keys once it is up.
 open_view() {
   activate "$1"
   if [ "$2" = ctrl-l ]; then
     xdotool key ctrl+l
   else
     click "$1" 20 220 3 # the face of the window, where no control stands
-    sleep 0.5
+    wait_for 5 menu_shown || fail "no context menu in window $1"
     xdotool key Down Return
   fi
   wait_for 10 has_windows "$VIEW_CAPTION" 1 || fail "no view after $2 in window $1"
   view=$(visible_windows "$VIEW_CAPTION")
   wait_for 5 framed "$view" || fail "the view is not framed"
-  sleep 0.3
 }
 
 # The view is owned by the main window and has no taskbar entry of its own.
@@ -77,13 +95,11 @@ app_pid=$!
 wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
 main=$(visible_windows "$MAIN_CAPTION")
 wait_for 5 framed "$main" || fail "main window not framed"
-sleep 0.3
 
 click "$main" 270 113 # "Готовые мелодии от БЭСМ-4 ..."
 wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
 besm4=$(visible_windows "$BESM4_CAPTION")
 wait_for 5 framed "$besm4" || fail "BESM-4 window not framed"
-sleep 0.3
 # The BESM-4 window stands over the main window's buttons: from the
 # keyboard, Tab from the first button to "Синтез мелодий ..." and Space.
 activate "$main"
@@ -91,15 +107,17 @@ xdotool key Tab space
 wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
 synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
 wait_for 5 framed "$synthesis" || fail "synthesis window not framed"
-sleep 0.5
 
 # Ctrl+L: beside the synthesis window, on its right where a 1024-pixel screen
 # leaves 398 pixels, level with its top; the synthesis window stays active.
 open_view "$synthesis" ctrl-l
 expect_owned
-read -r sl st sw _ <<<"$(frame_of "$synthesis")"
-read -r vl vt vw vh <<<"$(frame_of "$view")"
-[ "$vl" -eq $((sl + sw)) ] && [ "$vt" -eq "$st" ] ||
+beside_synthesis() {
+  read -r sl st sw _ <<<"$(frame_of "$synthesis")"
+  read -r vl vt vw vh <<<"$(frame_of "$view")"
+  [ "$vl" -eq $((sl + sw)) ] && [ "$vt" -eq "$st" ]
+}
+wait_for 5 beside_synthesis ||
   fail "the view stands at $vl,$vt, not beside the synthesis window at $sl,$st ${sw} wide"
 [ $((vl + vw)) -le 1024 ] && [ $((vt + vh)) -le 768 ] || fail "the view leaves the screen"
 is_active "$synthesis" || fail "opening the view took the activation from the synthesis window"
@@ -110,7 +128,7 @@ xdotool windowactivate --sync "$view" 2>/dev/null
 xdotool key alt+F4
 wait_for 5 has_windows "$VIEW_CAPTION" 0 || fail "the view did not close"
 open_view "$synthesis" menu
-[ "$(frame_of "$view")" = "$vl $vt $vw $vh" ] || fail "the view moved to $(frame_of "$view")"
+wait_for 5 frame_is "$view" "$vl $vt $vw $vh" || fail "the view moved to $(frame_of "$view")"
 expect_owned # shown again, it tells the window manager once more
 
 # The BESM-4 window's Ctrl+L and context menu raise the same view.
@@ -121,50 +139,58 @@ open_view "$besm4" ctrl-l
 [ "$view" = "$first_view" ] || fail "a second view"
 expect_owned
 
-# A source melody plays: the lit note moves on as it sounds. Escape stops
-# it, and then the picture stands still.
+# A source melody plays, 64 notes of 400 ms: a note is lit as it sounds, and
+# then the next one. Escape stops it, and then the picture stands still:
+# pictures taken 0.6 s apart, longer than a note sounds, come out alike.
+# The pictures while it plays are those that first differ from the one
+# before; a picture that does not change within 5 s fails.
+grab_changed() { # window, the picture before, the new picture
+  local tries=50
+  until grab "$1" "$3" && ! cmp -s "$2" "$3"; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && return 1
+    sleep 0.1
+  done
+}
 activate "$synthesis"
+shoot "$view" view-before-playing.png
 click "$synthesis" 277 78 # "Играть" of the source melodies
-sleep 1.2
-shoot "$view" view-playing-1.png
-sleep 1.3
-shoot "$view" view-playing-2.png
-cmp -s "$shot_dir/view-playing-1.png" "$shot_dir/view-playing-2.png" &&
+grab_changed "$view" "$shot_dir/view-before-playing.png" "$shot_dir/view-playing-1.png" ||
+  fail "no note was lit when the melody began to play"
+grab_changed "$view" "$shot_dir/view-playing-1.png" "$shot_dir/view-playing-2.png" ||
   fail "the view did not change while the melody played"
 activate "$synthesis"
 xdotool key Escape
-sleep 1
-shoot "$view" view-stopped-1.png
-sleep 1
-shoot "$view" view-stopped-2.png
-cmp -s "$shot_dir/view-stopped-1.png" "$shot_dir/view-stopped-2.png" ||
-  fail "the view still changes after Escape stopped the melody"
+stands_still() {
+  mv "$shot_dir/view-stopped-2.png" "$shot_dir/view-stopped-1.png"
+  sleep 0.6
+  grab "$view" "$shot_dir/view-stopped-2.png" &&
+    cmp -s "$shot_dir/view-stopped-1.png" "$shot_dir/view-stopped-2.png"
+}
+grab "$view" "$shot_dir/view-stopped-2.png" || fail "no screenshot"
+tries=20
+until stands_still; do
+  tries=$((tries - 1))
+  [ "$tries" -le 0 ] && fail "the view still changes after Escape stopped the melody"
+done
 cmp -s "$shot_dir/view-playing-2.png" "$shot_dir/view-stopped-2.png" &&
   fail "the note heard last is still lit after the stop"
 
-# Hovering the bar of position 5 shows a tooltip; the title line has none.
-# The view draws the roll at the layout's own coordinates, as varnel's SVG
-# of the same melody gives them.
-tooltip_shown() {
-  local w
-  for w in $(xdotool search --onlyvisible --class . 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && return 0
-  done
-  return 1
-}
+# Hovering the bar of position 5 shows a tooltip; the title line has none:
+# the mouse moved there from the bar takes the tooltip away. The view draws
+# the roll at the layout's own coordinates, as varnel's SVG of the same
+# melody gives them.
 (cd "$work/run" && "$varnel" show source 1 --svg "$work/roll.svg") || fail "varnel show failed"
 bar=$(grep -o '<rect class="note" data-position="5" [^>]*>' "$work/roll.svg")
 bx=$(sed -n 's/.* x="\([0-9.]*\)".*/\1/p' <<<"$bar") by=$(sed -n 's/.* y="\([0-9.]*\)".*/\1/p' <<<"$bar")
 bw=$(sed -n 's/.* width="\([0-9.]*\)".*/\1/p' <<<"$bar") bh=$(sed -n 's/.* height="\([0-9.]*\)".*/\1/p' <<<"$bar")
 [ -n "$bx" ] && [ -n "$bh" ] || fail "no bar of position 5 in varnel's picture: $bar"
-xdotool mousemove --window "$view" 5 5
-sleep 1.5
-tooltip_shown && fail "a tooltip over the title line"
 xdotool mousemove --window "$view" "$(awk -v x="$bx" -v w="$bw" 'BEGIN { print int(x + w / 2) }')" \
   "$(awk -v y="$by" -v h="$bh" 'BEGIN { print int(y + h / 2) }')"
 wait_for 5 tooltip_shown || fail "no tooltip over the bar of position 5"
 shoot "$view" view-tooltip.png
 xdotool mousemove --window "$view" 5 5
+wait_for 5 no_tooltip || fail "a tooltip over the title line"
 
 # Closing the main window ends the program, the view with it.
 xdotool windowactivate --sync "$main" 2>/dev/null

@@ -124,11 +124,28 @@ frame_of() {
   echo "$((left - ${l:-0})) $((top - ${t:-0})) $((width + ${l:-0} + ${r:-0})) $((height + ${t:-0} + ${b:-0}))"
 }
 
-# A picture of window $1, frame and all, as $shot_dir/$2 (with $shot_tool).
+# Whether window $1's outer frame is "LEFT TOP WIDTH HEIGHT" $2.
+frame_is() { [ "$(frame_of "$1")" = "$2" ]; }
+
+# A picture of window $1, frame and all, as the file $2 (with $shot_tool).
+grab() {
+  # shellcheck disable=SC2046
+  "$shot_tool" $(frame_of "$1") "$2"
+}
+
+# A picture of window $1 as $shot_dir/$2 once the window stands still: the
+# first of two pictures in a row that are alike, within 5 s.
 shoot() {
   mkdir -p "$shot_dir"
-  # shellcheck disable=SC2046
-  "$shot_tool" $(frame_of "$1") "$shot_dir/$2" || fail "no screenshot $2"
+  local shot=$shot_dir/$2 again=$work/shot-again.png tries=50
+  grab "$1" "$shot" || fail "no screenshot $2"
+  until grab "$1" "$again" && cmp -s "$shot" "$again"; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && fail "window $1 did not stand still for the screenshot $2"
+    mv "$again" "$shot"
+    sleep 0.1
+  done
+  rm -f "$again"
 }
 
 # A click at $2,$3 of window $1, with button $4 (the left one unless given).

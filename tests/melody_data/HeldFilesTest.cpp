@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "melody_data/MelodyFiles.h"
@@ -109,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(AllRoutines, HeldFile,
                              return std::string(NameOf(info.param));
                          });
 
-// Another process holds the list for 200 ms, on the real clock.
+// Another process holds the file until the routine, on the real clock, has
+// found it held and paused; then it lets go.
 struct ShortHoldCase {
     const char* name;
     Routine routine;
@@ -121,6 +124,21 @@ void PrintTo(const ShortHoldCase& c, std::ostream* os) {
         << (c.otherLock == LOCK_EX ? "an exclusive" : "a shared") << " lock";
 }
 
+// Runs step at each pause of the wait for a held file, which still takes its
+// real time, for the guard's lifetime.
+class AtEachPause {
+  public:
+    explicit AtEachPause(std::function<void()> step) {
+        TextFileTestSeams().sleep = [step = std::move(step)](std::chrono::milliseconds pause) {
+            step();
+            std::this_thread::sleep_for(pause);
+        };
+    }
+    ~AtEachPause() { TextFileTestSeams().sleep = nullptr; }
+    AtEachPause(const AtEachPause&) = delete;
+    AtEachPause& operator=(const AtEachPause&) = delete;
+};
+
 class ShortHold : public ::testing::TestWithParam<ShortHoldCase> {
   protected:
     TempWorkDir dir;
@@ -130,17 +148,21 @@ TEST_P(ShortHold, IsWaitedFor) {
     const ShortHoldCase& c = GetParam();
     WriteAllFiles();
     int ready[2];
+    int letGo[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(letGo), 0);
     pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
+        ::close(letGo[1]);
         OtherInstance other(FileOf(c.routine));
         char done = other.Lock(c.otherLock) ? 'y' : 'n';
         (void)::write(ready[1], &done, 1);
-        ::usleep(200'000);
-        ::_exit(0); // lets go of the lock
+        (void)::read(letGo[0], &done, 1); // until told, or the test has gone
+        ::_exit(0);                       // lets go of the lock
     }
     ::close(ready[1]);
+    ::close(letGo[0]);
     char locked = 0;
     ASSERT_EQ(::read(ready[0], &locked, 1), 1);
     ::close(ready[0]);
@@ -151,10 +173,24 @@ TEST_P(ShortHold, IsWaitedFor) {
     OtherInstance probe(FileOf(c.routine));
     bool heldAtStart = !probe.Lock(LOCK_EX);
     probe.LetGo();
-    std::string outcome = OutcomeOf(c.routine);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
+    int pauses = 0;
+    std::string outcome;
+    {
+        AtEachPause tellHolder([&] {
+            if (++pauses > 1)
+                return;
+            ::close(letGo[1]);
+            int status = 0;
+            ::waitpid(holder, &status, 0); // its lock has gone with it
+        });
+        outcome = OutcomeOf(c.routine);
+    }
+    if (pauses == 0) {
+        ::close(letGo[1]);
+        ::waitpid(holder, nullptr, 0);
+    }
     EXPECT_TRUE(heldAtStart);
+    EXPECT_GE(pauses, 1);
     EXPECT_EQ(outcome, "done");
 }
 

@@ -307,11 +307,13 @@ TEST_F(MainWindowTest, ClosingTheOtherWindowsDoesNotEndTheProgram) {
     form.show();
     form.MelodiiBESM4->click();
     form.SintezMelodii->click();
+    // A quit the closes asked for, at once or put off, would come before the
+    // exit posted after them.
     QTimer::singleShot(0, [] {
         MuzForm2BESM4->close();
         MuzForm3->close();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(42); });
     });
-    QTimer::singleShot(200, [] { QCoreApplication::exit(42); });
     EXPECT_EQ(QApplication::exec(), 42);
     EXPECT_TRUE(form.isVisible());
 }
