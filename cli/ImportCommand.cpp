@@ -216,28 +216,29 @@ std::string JsonLine(const ImportResult& r) {
     const ImportedMelody& m = r.melody;
     return "{\"file\":" + JsonString(r.file) + ",\"format\":" + JsonString(r.tune.format) +
            ",\"line\":" + where + ",\"lines\":" + IntToStr(m.lineCount) +
-           ",\"notes_read\":" + IntToStr(m.notesRead) + ",\"notes_dropped\":" + IntToStr(m.dropped) +
-           ",\"onsets\":" + IntToStr(m.onsets) + ",\"rests\":" + IntToStr(m.rests) +
-           ",\"grace_notes\":" + IntToStr(m.leftOut) + ",\"transposition\":" +
-           IntToStr(m.transposition) + ",\"first\":" + IntToStr(m.first) +
+           ",\"notes_read\":" + IntToStr(m.notesRead) +
+           ",\"notes_dropped\":" + IntToStr(m.dropped) + ",\"onsets\":" + IntToStr(m.onsets) +
+           ",\"rests\":" + IntToStr(m.rests) + ",\"grace_notes\":" + IntToStr(m.leftOut) +
+           ",\"transposition\":" + IntToStr(m.transposition) + ",\"first\":" + IntToStr(m.first) +
            ",\"repeated\":" + (m.repeated ? "true" : "false") + ",\"melody\":" + notes + "}";
 }
 
 std::string TextOf(const ImportResult& r) {
     const ImportedMelody& m = r.melody;
-    std::string tune = r.tune.format == "ABC" ? TrFormat(", мелодия X:%1", {IntToStr(r.tune.number)})
-                                              : "";
+    std::string tune =
+        r.tune.format == "ABC" ? TrFormat(", мелодия X:%1", {IntToStr(r.tune.number)}) : "";
     std::string text = TrFormat("Файл: %1 (%2%3)", {r.file, r.tune.format, tune}) + "\n";
     text += TrFormat("Линия: %1, из %2 линий с нотами",
                      {LineLabel(r.tune, m.line), IntToStr(m.lineCount)}) +
             "\n";
-    text += TrFormat("Нот прочитано: %1, отброшено в аккордах: %2, позиций: %3, пауз: %4, "
-                     "форшлагов пропущено: %5",
+    // clang-format off
+    text += TrFormat("Нот прочитано: %1, отброшено в аккордах: %2, позиций: %3, пауз: %4, форшлагов пропущено: %5",
+                     // clang-format on
                      {IntToStr(m.notesRead), IntToStr(m.dropped), IntToStr(m.onsets),
                       IntToStr(m.rests), IntToStr(m.leftOut)}) +
             "\n";
-    text += TrFormat("Транспозиция: %1 полутонов", {(m.transposition > 0 ? "+" : "") +
-                                                   IntToStr(m.transposition)}) +
+    text += TrFormat("Транспозиция: %1 полутонов",
+                     {(m.transposition > 0 ? "+" : "") + IntToStr(m.transposition)}) +
             "\n";
     text += (m.repeated ? TrFormat("Первая нота: %1; нот меньше 64, они повторены с неё",
                                    {IntToStr(m.first)})
@@ -288,8 +289,9 @@ int RunImport(const Args& args) {
             out += (i > 0 ? "," : "") + JsonLine(results[i]);
         out += "],\"row\":" + (options.row ? IntToStr(*options.row) : std::string("null")) +
                ",\"written\":" +
-               (options.row ? JsonString(InputFileName)
-                            : options.write ? JsonString(*options.write) : std::string("null")) +
+               (options.row     ? JsonString(InputFileName)
+                : options.write ? JsonString(*options.write)
+                                : std::string("null")) +
                "}\n";
     } else {
         for (std::size_t i = 0; i < results.size(); ++i)

@@ -71,10 +71,9 @@ KeySignature KeyOf(const std::string& field) {
     if (tonic == "Hp")
         return {{'F', 1}, {'C', 1}, {'G', 0}};
     static const std::map<std::string, int> MajorFifths = {
-        {"C", 0},   {"G", 1},   {"D", 2},   {"A", 3},   {"E", 4},  {"B", 5},
-        {"F#", 6},  {"C#", 7},  {"F", -1},  {"Bb", -2}, {"Eb", -3}, {"Ab", -4},
-        {"Db", -5}, {"Gb", -6}, {"Cb", -7}, {"G#", 8},  {"D#", 9},  {"A#", 10},
-        {"E#", 11}, {"B#", 12}, {"Fb", -8}};
+        {"C", 0},   {"G", 1},  {"D", 2},   {"A", 3},   {"E", 4},   {"B", 5},   {"F#", 6},
+        {"C#", 7},  {"F", -1}, {"Bb", -2}, {"Eb", -3}, {"Ab", -4}, {"Db", -5}, {"Gb", -6},
+        {"Cb", -7}, {"G#", 8}, {"D#", 9},  {"A#", 10}, {"E#", 11}, {"B#", 12}, {"Fb", -8}};
     std::size_t letters = 1;
     if (tonic.size() > 1 && (tonic[1] == '#' || tonic[1] == 'b'))
         letters = 2;
@@ -88,8 +87,8 @@ KeySignature KeyOf(const std::string& field) {
             words.seekg(-static_cast<std::streamoff>(rest.size()), std::ios::cur);
     }
     static const std::map<std::string, int> Modes = {
-        {"maj", 0}, {"ion", 0}, {"m", -3},  {"min", -3}, {"aeo", -3},
-        {"mix", -1}, {"dor", -2}, {"phr", -4}, {"lyd", 1}, {"loc", -5}};
+        {"maj", 0},  {"ion", 0},  {"m", -3},   {"min", -3}, {"aeo", -3},
+        {"mix", -1}, {"dor", -2}, {"phr", -4}, {"lyd", 1},  {"loc", -5}};
     int fifths = MajorFifths.count(name) ? MajorFifths.at(name) : 0;
     for (const auto& [prefix, shift] : Modes)
         if (!mode.empty() && mode.compare(0, prefix.size(), prefix) == 0 &&
@@ -104,7 +103,8 @@ KeySignature KeyOf(const std::string& field) {
     // Accidentals after the key change single letters: "K:D exp ^f" or "K:Dphr ^F".
     std::vector<std::string> accidentals;
     for (std::size_t i = 0; i < attached.size();) {
-        const std::size_t next = attached.find_first_of("^_=", attached.find_first_not_of("^_=", i));
+        const std::size_t next =
+            attached.find_first_of("^_=", attached.find_first_not_of("^_=", i));
         accidentals.push_back(attached.substr(i, next - i));
         i = next == std::string::npos ? attached.size() : next;
     }
@@ -130,8 +130,8 @@ struct VoiceState {
     bool percussion = false;
     std::vector<SourceBar> bars;
     SourceBar bar;
-    double barStart = 0; // cursor at the bar's start, for an overlay (&)
-    double cursor = 0;   // within the bar, in quarters
+    double barStart = 0;            // cursor at the bar's start, for an overlay (&)
+    double cursor = 0;              // within the bar, in quarters
     std::map<int, int> accidentals; // by natural key: the bar's alteration
     std::set<int> tiedKeys;         // keys tied over into the next note
     std::vector<int> ending;        // the passes the bars now read belong to
@@ -284,41 +284,48 @@ void AbcBody::Music(const std::string& line) {
         if (c == '[' && i + 2 < s.size() && std::isalpha(static_cast<unsigned char>(s[i + 1])) &&
             s[i + 2] == ':') { // an inline field [K:G]
             const std::size_t close = s.find(']', i);
-            Field(s[i + 1], s.substr(i + 3, close == std::string::npos ? std::string::npos
-                                                                      : close - i - 3));
+            Field(s[i + 1],
+                  s.substr(i + 3, close == std::string::npos ? std::string::npos : close - i - 3));
             v = &Voice();
             i = close == std::string::npos ? s.size() : close + 1;
             continue;
         }
         // Bar lines, repeats and endings.
-        if (c == '|' || c == ':' || (c == '[' && i + 1 < s.size() &&
-                                     (s[i + 1] == '|' || std::isdigit(static_cast<unsigned char>(s[i + 1]))))) {
+        if (c == '|' || c == ':' ||
+            (c == '[' && i + 1 < s.size() &&
+             (s[i + 1] == '|' || std::isdigit(static_cast<unsigned char>(s[i + 1]))))) {
             std::size_t j = i;
             std::string mark;
             while (j < s.size() && (s[j] == '|' || s[j] == ':' || s[j] == '[' || s[j] == ']')) {
-                if (s[j] == '[' && j + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[j + 1])) &&
-                    j > i)
+                if (s[j] == '[' && j + 1 < s.size() &&
+                    std::isdigit(static_cast<unsigned char>(s[j + 1])) && j > i)
                     break;
                 mark += s[j++];
                 if (mark.back() == ']' && mark.size() > 1)
                     break;
             }
-            const bool repeatEnd = mark.find(":|") != std::string::npos || mark.find("::") != std::string::npos ||
+            const bool repeatEnd = mark.find(":|") != std::string::npos ||
+                                   mark.find("::") != std::string::npos ||
                                    (mark.size() >= 2 && mark.front() == ':' && mark.back() == ':');
-            const bool repeatStart = mark.find("|:") != std::string::npos || mark.find("::") != std::string::npos;
-            const bool isBar = mark.find('|') != std::string::npos || mark.find("::") != std::string::npos;
-            const bool doubleBar = mark.find("||") != std::string::npos || mark.find("|]") != std::string::npos ||
+            const bool repeatStart =
+                mark.find("|:") != std::string::npos || mark.find("::") != std::string::npos;
+            const bool isBar =
+                mark.find('|') != std::string::npos || mark.find("::") != std::string::npos;
+            const bool doubleBar = mark.find("||") != std::string::npos ||
+                                   mark.find("|]") != std::string::npos ||
                                    mark.find("[|") != std::string::npos;
             if (isBar)
                 EndBar(*v, repeatEnd, repeatStart, doubleBar || repeatStart);
             // An ending's number right after the bar line: |1, :|2, [1, [2.
             std::size_t k = j;
-            if (k < s.size() && s[k] == '[' && k + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[k + 1])))
+            if (k < s.size() && s[k] == '[' && k + 1 < s.size() &&
+                std::isdigit(static_cast<unsigned char>(s[k + 1])))
                 ++k;
             if (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])) &&
                 (k > j || (isBar && !mark.empty() && (mark.back() == '|' || mark.back() == '[')))) {
                 v->ending.clear();
-                while (k < s.size() && (std::isdigit(static_cast<unsigned char>(s[k])) || s[k] == ',' || s[k] == '-')) {
+                while (k < s.size() && (std::isdigit(static_cast<unsigned char>(s[k])) ||
+                                        s[k] == ',' || s[k] == '-')) {
                     if (std::isdigit(static_cast<unsigned char>(s[k]))) {
                         int n = 0;
                         while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
@@ -354,8 +361,15 @@ void AbcBody::Music(const std::string& line) {
                     }
                 }
                 if (q == 0) {
-                    const bool compound = meter_ > 0 && std::fmod(meter_ * 2, 3) == 0 && meter_ * 2 >= 6;
-                    q = p == 2 ? 3 : p == 3 ? 2 : p == 4 ? 3 : p == 6 ? 2 : p == 8 ? 3 : compound ? 3 : 2;
+                    const bool compound =
+                        meter_ > 0 && std::fmod(meter_ * 2, 3) == 0 && meter_ * 2 >= 6;
+                    q = p == 2     ? 3
+                        : p == 3   ? 2
+                        : p == 4   ? 3
+                        : p == 6   ? 2
+                        : p == 8   ? 3
+                        : compound ? 3
+                                   : 2;
                 }
                 v->tupletLeft = r;
                 v->tupletFactor = static_cast<double>(q) / p;
@@ -374,7 +388,8 @@ void AbcBody::Music(const std::string& line) {
             const double half = std::pow(0.5, count);
             const double before = c == '>' ? 2 - half : half;
             const double extra = v->lastLength * (before - 1);
-            for (std::size_t n = v->lastFirst; n < v->lastFirst + v->lastCount && n < v->bar.notes.size(); ++n)
+            for (std::size_t n = v->lastFirst;
+                 n < v->lastFirst + v->lastCount && n < v->bar.notes.size(); ++n)
                 v->bar.notes[n].length *= before;
             v->cursor += extra;
             v->nextFactor = 2 - before;
@@ -403,10 +418,12 @@ void AbcBody::Music(const std::string& line) {
                 explicitAccidental = true;
                 alteration += s[j] == '^' ? 1 : s[j] == '_' ? -1 : 0;
                 ++j;
-                if (j < s.size() && (s[j] == '/' || std::isdigit(static_cast<unsigned char>(s[j])))) {
+                if (j < s.size() &&
+                    (s[j] == '/' || std::isdigit(static_cast<unsigned char>(s[j])))) {
                     // A microtone (^/ or _3/4): the natural note, bent in playing.
                     microtone = true;
-                    while (j < s.size() && (s[j] == '/' || std::isdigit(static_cast<unsigned char>(s[j]))))
+                    while (j < s.size() &&
+                           (s[j] == '/' || std::isdigit(static_cast<unsigned char>(s[j]))))
                         ++j;
                 }
             }
@@ -423,12 +440,14 @@ void AbcBody::Music(const std::string& line) {
                 ++j;
             } else if (std::string("ABCDEFGabcdefg").find(letter) != std::string::npos) {
                 ++j;
-                int key = 60 + LetterSemitones(letter) + (std::islower(static_cast<unsigned char>(letter)) ? 12 : 0);
+                int key = 60 + LetterSemitones(letter) +
+                          (std::islower(static_cast<unsigned char>(letter)) ? 12 : 0);
                 while (j < s.size() && (s[j] == '\'' || s[j] == ',')) {
                     key += s[j] == '\'' ? 12 : -12;
                     ++j;
                 }
-                const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+                const char upper =
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
                 if (explicitAccidental)
                     v->accidentals[key] = alteration;
                 const auto inBar = v->accidentals.find(key);
@@ -520,7 +539,8 @@ SourceTune ReadAbcTune(const std::string& text, int number) {
     std::istringstream in(text);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
-        lines.push_back(line.empty() || line.back() != '\r' ? line : line.substr(0, line.size() - 1));
+        lines.push_back(line.empty() || line.back() != '\r' ? line
+                                                            : line.substr(0, line.size() - 1));
     // The tune: from its X: line to the next blank line or X:.
     std::size_t start = lines.size();
     std::vector<int> numbers;

@@ -236,15 +236,15 @@ SourceTune ReadMusicXmlTune(const std::vector<std::uint8_t>& bytes) {
     // No network and no entities from outside: a score's DOCTYPE names a DTD
     // on the web, which is not needed to read it.
     Document document{xml, xml.readMemory(reinterpret_cast<const char*>(bytes.data()),
-                                          static_cast<int>(bytes.size()), "score.musicxml",
-                                          nullptr,
+                                          static_cast<int>(bytes.size()), "score.musicxml", nullptr,
                                           XML_PARSE_NONET | XML_PARSE_NOERROR |
                                               XML_PARSE_NOWARNING | XML_PARSE_HUGE)};
     if (document.doc == nullptr)
         throw ImportRefused(Tr("файл MusicXML не читается: это не правильный XML"));
     const xmlNode* root = xml.rootElement(document.doc);
     if (Named(root, "score-timewise"))
-        throw ImportRefused(Tr("MusicXML в виде score-timewise не читается, только score-partwise"));
+        throw ImportRefused(
+            Tr("MusicXML в виде score-timewise не читается, только score-partwise"));
     if (!Named(root, "score-partwise"))
         throw ImportRefused(Tr("это не партитура MusicXML: нет элемента score-partwise"));
 
@@ -300,11 +300,10 @@ SourceTune ReadMxlTune(const std::string& path) {
     // The container names the score: the first rootfile's full-path.
     const std::vector<std::uint8_t> container = entry("META-INF/container.xml");
     const Xml& xml = LoadXml();
-    Document document{xml, xml.readMemory(reinterpret_cast<const char*>(container.data()),
-                                          static_cast<int>(container.size()), "container.xml",
-                                          nullptr,
-                                          XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                              XML_PARSE_NOWARNING)};
+    Document document{xml,
+                      xml.readMemory(reinterpret_cast<const char*>(container.data()),
+                                     static_cast<int>(container.size()), "container.xml", nullptr,
+                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)};
     std::string score;
     if (document.doc != nullptr)
         if (const xmlNode* files = Child(xml.rootElement(document.doc), "rootfiles"))

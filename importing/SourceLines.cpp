@@ -5,11 +5,11 @@
 SourceLine PlayOutBars(const std::vector<SourceBar>& bars) {
     SourceLine line;
     double at = 0;
-    std::size_t start = 0;         // where a repeat goes back to
-    int pass = 1;                  // the pass through the section being played
-    std::size_t lastEnd = 0;       // the repeat end that sent the last pass back
-    bool backInSection = false;    // playing a section again
-    std::size_t guard = 0;         // no file makes the playing go on for ever
+    std::size_t start = 0;      // where a repeat goes back to
+    int pass = 1;               // the pass through the section being played
+    std::size_t lastEnd = 0;    // the repeat end that sent the last pass back
+    bool backInSection = false; // playing a section again
+    std::size_t guard = 0;      // no file makes the playing go on for ever
     const std::size_t most = bars.size() * 16 + 16;
     for (std::size_t i = 0; i < bars.size() && guard < most; ++guard) {
         const SourceBar& bar = bars[i];
@@ -17,9 +17,8 @@ SourceLine PlayOutBars(const std::vector<SourceBar>& bars) {
             start = i;
             pass = 1;
         }
-        const bool played =
-            bar.endings.empty() ||
-            std::find(bar.endings.begin(), bar.endings.end(), pass) != bar.endings.end();
+        const bool played = bar.endings.empty() || std::find(bar.endings.begin(), bar.endings.end(),
+                                                             pass) != bar.endings.end();
         if (!played) {
             ++i;
             continue;

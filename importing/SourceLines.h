@@ -28,12 +28,12 @@ struct SourceNote {
 
 struct SourceLine {
     // Which line it is; each reader fills in its own.
-    int track = 0;     // MIDI: the track, from 1
-    int channel = 0;   // MIDI: the channel, 1..16
-    std::string part;  // MusicXML: the part's id
-    std::string voice; // MusicXML and ABC: the voice
-    bool percussion = false; // MIDI channel 10, a MusicXML part of unpitched notes, an ABC
-                             // voice on channel 10
+    int track = 0;                 // MIDI: the track, from 1
+    int channel = 0;               // MIDI: the channel, 1..16
+    std::string part;              // MusicXML: the part's id
+    std::string voice;             // MusicXML and ABC: the voice
+    bool percussion = false;       // MIDI channel 10, a MusicXML part of unpitched notes, an ABC
+                                   // voice on channel 10
     std::vector<SourceNote> notes; // sorted by onset; notes of a chord share it
     int rests = 0;                 // the rests written, or the silences between notes
     int leftOut = 0;               // grace notes, which take no time of their own

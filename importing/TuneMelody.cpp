@@ -57,11 +57,13 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
             best = &line;
     }
     if (best == nullptr)
-        throw ImportRefused(tune.lines.empty()
-                                ? Tr("в файле нет ни одной ноты")
-                                : TrFormat("ни одна линия с нотами не подходит к выбору; "
-                                           "линии файла: %1",
-                                           {Lines(tune)}));
+        throw ImportRefused(
+            tune.lines.empty()
+                ? Tr("в файле нет ни одной ноты")
+                // clang-format off
+                                : TrFormat("ни одна линия с нотами не подходит к выбору; линии файла: %1",
+                           // clang-format on
+                           {Lines(tune)}));
 
     ImportedMelody taken;
     taken.line = *best;
@@ -86,23 +88,26 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
 
     taken.first = settings.from;
     if (settings.from < 1 || settings.from > taken.onsets)
-        throw ImportRefused(TrFormat("в линии %1 нот, первой не может быть нота %2",
-                                     {std::to_string(taken.onsets), std::to_string(settings.from)}));
+        throw ImportRefused(
+            TrFormat("в линии %1 нот, первой не может быть нота %2",
+                     {std::to_string(taken.onsets), std::to_string(settings.from)}));
     const int available = taken.onsets - settings.from + 1;
     if (available < MelodyLength && !settings.repeat)
-        throw ImportRefused(TrFormat("от ноты %1 в линии только %2 нот из 64; --repeat "
-                                     "повторит их с ноты %1 до 64",
-                                     {std::to_string(settings.from), std::to_string(available)}));
+        // clang-format off
+        throw ImportRefused(TrFormat("от ноты %1 в линии только %2 нот из 64; --repeat повторит их с ноты %1 до 64",
+                     // clang-format on
+                     {std::to_string(settings.from), std::to_string(available)}));
     taken.repeated = available < MelodyLength;
     for (int p = 1; p <= MelodyLength; ++p)
-        taken.melody[p] = keys[static_cast<std::size_t>(settings.from - 1 + (p - 1) % available)] -
-                          KeyOffset;
+        taken.melody[p] =
+            keys[static_cast<std::size_t>(settings.from - 1 + (p - 1) % available)] - KeyOffset;
 
     const auto [low, high] = std::minmax_element(taken.melody.begin() + 1, taken.melody.end());
     const int width = *high - *low;
     if (width > NoteCount - 1)
-        throw ImportRefused(TrFormat("мелодия шире нот программы 1..60: от самой низкой ноты до "
-                                     "самой высокой %1 полутонов, а можно не больше 59",
+        // clang-format off
+        throw ImportRefused(TrFormat("мелодия шире нот программы 1..60: от самой низкой ноты до самой высокой %1 полутонов, а можно не больше 59",
+                                     // clang-format on
                                      {std::to_string(width)}));
     // The octave moves that put [low, high] into [1, 60], the smallest first.
     std::optional<int> shift;
@@ -113,8 +118,9 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
                 shift = k;
         }
     if (!shift)
-        throw ImportRefused(TrFormat("ни один сдвиг на целые октавы не помещает ноты %1..%2 в 1..60",
-                                     {std::to_string(*low), std::to_string(*high)}));
+        throw ImportRefused(
+            TrFormat("ни один сдвиг на целые октавы не помещает ноты %1..%2 в 1..60",
+                     {std::to_string(*low), std::to_string(*high)}));
     taken.transposition = *shift;
     for (int p = 1; p <= MelodyLength; ++p)
         taken.melody[p] += *shift;

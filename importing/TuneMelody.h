@@ -34,15 +34,15 @@ struct ImportSettings {
 };
 
 struct ImportedMelody {
-    SourceLine line;      // the line taken, without its notes
-    int lineCount = 0;    // lines with notes in the tune
-    int notesRead = 0;    // the line's notes, chords' notes each counted
-    int dropped = 0;      // lower notes of chords
-    int onsets = 0;       // positions the line gives
+    SourceLine line;   // the line taken, without its notes
+    int lineCount = 0; // lines with notes in the tune
+    int notesRead = 0; // the line's notes, chords' notes each counted
+    int dropped = 0;   // lower notes of chords
+    int onsets = 0;    // positions the line gives
     int rests = 0;
-    int leftOut = 0;      // grace notes
+    int leftOut = 0;       // grace notes
     int transposition = 0; // semitones, a multiple of 12
-    int first = 1;        // the first note taken
+    int first = 1;         // the first note taken
     bool repeated = false; // the line was shorter than 64 notes from `first`
     TMelod melody{};
 };
