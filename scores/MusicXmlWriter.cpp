@@ -79,8 +79,8 @@ void PutPiece(std::string& out, const ScorePiece& piece, bool tiedFromBefore,
     } else {
         const ScorePitch pitch = PitchOfKey(piece.key);
         out += "        <pitch><step>" + std::string(1, pitch.letter) + "</step>" +
-               (pitch.sharp ? "<alter>1</alter>" : "") +
-               "<octave>" + std::to_string(pitch.octave) + "</octave></pitch>\n";
+               (pitch.sharp ? "<alter>1</alter>" : "") + "<octave>" + std::to_string(pitch.octave) +
+               "</octave></pitch>\n";
         accidental = accidentals.For(piece.key, pitch.sharp);
     }
     out += "        <duration>" + std::to_string(piece.sixteenths) + "</duration>\n";

@@ -40,7 +40,8 @@ std::vector<int> WrittenLengths(std::int64_t length) {
 } // namespace
 
 ScorePitch PitchOfKey(int key) {
-    static constexpr char Letters[12] = {'C', 'C', 'D', 'D', 'E', 'F', 'F', 'G', 'G', 'A', 'A', 'B'};
+    static constexpr char Letters[12] = {'C', 'C', 'D', 'D', 'E', 'F',
+                                         'F', 'G', 'G', 'A', 'A', 'B'};
     static constexpr bool Sharps[12] = {false, true,  false, true,  false, false,
                                         true,  false, true,  false, true,  false};
     const int octaves = key >= 0 ? key / 12 : (key - 11) / 12;

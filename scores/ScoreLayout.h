@@ -22,10 +22,10 @@ inline constexpr int MillisecondsPerSixteenth = 100;
 
 // One written note or rest of a bar.
 struct ScorePiece {
-    int key = 0;            // the MIDI key (note n is key n + 56); 0 for a rest
-    int sixteenths = 0;     // 1, 2, 3, 4, 6, 8, 12 or 16
+    int key = 0;             // the MIDI key (note n is key n + 56); 0 for a rest
+    int sixteenths = 0;      // 1, 2, 3, 4, 6, 8, 12 or 16
     bool tiedToNext = false; // the same note goes on in the next piece
-    std::string words;      // text over the piece: a BESM-4 melody's title
+    std::string words;       // text over the piece: a BESM-4 melody's title
 };
 
 struct Score {

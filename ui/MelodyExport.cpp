@@ -42,8 +42,7 @@ QStringList ExportNameFilters() {
 bool ExportShownMelody(const QString& path, int filter) {
     if (filter < 0 || filter >= static_cast<int>(std::size(Formats)))
         return false;
-    const ExportRequest request{Formats[filter].filter, Formats[filter].format,
-                                path.toStdString()};
+    const ExportRequest request{Formats[filter].filter, Formats[filter].format, path.toStdString()};
     if (const std::optional<ExportRefusal> refusal = RefusalOf({request})) {
         ShowMessage(QString::fromStdString(
             TrFormat("%1 — файл мелодий %2; выберите для экспорта другое имя",

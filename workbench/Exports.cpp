@@ -69,11 +69,13 @@ class ToneFanOut : public ToneOutput {
 std::string TextOf(ExportFormat format, const ExportSubject& subject) {
     switch (format) {
     case ExportFormat::MusicXml:
-        return MusicXmlText(LayOutScore(subject.melodies, subject.pauseAfterEachMs, subject.labels));
+        return MusicXmlText(
+            LayOutScore(subject.melodies, subject.pauseAfterEachMs, subject.labels));
     case ExportFormat::Abc:
         return AbcText(LayOutScore(subject.melodies, subject.pauseAfterEachMs, subject.labels));
     case ExportFormat::LilyPond:
-        return LilyPondText(LayOutScore(subject.melodies, subject.pauseAfterEachMs, subject.labels));
+        return LilyPondText(
+            LayOutScore(subject.melodies, subject.pauseAfterEachMs, subject.labels));
     case ExportFormat::Svg:
         return RollSvg(LayOutRolls(subject.melodies));
     default:

@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AbcKeys, ::testing::ValuesIn(KeyCases),
 TEST(AbcTuneReader, LengthsBrokenRhythmAndTupletsPlaceTheOnsets) {
     // L:1/8: an eighth is half a quarter.
     const SourceLine line = Only("A2 B/ c3/2 d>e f<g (3abc d");
-    const std::vector<double> expected = {0, 1, 1.25, 2, 2.75, 3, 3.25, 4, 4 + 1.0 / 3, 4 + 2.0 / 3,
-                                          5};
+    const std::vector<double> expected = {0,    1, 1.25,        2,           2.75, 3,
+                                          3.25, 4, 4 + 1.0 / 3, 4 + 2.0 / 3, 5};
     const std::vector<double> onsets = OnsetsOf(line);
     ASSERT_EQ(onsets.size(), expected.size());
     for (std::size_t i = 0; i < onsets.size(); ++i)

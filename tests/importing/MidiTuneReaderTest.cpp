@@ -62,8 +62,8 @@ std::vector<int> Scale(int from, int count) {
 
 TEST(MidiTuneReader, RunningStatusAndVelocityZeroAsNoteOff) {
     // 90 3C 64, then running status: 3C 00 (off), 3E 64, 3E 00.
-    const Bytes track = {0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00,
-                         0x3E, 0x64, 0x60, 0x3E, 0x00};
+    const Bytes track = {0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00,
+                         0x00, 0x3E, 0x64, 0x60, 0x3E, 0x00};
     const SourceTune tune = ReadMidiTune(MidiFile(0, 96, {track}));
     ASSERT_EQ(tune.lines.size(), 1u);
     EXPECT_EQ(KeysOf(tune.lines[0]), (std::vector<int>{60, 62}));
@@ -86,7 +86,7 @@ TEST(MidiTuneReader, SmpteDivisionCountsTimeAt120AMinute) {
 TEST(MidiTuneReader, TempoChangesAndOtherMetaEventsLeaveTheNotesInPlace) {
     Bytes tempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, // 120 a minute
                         0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // 60 a minute
-                        0x00, 0xFF, 0x03, 0x02, 'H', 'i'};
+                        0x00, 0xFF, 0x03, 0x02, 'H',  'i'};
     const SourceTune tune =
         ReadMidiTune(MidiFile(1, 96, {tempoTrack, Notes({60, 64, 67, 72}, 1, 96)}));
     ASSERT_EQ(tune.lines.size(), 1u);
@@ -158,13 +158,33 @@ std::vector<int> Wide() {
 }
 
 const TakeCase TakeCases[] = {
-    {"MostNotesWins", {Notes(Scale(60, 64), 1, 10), Notes(Scale(62, 70), 2, 10)}, {}, "", 2, 2, 0,
-     0, 6},
+    {"MostNotesWins",
+     {Notes(Scale(60, 64), 1, 10), Notes(Scale(62, 70), 2, 10)},
+     {},
+     "",
+     2,
+     2,
+     0,
+     0,
+     6},
     {"PercussionIsPassedOver",
-     {Notes(Scale(60, 64), 1, 10), Notes(Scale(35, 100), 10, 10)}, {}, "", 1, 1, 0, 0, 4},
+     {Notes(Scale(60, 64), 1, 10), Notes(Scale(35, 100), 10, 10)},
+     {},
+     "",
+     1,
+     1,
+     0,
+     0,
+     4},
     {"PercussionWhenItsChannelIsAsked",
-     {Notes(Scale(60, 64), 1, 10), Notes(Scale(35, 100), 10, 10)}, OnChannel(10), "", 2, 10, 0,
-     24, 3},
+     {Notes(Scale(60, 64), 1, 10), Notes(Scale(35, 100), 10, 10)},
+     OnChannel(10),
+     "",
+     2,
+     10,
+     0,
+     24,
+     3},
     {"ChordsGiveTheirHighestNote", {Chords(64)}, {}, "", 1, 1, 128, 0, 11},
     {"TooShortIsRefused", {Notes(Scale(60, 40), 1, 10)}, {}, "40", 0, 0, 0, 0, 0},
     {"TooShortRepeatsWhenAsked", {Notes(Scale(60, 40), 1, 10)}, From(1, true), "", 1, 1, 0, 0, 4},
@@ -220,8 +240,8 @@ TEST(TakeMelody, ARepeatedShortTuneStartsAgainFromItsFirstNoteTaken) {
 
 TEST(TakeMelody, RestsAreCountedAndTakeNoPosition) {
     // Two notes, a quarter of silence, two more.
-    Bytes track = {0x00, 0x90, 69, 90, 0x60, 0x80, 69, 0, 0x00, 0x90, 71, 90, 0x60, 0x80, 71, 0,
-                   0x60, 0x90, 72, 90, 0x60, 0x80, 72, 0};
+    Bytes track = {0x00, 0x90, 69, 90, 0x60, 0x80, 69, 0,  0x00, 0x90, 71, 90,
+                   0x60, 0x80, 71, 0,  0x60, 0x90, 72, 90, 0x60, 0x80, 72, 0};
     const SourceTune tune = ReadMidiTune(MidiFile(0, 96, {track}));
     const ImportedMelody taken = TakeMelody(tune, From(1, true));
     EXPECT_EQ(taken.rests, 1);

@@ -25,7 +25,8 @@ std::string Note(const std::string& step, int octave, int duration, const std::s
     return "<note>" + extra.substr(0, extra.find('|')) + "<pitch><step>" + step + "</step>" +
            (alter != 0 ? "<alter>" + std::to_string(alter) + "</alter>" : "") + "<octave>" +
            std::to_string(octave) + "</octave></pitch><duration>" + std::to_string(duration) +
-           "</duration>" + (extra.find('|') != std::string::npos ? extra.substr(extra.find('|') + 1) : "") +
+           "</duration>" +
+           (extra.find('|') != std::string::npos ? extra.substr(extra.find('|') + 1) : "") +
            "<voice>" + voice + "</voice></note>";
 }
 
@@ -66,8 +67,8 @@ TEST(MusicXmlTuneReader, VoicesBackupTiesAndGraceNotes) {
         Note("C", 5, 2, "|<tie type=\"start\"/>") + Note("C", 5, 2, "|<tie type=\"stop\"/>") +
         "<note><grace/><pitch><step>D</step><octave>5</octave></pitch><voice>1</voice></note>" +
         "<backup><duration>4</duration></backup>" + Note("C", 3, 1, "", 0, "2") +
-        Note("G", 3, 3, "", 0, "2") + "</measure><measure number=\"2\">" +
-        Note("E", 5, 4) + "</measure></part>";
+        Note("G", 3, 3, "", 0, "2") + "</measure><measure number=\"2\">" + Note("E", 5, 4) +
+        "</measure></part>";
     const SourceTune tune = ReadMusicXmlTune(Bytes(Score(part)));
     ASSERT_EQ(tune.lines.size(), 2u);
     EXPECT_EQ(KeysOf(tune.lines[0]), (std::vector<int>{72, 76}));

@@ -84,8 +84,7 @@ TEST(WriteSourceRow, AShortFileIsFilledWithZerosUpToTheRow) {
     EXPECT_EQ(values[67], 0);
     EXPECT_EQ(values[3 * 64], Melody(20)[1]);
     EXPECT_EQ(values[4 * 64], 0);
-    EXPECT_EQ(ReadBytes(path).substr(0, Line(Melody(1)).size() + 7),
-              Line(Melody(1)) + "\r\n1 2 3");
+    EXPECT_EQ(ReadBytes(path).substr(0, Line(Melody(1)).size() + 7), Line(Melody(1)) + "\r\n1 2 3");
 }
 
 TEST(WriteSourceRow, ABadFileOrAMissingOneIsLeftAsItWas) {

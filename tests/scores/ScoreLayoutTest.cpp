@@ -8,7 +8,8 @@
 
 namespace {
 
-TimedMelody Melody(const std::vector<std::pair<int, std::uint32_t>>& notes, std::uint32_t gapMs = 0) {
+TimedMelody Melody(const std::vector<std::pair<int, std::uint32_t>>& notes,
+                   std::uint32_t gapMs = 0) {
     TimedMelody melody{"Исходная мелодия 3", "", {}, 0};
     int position = 0;
     for (const auto& [note, ms] : notes) {
@@ -55,8 +56,8 @@ TEST(ScoreLayout, QuartersHalvesWholesAndTiesOverTheBar) {
 TEST(ScoreLayout, GapsAndSeparatorsAreRests) {
     // A gap of 400 ms between two notes, and the BESM-4 separator of 2000 ms
     // after each melody: the second melody starts on bar 3.
-    const Score score = LayOutScore({Melody({{13, 400}, {0, 400}, {13, 400}}), Melody({{1, 400}})},
-                                    2000, {});
+    const Score score =
+        LayOutScore({Melody({{13, 400}, {0, 400}, {13, 400}}), Melody({{1, 400}})}, 2000, {});
     const std::vector<std::vector<Written>> expected = {
         {{69, 4, false}, {0, 4, false}, {69, 4, false}, {0, 4, false}},
         {{0, 16, false}},
@@ -72,16 +73,16 @@ TEST(ScoreLayout, PitchNames) {
     EXPECT_EQ(PitchOfKey(60).octave, 4);
     EXPECT_TRUE(PitchOfKey(70).sharp); // A#4
     EXPECT_EQ(PitchOfKey(70).letter, 'A');
-    EXPECT_EQ(PitchOfKey(57).octave, 3); // note 1, A3
+    EXPECT_EQ(PitchOfKey(57).octave, 3);  // note 1, A3
     EXPECT_EQ(PitchOfKey(116).octave, 8); // note 60, G#8
 }
 
 // The writers' texts: the title, the settings, the program and the pitches.
 TEST(ScoreWriters, TitlesAndPitchesInEachFormat) {
     TimedMelody melody = Melody({{13, 400}, {14, 400}, {4, 800}, {16, 1600}});
-    const Score score = LayOutScore({melody}, 0,
-                                    {"Новая мелодия", "последовательность 1, MinStat 1",
-                                     "VarnelKompozitor 1.0.1"});
+    const Score score =
+        LayOutScore({melody}, 0,
+                    {"Новая мелодия", "последовательность 1, MinStat 1", "VarnelKompozitor 1.0.1"});
     const std::string xml = MusicXmlText(score);
     EXPECT_NE(xml.find("<work-title>Новая мелодия</work-title>"), std::string::npos);
     EXPECT_NE(xml.find("<software>VarnelKompozitor 1.0.1</software>"), std::string::npos);
