@@ -1,53 +1,5 @@
 #include "cli/ExportTargets.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-
-#include "melody_data/MuzTypeUnit.h"
-#include "sound/ExportFile.h"
-
-namespace {
-
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string resolved; // the absolute path, links and dot-dots taken out
-};
-
-FileIdentity IdentityOf(const std::string& path) {
-    FileIdentity identity;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        identity.exists = true;
-        identity.device = info.st_dev;
-        identity.inode = info.st_ino;
-    }
-    std::error_code error;
-    const std::filesystem::path absolute =
-        std::filesystem::absolute(ExportDestination(path), error);
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-    identity.resolved = (error ? absolute.lexically_normal() : resolved).string();
-    return identity;
-}
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-    if (a.exists || b.exists)
-        return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-    return a.resolved == b.resolved;
-}
-
-void CheckNotAMelodyFile(const std::string& target) {
-    const FileIdentity identity = IdentityOf(target);
-    for (const char* melodyFile : {InputFileName, PosledFileName, OutputFileName})
-        if (SameFile(identity, IdentityOf(melodyFile)))
-            throw RefusedExport(target + " is the melody file " + melodyFile +
-                                "; choose another name for the export");
-}
-
-} // namespace
-
 Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::string& usage) {
     Args rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -69,17 +21,44 @@ Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::stri
     return rest;
 }
 
-void CheckExportTargets(const ExportOptions& exports) {
+bool TakeFlag(Args& args, const std::string& flag, const std::string& usage) {
+    bool found = false;
+    Args rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i == 0 || args[i] != flag) {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (found)
+            throw UsageError(flag + " given twice; " + usage);
+        found = true;
+    }
+    args = rest;
+    return found;
+}
+
+std::vector<ExportRequest> RequestsOf(const ExportOptions& exports) {
+    std::vector<ExportRequest> requests;
     for (const ExportOption& option : exports)
         if (option.path)
-            CheckNotAMelodyFile(*option.path);
-    for (std::size_t i = 0; i < exports.size(); ++i) {
-        for (std::size_t j = i + 1; j < exports.size(); ++j) {
-            const std::optional<std::string>& a = exports[i].path;
-            const std::optional<std::string>& b = exports[j].path;
-            if (a && b && (*a == *b || SameFile(IdentityOf(*a), IdentityOf(*b))))
-                throw RefusedExport(exports[i].name + ' ' + *a + " and " + exports[j].name + ' ' +
-                                    *b + " name the same file; give each export its own name");
-        }
-    }
+            requests.push_back({option.name, option.format, *option.path});
+    return requests;
+}
+
+bool AnyExport(const ExportOptions& exports) {
+    return !RequestsOf(exports).empty();
+}
+
+void CheckExportTargets(const ExportOptions& exports) {
+    const std::vector<ExportRequest> requests = RequestsOf(exports);
+    const std::optional<ExportRefusal> refusal = RefusalOf(requests);
+    if (!refusal)
+        return;
+    const ExportRequest& first = requests[refusal->first];
+    if (refusal->kind == ExportRefusal::Kind::MelodyFile)
+        throw RefusedExport(first.path + " is the melody file " + refusal->melodyFile +
+                            "; choose another name for the export");
+    const ExportRequest& second = requests[refusal->second];
+    throw RefusedExport(first.name + ' ' + first.path + " and " + second.name + ' ' + second.path +
+                        " name the same file; give each export its own name");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliSupport.h"
+#include "workbench/Exports.h"
 
 // An export that would destroy a melody file or the other export; the text
 // is the one-line report. varnel exits with the file-error code.
@@ -18,6 +19,7 @@ class RefusedExport : public std::runtime_error {
 // when it was given, its file.
 struct ExportOption {
     std::string name;
+    ExportFormat format = ExportFormat::Wav;
     std::optional<std::string> path;
 };
 using ExportOptions = std::vector<ExportOption>;
@@ -27,10 +29,16 @@ using ExportOptions = std::vector<ExportOption>;
 // option without a file name, or given twice, is bad usage.
 Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::string& usage);
 
-// Checked before anything plays or is written: no target may be one of the
-// three melody files of the working folder, under any name or link, and no
-// two may be one file. Files are the same when both exist and share device
-// and inode (a hard or symbolic link, another spelling of the path), or when
-// neither exists and their paths resolve to the same place. The exports are
-// checked in their order in exports.
+// Takes a flag (such as --tempered) out of args wherever it stands after the
+// target's name; true when it was there. Given twice, it is bad usage.
+bool TakeFlag(Args& args, const std::string& flag, const std::string& usage);
+
+// The files asked for, in the options' order.
+std::vector<ExportRequest> RequestsOf(const ExportOptions& exports);
+bool AnyExport(const ExportOptions& exports);
+
+// Checked before anything plays or is written, by the rule both front ends
+// follow (RefusalOf): no target may be one of the three melody files of the
+// working folder, under any name or link, and no two may be one file. The
+// exports are checked in their order in exports.
 void CheckExportTargets(const ExportOptions& exports);

@@ -1,4 +1,4 @@
-// "varnel tones TARGET" and "varnel play TARGET [--wav FILE] [--midi FILE]".
+// "varnel tones TARGET" and "varnel play TARGET [--wav FILE] [--midi FILE] ..."
 #include <csignal>
 #include <memory>
 #include <string>
@@ -7,35 +7,10 @@
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
-#include "sound/MidiWriter.h"
 #include "sound/PlaybackStop.h"
 #include "sound/SoundDevice.h"
 #include "sound/ToneRecorder.h"
-#include "sound/WavWriter.h"
-
-namespace {
-
-// Hands every request to each of several outputs. The file writers return at
-// once, so a stop is noticed here, between two requests.
-class ToneFanOut : public ToneOutput {
-  public:
-    bool Stopped() const override { return stop_.Requested(); }
-    void Add(ToneOutput& output) { outputs_.push_back(&output); }
-    void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override {
-        for (ToneOutput* output : outputs_)
-            output->Tone(frequencyHz, durationMs);
-    }
-    void Rest(std::uint32_t durationMs) override {
-        for (ToneOutput* output : outputs_)
-            output->Rest(durationMs);
-    }
-
-  private:
-    std::vector<ToneOutput*> outputs_;
-    PlaybackStop stop_;
-};
-
-} // namespace
+#include "workbench/Exports.h"
 
 int RunTones(const Args& args) {
     const Target target = ParseTarget(args, std::string("usage: varnel tones ") + TargetsHint);
@@ -89,52 +64,43 @@ constexpr int ExitSignalBase = 128;
 // play stopped by a signal writes no file at all, and the writers' temporary
 // files go with them. Returns the signal that stopped the play, or 0: one that
 // comes once the files are being put in place is too late to stop anything.
-int PerformTarget(MelodyState& state, const Target& target, const ExportOption& wavOption,
-                  const ExportOption& midiOption) {
-    if (!wavOption.path && !midiOption.path) {
+int PerformTarget(MelodyState& state, const Target& target, const ExportOptions& exports,
+                  MidiPitch midiPitch) {
+    if (!AnyExport(exports)) {
         SoundDevice device;
         if (stopSignal == 0)
             PlayTarget(state, target.kind, device);
         return stopSignal;
     }
-    const ExportLabels labels = LabelsOf(state, target);
-    ToneFanOut outputs;
-    std::unique_ptr<WavWriter> wav;
-    std::unique_ptr<MidiWriter> midi;
-    if (wavOption.path) {
-        wav = std::make_unique<WavWriter>(*wavOption.path, labels);
-        outputs.Add(*wav);
-    }
-    if (midiOption.path) {
-        midi = std::make_unique<MidiWriter>(*midiOption.path, state.NotaFreq, labels);
-        outputs.Add(*midi);
-    }
-    if (stopSignal == 0)
-        PlayTarget(state, target.kind, outputs);
-    const int stoppedBy = stopSignal;
-    if (stoppedBy != 0)
-        return stoppedBy;
-    if (wav)
-        wav->Close();
-    if (midi)
-        midi->Close();
+    ExportSettings settings;
+    settings.midiPitch = midiPitch;
+    settings.stopped = [] { return stopSignal != 0; };
+    if (!WriteExports(TargetSubject(state, target.kind, ProgramSoftware()), RequestsOf(exports),
+                      state.NotaFreq, settings))
+        return stopSignal;
     return 0;
 }
 
 } // namespace
 
 int RunPlay(const Args& args) {
-    const std::string usage =
-        std::string("usage: varnel play ") + TargetsHint + " [--wav FILE] [--midi FILE]";
+    const std::string usage = std::string("usage: varnel play ") + TargetsHint + PlayExportsHint;
     // The file options may stand anywhere after the target's name.
-    ExportOptions exports = {{"--wav", {}}, {"--midi", {}}};
-    const Target target = ParseTarget(TakeExportOptions(args, exports, usage), usage);
+    ExportOptions exports = {{"--wav", ExportFormat::Wav, {}},
+                             {"--midi", ExportFormat::Midi, {}},
+                             {"--musicxml", ExportFormat::MusicXml, {}},
+                             {"--abc", ExportFormat::Abc, {}},
+                             {"--ly", ExportFormat::LilyPond, {}}};
+    Args words = TakeExportOptions(args, exports, usage);
+    const bool tempered = TakeFlag(words, "--tempered", usage);
+    const Target target = ParseTarget(words, usage);
     CheckExportTargets(exports);
 
     StopOnInterrupt();
     MelodyState state;
     PrepareTarget(state, target);
-    if (const int stoppedBy = PerformTarget(state, target, exports[0], exports[1]))
+    if (const int stoppedBy = PerformTarget(state, target, exports,
+                                            tempered ? MidiPitch::Tempered : MidiPitch::Tuned))
         return ExitSignalBase + stoppedBy;
     AppendIfAsked(state, target);
     return ExitOk;

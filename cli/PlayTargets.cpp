@@ -45,8 +45,8 @@ void PrepareTarget(MelodyState& state, const Target& target) {
     }
 }
 
-ExportLabels LabelsOf(const MelodyState& state, const Target& target) {
-    return TargetLabels(state, target.kind, std::string("VarnelKompozitor ") + VARNEL_VERSION);
+std::string ProgramSoftware() {
+    return std::string("VarnelKompozitor ") + VARNEL_VERSION;
 }
 
 void AppendIfAsked(MelodyState& state, const Target& target) {

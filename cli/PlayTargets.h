@@ -12,6 +12,10 @@
 // target plays and shows is the workbench's (MelodyTargets.h).
 
 inline constexpr const char* TargetsHint = "source N | list K | new [compose options] | besm4";
+// The usage hints name the files of the sound and the pictures, as they have
+// always read; --help lists the scores and --tempered too.
+inline constexpr const char* PlayExportsHint = " [--wav FILE] [--midi FILE]";
+inline constexpr const char* ShowExportsHint = " [--svg FILE] [--png FILE]";
 
 struct Target {
     MelodyTarget kind = MelodyTarget::BESM4;
@@ -28,9 +32,8 @@ Target ParseTarget(const Args& args, const std::string& usage);
 // yet appended: that comes last, see AppendIfAsked).
 void PrepareTarget(MelodyState& state, const Target& target);
 
-// What an export of the prepared target says about itself, with this
-// program and its version.
-ExportLabels LabelsOf(const MelodyState& state, const Target& target);
+// The program and its version, as the exports name it.
+std::string ProgramSoftware();
 
 // "new --append": appends the new melody, once the command's output or
 // exports are complete.

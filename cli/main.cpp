@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
+#include "importing/SourceLines.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/ErrorText.h"
 #include "melody_data/IntegerText.h"
@@ -29,10 +30,19 @@ const char* const HelpText =
     "                      compact JSON\n"
     "  read K              print melody K of the list of composed melodies\n"
     "  tones TARGET        print the tone requests of TARGET, one 'FREQ DUR' per line\n"
-    "  play TARGET [--wav FILE] [--midi FILE]\n"
-    "                      play TARGET on the sound device, or write it as WAV or MIDI\n"
-    "  show TARGET [--svg FILE] [--png FILE]\n"
-    "                      draw TARGET as a piano roll with its title, as SVG or PNG\n"
+    "  play TARGET [--wav FILE] [--midi FILE] [--tempered]\n"
+    "       [--musicxml FILE] [--abc FILE] [--ly FILE]\n"
+    "                      play TARGET on the sound device, or write it as WAV, MIDI\n"
+    "                      (tuned to the program's notes by pitch bends; --tempered:\n"
+    "                      plain keys), or as a MusicXML, ABC or LilyPond score\n"
+    "  show TARGET [--svg FILE] [--png FILE] [--musicxml FILE] [--abc FILE] [--ly FILE]\n"
+    "                      draw TARGET as a piano roll with its title, as SVG or PNG,\n"
+    "                      or write it as a score\n"
+    "  import FILE [--track N] [--channel N] [--part ID] [--voice ID] [--tune X]\n"
+    "       [--from N] [--repeat] [FILE ...] [--row N | --write FILE] [--json]\n"
+    "                      take a source melody from a MIDI, MusicXML (.mxl too) or\n"
+    "                      ABC file and report it; --row N writes it as source melody\n"
+    "                      N of Muz72IN.TXT, --write FILE makes a new file of 11 tunes\n"
     "\n"
     "targets:\n"
     "  source N            source melody N (1..11)\n"
@@ -80,6 +90,8 @@ int Dispatch(int argc, char** argv) {
         return RunPlay(rest);
     if (command == "show")
         return RunShow(rest);
+    if (command == "import")
+        return RunImport(rest);
     throw UsageError("unknown command '" + command + "'; try 'varnel --help'");
 }
 
@@ -103,6 +115,9 @@ int main(int argc, char** argv) {
         PrintFileError(error);
         return ExitFileError;
     } catch (const RefusedExport& error) {
+        PrintMessage(error.what());
+        return ExitFileError;
+    } catch (const ImportRefused& error) {
         PrintMessage(error.what());
         return ExitFileError;
     } catch (const StartUpFailed&) {

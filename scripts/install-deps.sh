@@ -24,6 +24,11 @@ packages=(
   # the English run of the windows under an English locale, and the check of
   # the English texts' catalogue with gettext's own tool
   locales gettext
+  # varnel import reads MusicXML with libxml2 and .mxl with libzip, loaded
+  # by soname when a MusicXML file is read
+  libxml2-dev libzip-dev libxml2 libzip4
+  # the programs that check the scores, the imports and the tuned MIDI
+  abcmidi lilypond musescore3 fluidsynth fluid-soundfont-gm python3-numpy
 )
 
 # The locales the tests run the programs under; Debian generates none but C.

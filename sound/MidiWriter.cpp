@@ -1,6 +1,7 @@
 #include "sound/MidiWriter.h"
 
 #include <cmath>
+#include <utility>
 
 #include "sound/ToneSynthesizer.h"
 
@@ -51,8 +52,8 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
 } // namespace
 
 MidiWriter::MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
-                       const ExportLabels& labels)
-    : notaFreq_(notaFreq), file_(std::make_unique<ExportFile>(path)) {
+                       const ExportLabels& labels, MidiPitch pitch)
+    : notaFreq_(notaFreq), pitch_(pitch), file_(std::make_unique<ExportFile>(path)) {
     PutMetaText(track_, 0x03, labels.title);
     const std::string separator = labels.comment.empty() || labels.software.empty() ? "" : "; ";
     PutMetaText(track_, 0x01, labels.comment + separator + labels.software);
@@ -61,6 +62,24 @@ MidiWriter::MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
              {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
               static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)});
     PutEvent(track_, 0, {0xC0, SquareLeadProgram});
+    if (pitch_ == MidiPitch::Tuned) {
+        // RPN 0 (pitch-bend sensitivity) to the range, then the null RPN, so
+        // that a later data entry changes nothing by accident.
+        for (const auto& [controller, value] : {std::pair<std::uint8_t, std::uint8_t>{101, 0},
+                                                {100, 0},
+                                                {6, static_cast<std::uint8_t>(BendRangeSemitones)},
+                                                {38, 0},
+                                                {101, 127},
+                                                {100, 127}})
+            PutEvent(track_, 0, {0xB0, controller, value});
+    }
+}
+
+int MidiWriter::BendFor(int key, std::uint32_t frequencyHz) {
+    const double keyHz = 440.0 * std::exp2((key - 69) / 12.0);
+    const double cents = 1200.0 * std::log2(static_cast<double>(frequencyHz) / keyHz);
+    const long bend = BendCentre + std::lround(cents * BendCentre / (BendRangeSemitones * 100.0));
+    return bend < 0 ? 0 : bend > 2 * BendCentre - 1 ? 2 * BendCentre - 1 : static_cast<int>(bend);
 }
 
 int MidiWriter::KeyFor(std::uint32_t frequencyHz) const {
@@ -80,6 +99,13 @@ void MidiWriter::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
     if (durationMs == 0)
         return;
     const auto key = static_cast<std::uint8_t>(KeyFor(frequencyHz));
+    if (pitch_ == MidiPitch::Tuned) {
+        const int bend = BendFor(key, frequencyHz);
+        PutEvent(
+            track_, pendingTicks_,
+            {0xE0, static_cast<std::uint8_t>(bend & 0x7F), static_cast<std::uint8_t>(bend >> 7)});
+        pendingTicks_ = 0;
+    }
     PutEvent(track_, pendingTicks_, {0x90, key, Velocity});
     PutEvent(track_, durationMs, {0x80, key, 0x40});
     pendingTicks_ = 0;

@@ -13,7 +13,14 @@
 // Writes the performance as a standard MIDI file: type 0, one track, a
 // square lead. The players hand over frequencies; the writer finds the note
 // back in the note-frequency table (every note has its own frequency), so
-// note n is key n + 56 and note 13 (440 Hz) is A, key 69. One tick is one
+// note n is key n + 56 and note 13 (440 Hz) is A, key 69.
+//
+// The table's frequencies are not equal-tempered (232 Hz, not 233.08), so a
+// plain key would sound up to 8 cents away from the program's own note. In
+// tuned form (the default) the track first sets the pitch-bend range to
+// BendRangeSemitones (RPN 0), and every note is preceded by the pitch bend
+// that moves its key to the requested frequency: at 200 cents over 8192 steps
+// a step is 0.025 cents. MidiPitch::Tempered writes plain keys only. One tick is one
 // millisecond, so every duration is exact. A pause (below 37 Hz, like the
 // separator) and a rest are time without a note. Requests return at once.
 // The labels open the track: the title as its name (meta event 3), the
@@ -21,6 +28,8 @@
 //
 // The file is written as an ExportFile: the target changes only when Close
 // succeeds, and a writer destroyed without Close leaves it as it was.
+enum class MidiPitch { Tuned, Tempered };
+
 class MidiWriter : public ToneOutput {
   public:
     // The note-frequency table as the melody state holds it.
@@ -30,11 +39,13 @@ class MidiWriter : public ToneOutput {
     static constexpr std::uint8_t SquareLeadProgram = 80; // "Lead 1 (square)", counted from 0
     static constexpr std::uint8_t Velocity = 96;
     static constexpr int KeyOffset = 56;
+    static constexpr int BendRangeSemitones = 2;
+    static constexpr int BendCentre = 8192;
 
     // Creates the temporary file at once, so that a bad path fails before
     // playing.
     MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
-               const ExportLabels& labels = {});
+               const ExportLabels& labels = {}, MidiPitch pitch = MidiPitch::Tuned);
     ~MidiWriter() override; // without Close, discards the file
     MidiWriter(const MidiWriter&) = delete;
     MidiWriter& operator=(const MidiWriter&) = delete;
@@ -49,12 +60,16 @@ class MidiWriter : public ToneOutput {
     // The key for a frequency: the table's note if it has one, otherwise the
     // nearest equal-tempered key.
     int KeyFor(std::uint32_t frequencyHz) const;
+    // The 14-bit pitch bend (0..16383, 8192 none) that moves key to
+    // frequencyHz within the bend range.
+    static int BendFor(int key, std::uint32_t frequencyHz);
 
     // The bytes of the file as they stand, without writing it.
     std::vector<std::uint8_t> FileBytes() const;
 
   private:
     NoteFrequencies notaFreq_;
+    MidiPitch pitch_;
     std::vector<std::uint8_t> track_;
     std::uint64_t pendingTicks_ = 0;   // time since the last event
     std::unique_ptr<ExportFile> file_; // null once closed

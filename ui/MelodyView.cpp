@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ui/MelodyExport.h"
 #include "ui/MelodyViewState.h"
 #include "ui/RollWidget.h"
 #include "ui/SynthesisWindow.h"
@@ -86,6 +87,16 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
+    // "Экспорт…" in the view's context menu and Ctrl+E: the melody shown,
+    // written as varnel writes it.
+    auto* exportAction = new QAction(Text("Экспорт…"), this);
+    exportAction->setObjectName("ExportCommand");
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(exportAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(exportAction, &QAction::triggered, this,
+            [this] { RunHandler([this] { ExportFromDialog(this); }); });
     CloseOnlyWhenProgramFree(*this);
     connect(&MelodyViewState::Instance(), &MelodyViewState::Changed, this, [this] { Follow(); });
     Follow();

@@ -28,7 +28,7 @@ compose="--append --minstat --order --ranks"
 # Each case: the command line up to the cursor, then the words offered,
 # sorted.
 cases=(
-  "varnel |--help --version compose explain play read show tones"
+  "varnel |--help --version compose explain import play read show tones"
   "varnel pl|play"
   "varnel --|--help --version"
   "varnel s|show"
@@ -48,15 +48,18 @@ cases=(
   "varnel play s|source"
   "varnel play source |1 10 11 2 3 4 5 6 7 8 9"
   "varnel play source 1|1 10 11"
-  "varnel play source 3 --|--midi --wav"
+  "varnel play source 3 --|--abc --ly --midi --musicxml --tempered --wav"
   "varnel play list |"
-  "varnel play list 2 |--midi --wav"
-  "varnel play new --|$compose --midi --wav"
-  "varnel play new --order 1 --wav out.wav --|--append --midi --minstat --ranks"
-  "varnel play besm4 --|--midi --wav"
-  "varnel show new --|$compose --png --svg"
-  "varnel show besm4 --|--png --svg"
-  "varnel show besm4 --svg roll.svg --|--png"
+  "varnel play list 2 |--abc --ly --midi --musicxml --tempered --wav"
+  "varnel play new --|$compose --abc --ly --midi --musicxml --tempered --wav"
+  "varnel play new --order 1 --wav out.wav --|--abc --append --ly --midi --minstat --musicxml --ranks --tempered"
+  "varnel play besm4 --|--abc --ly --midi --musicxml --tempered --wav"
+  "varnel show new --|$compose --abc --ly --musicxml --png --svg"
+  "varnel show besm4 --|--abc --ly --musicxml --png --svg"
+  "varnel show besm4 --svg roll.svg --|--abc --ly --musicxml --png"
+  "varnel import --|--channel --from --json --part --repeat --row --track --tune --voice --write"
+  "varnel import tune.mid --row |"
+  "varnel play source 1 --abc |$files"
   "varnel tones new --|$compose"
   "varnel tones besm4 --|"
   "varnel tones source 2 --|"
@@ -125,7 +128,7 @@ compare "commands" "$( (help_entries commands:; echo --help; echo --version) | s
 compare "targets" "$(help_entries targets: | sorted_line)" \
   "$(offered 'varnel show ' | tr ' ' '\n' | sorted_line)"
 compare "options" "$(printf '%s\n' "$help" | grep -o -- '--[a-z][a-z]*' | sorted_line)" \
-  "$(for line in 'varnel --' 'varnel explain --' 'varnel play new --' 'varnel show new --'; do
+  "$(for line in 'varnel --' 'varnel explain --' 'varnel play new --' 'varnel show new --' 'varnel import --'; do
        offered "$line" | tr ' ' '\n'; echo
      done | sorted_line)"
 

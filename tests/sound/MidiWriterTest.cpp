@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,8 +44,10 @@ class MidiWriterTest : public ::testing::Test {
     std::string path;
 };
 
+// The tempered form (--tempered): plain keys, as every MIDI file was written
+// before the tuned form.
 TEST_F(MidiWriterTest, NotesRestsAndTheSeparatorReadBackAsWritten) {
-    MidiWriter writer(path, state.NotaFreq);
+    MidiWriter writer(path, state.NotaFreq, {}, MidiPitch::Tempered);
     writer.Rest(100);
     writer.Tone(440, 400);   // note 13
     writer.Tone(10, 2000);   // the separator: time without a note
@@ -74,7 +77,7 @@ TEST_F(MidiWriterTest, EveryNoteIsItsNumberPlus56) {
 }
 
 TEST_F(MidiWriterTest, BESM4SequenceLastsItsRequestedTimeInTicks) {
-    MidiWriter writer(path, state.NotaFreq);
+    MidiWriter writer(path, state.NotaFreq, {}, MidiPitch::Tempered);
     PlayBESM4Sequence(state, writer);
     writer.Close();
     const MidiFile file = ReadMidiFile(path);
@@ -88,9 +91,10 @@ TEST_F(MidiWriterTest, BESM4SequenceLastsItsRequestedTimeInTicks) {
 }
 
 TEST_F(MidiWriterTest, AGapLongerThanOneDeltaIsBridged) {
-    MidiWriter writer(path, state.NotaFreq);
+    MidiWriter writer(path, state.NotaFreq, {}, MidiPitch::Tempered);
     const std::uint32_t longRest = 0x0FFFFFFF + 5u;
     writer.Rest(longRest);
+
     writer.Tone(440, 1);
     writer.Tone(440, 0); // nothing
     writer.Close();
@@ -101,6 +105,58 @@ TEST_F(MidiWriterTest, AGapLongerThanOneDeltaIsBridged) {
     EXPECT_EQ(file.events[n - 3], On(longRest, 69));
     EXPECT_EQ(file.events[n - 2], Off(longRest + 1, 69));
     EXPECT_EQ(file.events[n - 1], End(longRest + 1));
+}
+
+MidiEvent Controller(std::uint8_t number, std::uint8_t value) {
+    return {0, 0xB0, {number, value}};
+}
+
+// The pitch bend a note carries, as the 14-bit value it stands for.
+int BendValue(const MidiEvent& event) {
+    return event.data[0] | (event.data[1] << 7);
+}
+
+// Tuned (the default): the bend range is set to 2 semitones with RPN 0, and
+// every note is preceded, at its own tick, by the bend that brings its key
+// to the program's frequency, within a fortieth of a cent.
+TEST_F(MidiWriterTest, TunedNotesCarryTheBendToTheProgramsFrequency) {
+    MidiWriter writer(path, state.NotaFreq);
+    writer.Rest(100);
+    for (int n = 1; n <= NoteCount; ++n)
+        writer.Tone(state.NotaFreq[n], 400);
+    writer.Close();
+    const MidiFile file = ReadMidiFile(path);
+    ASSERT_TRUE(file.complete);
+    ASSERT_GE(file.events.size(), 8u);
+    EXPECT_EQ(
+        std::vector<MidiEvent>(file.events.begin() + 2, file.events.begin() + 8),
+        (std::vector<MidiEvent>{Controller(101, 0), Controller(100, 0), Controller(6, 2),
+                                Controller(38, 0), Controller(101, 127), Controller(100, 127)}));
+    int n = 0;
+    for (std::size_t i = 8; i + 1 < file.events.size(); ++i) {
+        const MidiEvent& event = file.events[i];
+        if (event.status != 0x90)
+            continue;
+        ++n;
+        const MidiEvent& bend = file.events[i - 1];
+        ASSERT_EQ(bend.status, 0xE0) << n;
+        EXPECT_EQ(bend.tick, event.tick) << n;
+        EXPECT_EQ(event.data[0], n + 56) << n;
+        const double sounding =
+            440.0 * std::exp2((event.data[0] - 69 + (BendValue(bend) - 8192) / 4096.0) / 12.0);
+        EXPECT_NEAR(1200.0 * std::log2(sounding / state.NotaFreq[n]), 0.0, 0.025) << n;
+    }
+    EXPECT_EQ(n, NoteCount);
+    EXPECT_EQ(file.events[9].tick, 100u); // the first bend waits with its note
+}
+
+// The table's notes lie up to 8 cents below the tempered keys: 232 Hz for
+// the A# of 233.08 Hz is 8.05 cents flat; 440 Hz needs no bend.
+TEST_F(MidiWriterTest, BendsOfKnownNotes) {
+    EXPECT_EQ(MidiWriter::BendFor(69, 440), 8192);
+    EXPECT_EQ(MidiWriter::BendFor(58, 232), 8192 - 330); // -8.054 cents, 40.96 steps a cent
+    EXPECT_EQ(MidiWriter::BendFor(60, 10000), 16383);    // beyond the range: its end
+    EXPECT_EQ(MidiWriter::BendFor(60, 20), 0);
 }
 
 TEST_F(MidiWriterTest, AFileThatCannotBeCreatedIsAFileError) {
@@ -130,7 +186,7 @@ TEST_F(MidiWriterTest, AnAbandonedWriterLeavesTheTargetAsItWas) {
               1);
 
     // Closed, it replaces the target whole.
-    MidiWriter writer(path, state.NotaFreq);
+    MidiWriter writer(path, state.NotaFreq, {}, MidiPitch::Tempered);
     writer.Tone(440, 400);
     writer.Close();
     EXPECT_EQ(ReadMidiFile(path).events,

@@ -33,7 +33,8 @@ class Reader {
                     event.data.push_back(Byte());
             } else if ((event.status & 0xF0) == 0xC0) {
                 event.data.push_back(Byte());
-            } else if ((event.status & 0xE0) == 0x80) {
+            } else if ((event.status & 0xE0) == 0x80 || (event.status & 0xF0) == 0xB0 ||
+                       (event.status & 0xF0) == 0xE0) {
                 event.data.push_back(Byte());
                 event.data.push_back(Byte());
             } else {

@@ -6,7 +6,8 @@
 #include <vector>
 
 // What the tests read back from a standard MIDI file of one track: the
-// subset that MidiWriter writes (no running status, no sysex).
+// subset that MidiWriter writes (notes, controllers, program changes, pitch
+// bends and meta events; no running status, no sysex).
 struct MidiEvent {
     std::uint64_t tick = 0;
     std::uint8_t status = 0;

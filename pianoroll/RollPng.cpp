@@ -1,4 +1,4 @@
-#include "cli/RollPicture.h"
+#include "pianoroll/RollPng.h"
 
 #include <cerrno>
 #include <cmath>

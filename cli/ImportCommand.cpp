@@ -1,0 +1,304 @@
+// "varnel import FILE [tune options] ... [--row N | --write FILE] [--json]":
+// source melodies from the files musicians have.
+#include <fstream>
+#include <iterator>
+
+#include "cli/Commands.h"
+#include "cli/ExportTargets.h"
+#include "importing/TuneMelody.h"
+#include "importing/TuneReaders.h"
+#include "melody_data/EInOutError.h"
+#include "melody_data/IntegerText.h"
+#include "melody_data/SourceFileWrite.h"
+#include "texts/Language.h"
+
+namespace {
+
+const std::string ImportUsage =
+    "usage: varnel import FILE [--track N] [--channel N] [--part ID] [--voice ID] [--tune X] "
+    "[--from N] [--repeat] [FILE ...] [--row N | --write FILE] [--json]";
+
+enum class TuneFormat { Midi, MusicXml, Mxl, Abc };
+
+struct TuneRequest {
+    std::string file;
+    ImportSettings settings;
+    std::optional<int> tune; // ABC: X:
+};
+
+struct ImportOptions {
+    std::vector<TuneRequest> tunes;
+    std::optional<int> row;
+    std::optional<std::string> write;
+    bool json = false;
+};
+
+int Number(const std::string& text) {
+    return StrToInt(text);
+}
+
+ImportOptions ParseImport(const Args& args) {
+    ImportOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        const bool takesValue = word == "--track" || word == "--channel" || word == "--part" ||
+                                word == "--voice" || word == "--tune" || word == "--from" ||
+                                word == "--row" || word == "--write";
+        if (takesValue && i + 1 >= args.size())
+            throw UsageError(word + " needs a value; " + ImportUsage);
+        const bool tuneOption = takesValue && word != "--row" && word != "--write";
+        if ((tuneOption || word == "--repeat") && options.tunes.empty())
+            throw UsageError(word + " belongs after the FILE it is for; " + ImportUsage);
+        if (word == "--json") {
+            options.json = true;
+        } else if (word == "--repeat") {
+            options.tunes.back().settings.repeat = true;
+        } else if (word == "--row") {
+            options.row = Number(args[++i]);
+        } else if (word == "--write") {
+            options.write = args[++i];
+        } else if (tuneOption) {
+            TuneRequest& tune = options.tunes.back();
+            const std::string& value = args[++i];
+            if (word == "--track")
+                tune.settings.line.track = Number(value);
+            else if (word == "--channel")
+                tune.settings.line.channel = Number(value);
+            else if (word == "--part")
+                tune.settings.line.part = value;
+            else if (word == "--voice")
+                tune.settings.line.voice = value;
+            else if (word == "--tune")
+                tune.tune = Number(value);
+            else
+                tune.settings.from = Number(value);
+        } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
+            throw UsageError("unknown argument '" + word + "'; " + ImportUsage);
+        } else {
+            options.tunes.push_back({word, {}, {}});
+        }
+    }
+    if (options.tunes.empty())
+        throw UsageError(ImportUsage);
+    if (options.row && options.write)
+        throw UsageError("--row and --write exclude each other; " + ImportUsage);
+    if (options.row && (*options.row < 1 || *options.row > InputMelodyCount))
+        throw UsageError("--row takes 1..11; " + ImportUsage);
+    if (options.row && options.tunes.size() != 1)
+        throw UsageError("--row takes one FILE; " + ImportUsage);
+    if (options.write && options.tunes.size() != InputMelodyCount)
+        throw UsageError("--write takes 11 FILEs, one a source melody; " + ImportUsage);
+    return options;
+}
+
+std::vector<std::uint8_t> ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw EInOutError::OpenFailure(errno, path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    if (text.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
+}
+
+// The format by what the file begins with, then by its name.
+TuneFormat FormatOf(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string start(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 64));
+    if (start.compare(0, 4, "MThd") == 0)
+        return TuneFormat::Midi;
+    if (start.compare(0, 4, "PK\x03\x04") == 0)
+        return TuneFormat::Mxl;
+    const std::size_t first = start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (first != std::string::npos && start[first] == '<')
+        return TuneFormat::MusicXml;
+    if (EndsWith(path, ".mid") || EndsWith(path, ".midi"))
+        return TuneFormat::Midi;
+    if (EndsWith(path, ".mxl"))
+        return TuneFormat::Mxl;
+    if (EndsWith(path, ".musicxml") || EndsWith(path, ".xml"))
+        return TuneFormat::MusicXml;
+    return TuneFormat::Abc;
+}
+
+// The options that name a line of another kind of file are refused.
+void CheckOptionsFit(const TuneRequest& request, TuneFormat format) {
+    const LineChoice& line = request.settings.line;
+    const auto refuse = [&](const char* option, const char* kind) {
+        throw UsageError(std::string(option) + " is for " + kind + " files; " + request.file +
+                         " is not one");
+    };
+    if (format != TuneFormat::Midi && line.track)
+        refuse("--track", "MIDI");
+    if (format != TuneFormat::Midi && line.channel)
+        refuse("--channel", "MIDI");
+    if (format != TuneFormat::MusicXml && format != TuneFormat::Mxl && line.part)
+        refuse("--part", "MusicXML");
+    if (format == TuneFormat::Midi && line.voice)
+        refuse("--voice", "MusicXML and ABC");
+    if (format != TuneFormat::Abc && request.tune)
+        refuse("--tune", "ABC");
+}
+
+struct ImportResult {
+    std::string file;
+    SourceTune tune; // the lines without their notes
+    ImportedMelody melody;
+};
+
+ImportResult Import(const TuneRequest& request) {
+    const std::vector<std::uint8_t> bytes = ReadWhole(request.file);
+    const TuneFormat format = FormatOf(request.file, bytes);
+    CheckOptionsFit(request, format);
+    SourceTune tune;
+    try {
+        switch (format) {
+        case TuneFormat::Midi:
+            tune = ReadMidiTune(bytes);
+            break;
+        case TuneFormat::MusicXml:
+            tune = ReadMusicXmlTune(bytes);
+            break;
+        case TuneFormat::Mxl:
+            tune = ReadMxlTune(request.file);
+            break;
+        case TuneFormat::Abc:
+            tune = ReadAbcTune(std::string(bytes.begin(), bytes.end()), request.tune.value_or(0));
+            break;
+        }
+        ImportResult result{request.file, {}, TakeMelody(tune, request.settings)};
+        result.tune.format = tune.format;
+        result.tune.number = tune.number;
+        return result;
+    } catch (const ImportRefused& refused) {
+        throw ImportRefused(request.file + ": " + refused.what());
+    }
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 32) {
+            static const char* const Hex = "0123456789abcdef";
+            out += "\\u00";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonLine(const ImportResult& r) {
+    const SourceLine& line = r.melody.line;
+    std::string where;
+    if (r.tune.format == "MIDI")
+        where = "{\"track\":" + IntToStr(line.track) + ",\"channel\":" + IntToStr(line.channel);
+    else if (r.tune.format == "MusicXML")
+        where = "{\"part\":" + JsonString(line.part) + ",\"voice\":" + JsonString(line.voice);
+    else
+        where = "{\"tune\":" + IntToStr(r.tune.number) + ",\"voice\":" + JsonString(line.voice);
+    where += std::string(",\"percussion\":") + (line.percussion ? "true" : "false") + "}";
+    std::string notes = "[";
+    for (int p = 1; p <= MelodyLength; ++p)
+        notes += (p > 1 ? "," : "") + IntToStr(r.melody.melody[p]);
+    notes += "]";
+    const ImportedMelody& m = r.melody;
+    return "{\"file\":" + JsonString(r.file) + ",\"format\":" + JsonString(r.tune.format) +
+           ",\"line\":" + where + ",\"lines\":" + IntToStr(m.lineCount) +
+           ",\"notes_read\":" + IntToStr(m.notesRead) +
+           ",\"notes_dropped\":" + IntToStr(m.dropped) + ",\"onsets\":" + IntToStr(m.onsets) +
+           ",\"rests\":" + IntToStr(m.rests) + ",\"grace_notes\":" + IntToStr(m.leftOut) +
+           ",\"transposition\":" + IntToStr(m.transposition) + ",\"first\":" + IntToStr(m.first) +
+           ",\"repeated\":" + (m.repeated ? "true" : "false") + ",\"melody\":" + notes + "}";
+}
+
+std::string TextOf(const ImportResult& r) {
+    const ImportedMelody& m = r.melody;
+    std::string tune =
+        r.tune.format == "ABC" ? TrFormat(", мелодия X:%1", {IntToStr(r.tune.number)}) : "";
+    std::string text = TrFormat("Файл: %1 (%2%3)", {r.file, r.tune.format, tune}) + "\n";
+    text += TrFormat("Линия: %1, из %2 линий с нотами",
+                     {LineLabel(r.tune, m.line), IntToStr(m.lineCount)}) +
+            "\n";
+    // clang-format off
+    text += TrFormat("Нот прочитано: %1, отброшено в аккордах: %2, позиций: %3, пауз: %4, форшлагов пропущено: %5",
+                     // clang-format on
+                     {IntToStr(m.notesRead), IntToStr(m.dropped), IntToStr(m.onsets),
+                      IntToStr(m.rests), IntToStr(m.leftOut)}) +
+            "\n";
+    text += TrFormat("Транспозиция: %1 полутонов",
+                     {(m.transposition > 0 ? "+" : "") + IntToStr(m.transposition)}) +
+            "\n";
+    text += (m.repeated ? TrFormat("Первая нота: %1; нот меньше 64, они повторены с неё",
+                                   {IntToStr(m.first)})
+                        : TrFormat("Первая нота: %1", {IntToStr(m.first)})) +
+            "\n";
+    text += TrFormat("Мелодия: %1", {JoinNotes(m.melody)}) + "\n";
+    return text;
+}
+
+} // namespace
+
+int RunImport(const Args& args) {
+    const ImportOptions options = ParseImport(args);
+    if (options.write) {
+        // The new file may replace the source melodies' file, but not the
+        // orders, the list or a tune being read.
+        for (const TuneRequest& tune : options.tunes)
+            if (RefusalOf({{"--write", ExportFormat::Svg, *options.write},
+                           {"FILE", ExportFormat::Svg, tune.file}}))
+                throw RefusedExport(*options.write + " is the tune " + tune.file +
+                                    " being imported; choose another name");
+        const std::optional<ExportRefusal> refusal =
+            RefusalOf({{"--write", ExportFormat::Svg, *options.write}});
+        if (refusal && refusal->melodyFile != InputFileName)
+            throw RefusedExport(*options.write + " is the melody file " + refusal->melodyFile +
+                                "; choose another name for the source melodies");
+    }
+    std::vector<ImportResult> results;
+    for (const TuneRequest& request : options.tunes)
+        results.push_back(Import(request));
+
+    std::string action;
+    if (options.row) {
+        WriteSourceRow(InputFileName, *options.row, results.front().melody.melody);
+        action = TrFormat("Записана исходная мелодия %1 файла %2",
+                          {IntToStr(*options.row), InputFileName});
+    } else if (options.write) {
+        std::array<TMelod, InputMelodyCount + 1> melodies{};
+        for (int m = 1; m <= InputMelodyCount; ++m)
+            melodies[m] = results[static_cast<std::size_t>(m - 1)].melody.melody;
+        WriteSourceFile(*options.write, melodies);
+        action = TrFormat("Записан файл %1 из 11 исходных мелодий", {*options.write});
+    }
+    std::string out;
+    if (options.json) {
+        out = "{\"tunes\":[";
+        for (std::size_t i = 0; i < results.size(); ++i)
+            out += (i > 0 ? "," : "") + JsonLine(results[i]);
+        out += "],\"row\":" + (options.row ? IntToStr(*options.row) : std::string("null")) +
+               ",\"written\":" +
+               (options.row     ? JsonString(InputFileName)
+                : options.write ? JsonString(*options.write)
+                                : std::string("null")) +
+               "}\n";
+    } else {
+        for (std::size_t i = 0; i < results.size(); ++i)
+            out += (i > 0 ? "\n" : "") + TextOf(results[i]);
+        if (!action.empty())
+            out += "\n" + action + "\n";
+    }
+    WriteOutput(out);
+    return ExitOk;
+}

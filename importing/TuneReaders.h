@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "importing/SourceLines.h"
+
+// Each reader takes the whole file and returns every line it holds that has
+// notes; a file it cannot read throws ImportRefused saying why.
+
+// A standard MIDI file of type 0 or 1: one line per track and channel. Any
+// division, metrical or SMPTE (time then counted as at 120 quarters a
+// minute), running status, tempo changes, note-on with velocity 0 as
+// note-off. A silence of a sixteenth or more between notes is a rest.
+SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes);
+
+// MusicXML, partwise, plain or compressed (.mxl, a zip whose
+// META-INF/container.xml names the score): one line per part and voice.
+// Chords share their first note's onset; a note tied from the one before
+// continues it; grace notes are left out; repeats and endings are played out.
+// libxml2 and libzip are loaded when a MusicXML file is first read.
+SourceTune ReadMusicXmlTune(const std::vector<std::uint8_t>& bytes);
+SourceTune ReadMxlTune(const std::string& path);
+
+// ABC: tune `number` (its X: field) of a file of many, or the first when
+// number is 0. One line per voice (V:); the subset the tunes of abcmidi use:
+// header and inline fields, keys with modes and explicit accidentals, notes,
+// rests, lengths, broken rhythm, tuplets, chords, ties, grace notes (left
+// out), chord symbols, annotations and decorations (passed over), repeats
+// and endings (played out). A voice for "%%MIDI channel 10" is percussion.
+SourceTune ReadAbcTune(const std::string& text, int number);

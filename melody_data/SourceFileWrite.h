@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "melody_data/MuzTypeUnit.h"
+
+// Writing the source melodies' file (Muz72IN.TXT), which the program itself
+// only reads. Both writes are all or nothing: the new text goes to a
+// temporary file in the same folder, which is read back with the program's
+// own reader (TextFile) and must give exactly the 704 integers intended
+// before it is renamed over the file. Meanwhile the file is held with the
+// exclusive lock that appending takes on the list (TextFile.h): another
+// instance waits for it up to two seconds, and one that opened the file
+// before reads it whole as it was. Failures throw EInOutError naming the
+// file; the file is then as it was and no temporary is left.
+
+// Replaces source melody `row` (1..11) of the existing file at path: the bytes
+// from its first integer to its last become its new notes separated by
+// blanks, and every other byte stays as it was. A file holding fewer integers
+// is filled up with 0s, which read as its missing integers did. A file whose
+// integers the program could not read is refused with that read's error.
+void WriteSourceRow(const std::string& path, int row, const TMelod& melody);
+
+// Writes a whole new file of 11 melodies, one line of 64 notes each separated
+// by blanks, lines ending in CR LF, as the sample file is written.
+void WriteSourceFile(const std::string& path,
+                     const std::array<TMelod, InputMelodyCount + 1>& melodies);
+
+// The text of a melody's 64 notes separated by single blanks.
+std::string SourceRowText(const TMelod& melody);

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The scores and the imports checked by the programs musicians use, each a
+# case of its own:
+#   real_programs.sh VARNEL DATA CASE
+# abcmidi      the ABC tunes abcmidi ships, read as ABC and as the MIDI that
+#              abc2midi makes of them, give the same 64 notes
+# lilypond     lilypond compiles our LilyPond files without a warning
+# abc2midi     abc2midi turns our ABC into our keys
+# musescore    MuseScore 3 opens our MusicXML and saves MIDI with our keys and
+#              durations, and saves our MIDI as MusicXML, .mxl included, that
+#              reads back as the same melody
+# roundtrip    export then import gives back the same 64 notes, in every format
+# fluidsynth   the tuned MIDI rendered by fluidsynth sounds at the WAV's pitch
+# Exits 77 (skipped) only when the program is not installed at all.
+set -uo pipefail
+varnel=$1
+data=$(cd "$2" && pwd)
+case=$3
+here=$(cd "$(dirname "$0")" && pwd)
+python=/usr/bin/python3
+failures=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$data/Muz72IN.TXT" "$data/Posledovatel.TXT" "$work/"
+: >"$work/Muz72Out.TXT"
+cd "$work" || exit 1
+
+need() {
+  command -v "$1" >/dev/null || { echo "SKIP: $1 is not installed"; exit 77; }
+}
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# The 64 notes of an import, on one line.
+notes() {
+  "$varnel" import "$@" --json | "$python" -c 'import json,sys; print(*json.load(sys.stdin)["tunes"][0]["melody"])'
+}
+same() {
+  local what=$1 a=$2 b=$3
+  if [ -n "$a" ] && [ "$a" = "$b" ]; then echo "ok: $what"; else fail "$what: '$a' against '$b'"; fi
+}
+# The keys and the durations (in 150ths of a quarter) of a MIDI file's notes.
+midi_notes() {
+  "$varnel" import "$1" --repeat --json >/dev/null || return 1
+  "$python" "$here/midi_notes.py" "$1"
+}
+our_notes() { # the MIDI keys of a target's notes, as its tones say
+  "$varnel" tones "$@" | awk '$1 >= 37 { print $1 }' | "$python" -c '
+import math, sys
+print(*[round(69 + 12 * math.log2(int(f) / 440)) for f in sys.stdin.read().split()])'
+}
+
+targets=("source 3" "source 8" "besm4")
+
+case $case in
+abcmidi)
+  need abc2midi
+  examples=/usr/share/doc/abcmidi/examples
+  [ -d "$examples" ] || { echo "SKIP: abcmidi's examples are not installed"; exit 77; }
+  # file, tune, the voice of the ABC, the track abc2midi gives it. Left out:
+  # tunes whose trills (T) or parts (P:(AB)3) abc2midi plays out, microtonal
+  # temperaments, a key with accidentals joined to it (K:C^f), and the
+  # "%%MIDI transpose" of detune's second tune, which we do not read.
+  while read -r file x voice track; do
+    abc=$(notes "$examples/$file.abc" --tune "$x" --voice "$voice" --repeat)
+    abc2midi "$examples/$file.abc" "$x" -o "$file-$x.mid" >/dev/null 2>&1 || fail "abc2midi $file $x"
+    mid=$(notes "$file-$x.mid" --track "$track" --repeat)
+    same "$file X:$x voice $voice as ABC and as abc2midi's MIDI" "$abc" "$mid"
+  done <<'TUNES'
+araber 47 1 2
+boys 3 1 2
+coleraine 8 1 2
+demo 1 1 1
+demo 2 1 1
+demo 3 1 1
+demo 4 1 2
+demo 6 1 2
+demo 10 1 2
+demo 12 1 2
+detune 1 1 1
+TUNES
+  # Grace notes: abc2midi plays them, we leave them out and say so.
+  abc2midi "$examples/daramud.abc" -o daramud.mid >/dev/null 2>&1
+  read -r read_abc grace < <("$varnel" import "$examples/daramud.abc" --repeat --json |
+    "$python" -c 'import json,sys; t=json.load(sys.stdin)["tunes"][0]; print(t["notes_read"], t["grace_notes"])')
+  read_mid=$("$varnel" import daramud.mid --repeat --json |
+    "$python" -c 'import json,sys; print(json.load(sys.stdin)["tunes"][0]["notes_read"])')
+  same "daramud: abc2midi's notes are ours and the grace notes" "$((read_abc + grace))" "$read_mid"
+  # The drums of coleraine are a line of their own, passed over by default.
+  line=$("$varnel" import "$examples/coleraine.abc" --json | "$python" -c 'import json,sys; print(json.load(sys.stdin)["tunes"][0]["line"]["voice"])')
+  same "coleraine: the default line is the melody, not the drums" "$line" "1"
+  ;;
+lilypond)
+  need lilypond
+  for t in "${targets[@]}" "new --ranks 1,2,1,1,1,1,1"; do
+    "$varnel" show $t --ly score.ly || fail "varnel show $t --ly"
+    log=$(lilypond --loglevel=WARNING -o score score.ly 2>&1)
+    if [ $? -ne 0 ] || grep -qi "warning\|error" <<<"$log" || [ ! -s score.pdf ]; then
+      fail "lilypond on $t: $log"
+    else
+      echo "ok: lilypond compiles $t without a warning"
+    fi
+    rm -f score.pdf
+  done
+  ;;
+abc2midi)
+  need abc2midi
+  for t in "${targets[@]}"; do
+    "$varnel" show $t --abc score.abc || fail "varnel show $t --abc"
+    abc2midi score.abc -o score.mid >/dev/null 2>&1 || fail "abc2midi on $t"
+    same "abc2midi plays the keys of $t" "$(our_notes $t)" "$("$python" "$here/midi_notes.py" score.mid keys)"
+  done
+  ;;
+musescore)
+  need mscore3
+  export QT_QPA_PLATFORM=offscreen
+  for t in "${targets[@]}"; do
+    "$varnel" show $t --musicxml score.musicxml || fail "varnel show $t --musicxml"
+    mscore3 -o from-score.mid score.musicxml >/dev/null 2>&1 || fail "mscore3 on $t"
+    [ -s from-score.mid ] || fail "mscore3 wrote no MIDI for $t"
+    same "MuseScore plays the keys of $t" "$(our_notes $t)" "$("$python" "$here/midi_notes.py" from-score.mid keys)"
+    "$varnel" play $t --midi ours.mid --tempered
+    same "MuseScore keeps the durations of $t" "$("$python" "$here/midi_notes.py" ours.mid lengths)" \
+      "$("$python" "$here/midi_notes.py" from-score.mid lengths)"
+  done
+  # A score MuseScore wrote, from our MIDI, read back as MusicXML and .mxl.
+  "$varnel" play source 5 --midi five.mid
+  mscore3 -o five.musicxml five.mid >/dev/null 2>&1 && mscore3 -o five.mxl five.mid >/dev/null 2>&1 ||
+    fail "mscore3 saving MusicXML"
+  same "MuseScore's MusicXML of source 5 reads back" "$(notes five.musicxml)" "$(notes five.mid)"
+  same "MuseScore's .mxl of source 5 reads back" "$(notes five.mxl)" "$(notes five.mid)"
+  ;;
+roundtrip)
+  for n in 1 3 11; do
+    expected=$("$varnel" play source $n --midi m.mid --musicxml m.musicxml --abc m.abc >/dev/null &&
+      awk -v row=$n 'NR == row { $1 = $1; print }' Muz72IN.TXT | tr -d '\r')
+    for f in m.mid m.musicxml m.abc; do
+      same "source $n exported as $f imports as itself" "$(notes $f)" "$expected"
+    done
+  done
+  # Into the file: the row written, the others byte for byte as they were.
+  "$varnel" play source 4 --midi four.mid
+  before=$(md5sum <Muz72IN.TXT)
+  "$varnel" import four.mid --row 9 >/dev/null || fail "import --row 9"
+  same "row 9 now holds source 4" "$("$varnel" import four.mid --json | "$python" -c 'import json,sys; print(*json.load(sys.stdin)["tunes"][0]["melody"])')" \
+    "$(awk 'NR == 9 { $1 = $1; print }' Muz72IN.TXT | tr -d '\r')"
+  same "the other rows are unchanged" "$(sed 9d Muz72IN.TXT | md5sum)" "$(sed 9d "$data/Muz72IN.TXT" | md5sum)"
+  [ "$before" != "$(md5sum <Muz72IN.TXT)" ] || fail "the file did not change"
+  ;;
+fluidsynth)
+  need fluidsynth
+  font=/usr/share/sounds/sf2/FluidR3_GM.sf2
+  [ -f "$font" ] || { echo "SKIP: fluid-soundfont-gm is not installed"; exit 77; }
+  # Source melody 1 holds every note 1..60.
+  { seq -s ' ' 1 60 | tr -d '\n'; echo " 1 2 3 4"; tail -n +2 "$data/Muz72IN.TXT"; } >Muz72IN.TXT
+  "$varnel" play source 1 --wav all.wav --midi tuned.mid || fail "varnel play --wav --midi"
+  "$varnel" play source 1 --midi tempered.mid --tempered || fail "varnel play --tempered"
+  # The square lead of this soundfont beats between two detuned layers, which
+  # blurs its pitch; its drawbar organ holds a steady one. The program change
+  # is the only byte that differs.
+  for f in tuned tempered; do
+    "$python" -c "import sys; b=bytearray(open('$f.mid','rb').read()); i=b.index(bytes([0xC0,80])); b[i+1]=16; open('$f-organ.mid','wb').write(b)"
+    fluidsynth -ni -C0 -R0 -q -r 44100 -F "$f.wav" "$font" "$f-organ.mid" >/dev/null 2>&1 ||
+      fail "fluidsynth on $f"
+  done
+  "$python" "$here/../sound/midi_pitch_check.py" all.wav tuned.wav tempered.wav 60 1 | tail -1
+  "$python" "$here/../sound/midi_pitch_check.py" all.wav tuned.wav tempered.wav 60 1 >/dev/null ||
+    fail "a note's bend misses the program's frequency by more than a cent"
+  ;;
+*)
+  echo "unknown case $case"
+  exit 2
+  ;;
+esac
+[ "$failures" -eq 0 ]

@@ -1,0 +1,80 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <filesystem>
+
+#include "scores/ScoreWriters.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/ui/WindowFixture.h"
+#include "ui/MelodyExport.h"
+#include "ui/MelodyView.h"
+#include "ui/MelodyViewState.h"
+#include "workbench/SourceMelodySteps.h"
+
+namespace {
+
+class MelodyExportTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        MelodyViewState::Instance().Reset();
+        state.NomerMelInput = 3;
+        MelodyViewState::Instance().Show(TimedSourceMelody(state));
+    }
+};
+
+// Each format of the dialog writes the melody shown, with its title.
+TEST_F(MelodyExportTest, EveryFormatOfTheMelodyShown) {
+    const QStringList filters = ExportNameFilters();
+    ASSERT_EQ(filters.size(), 7);
+    const char* const names[] = {"m.wav", "m.mid", "m.musicxml", "m.abc", "m.ly", "m.svg", "m.png"};
+    const char* const starts[] = {"RIFF", "MThd", "<?xml", "X:1", "\\version", "<?xml", "\x89PNG"};
+    for (int i = 0; i < filters.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(ExportShownMelody(names[i], i));
+        const std::string bytes = ReadBytes(names[i]);
+        EXPECT_EQ(bytes.rfind(starts[i], 0), 0u);
+    }
+    const TimedMelody shown = MelodyViewState::Instance().Melody();
+    EXPECT_EQ(ReadBytes("m.abc"),
+              AbcText(LayOutScore({shown}, 0, {shown.title, "", "VarnelKompozitor 1.0.1"})));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+// A melody file is refused with a message, and nothing is written.
+TEST_F(MelodyExportTest, AMelodyFileIsRefusedAndLeftAsItWas) {
+    const std::string before = ReadBytes("Muz72Out.TXT");
+    EXPECT_FALSE(ExportShownMelody("Muz72Out.TXT", 3));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("Muz72Out.TXT")) << messages[0].toStdString();
+    EXPECT_EQ(ReadBytes("Muz72Out.TXT"), before);
+    EXPECT_FALSE(ExportShownMelody("no-such-folder/m.abc", 3));
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+}
+
+// Ctrl+E in the view opens the standard file dialog with the seven formats.
+TEST_F(MelodyExportTest, CtrlEOpensTheFileDialog) {
+    MelodyView* view = MelodyView::Open(owner.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QStringList offered;
+    const std::string path = (std::filesystem::current_path() / "dialog.ly").string();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        offered = dialog->nameFilters();
+        dialog->selectNameFilter(ExportNameFilters()[4]);
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(offered, ExportNameFilters());
+    EXPECT_EQ(ReadBytes(path).rfind("\\version", 0), 0u);
+}
+
+} // namespace

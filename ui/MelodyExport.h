@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// The melody view's "Экспорт…": a standard file dialog offering WAV, MIDI,
+// MusicXML, ABC, LilyPond, SVG and PNG of the melody shown, written by the
+// workbench's exports (Exports.h) with varnel's rules: a melody file of the
+// working folder is refused with a message and nothing is written, and a
+// file is written whole or not at all.
+
+// The dialog's name filters, in the order of ExportFormat.
+QStringList ExportNameFilters();
+
+// Writes the melody shown to path in the format of the filter at index
+// `filter`; a refusal or a failure is reported in a message box, with
+// nothing written. Returns whether the file was written.
+bool ExportShownMelody(const QString& path, int filter);
+
+// Opens the dialog over parent and exports what is chosen.
+void ExportFromDialog(QWidget* parent);

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "melody_data/MuzTypeUnit.h"
+#include "pianoroll/TimedMelody.h"
+#include "sound/ExportLabels.h"
+#include "sound/MidiWriter.h"
+#include "sound/ToneOutput.h"
+#include "workbench/MelodyTargets.h"
+
+// The exports of a melody, as varnel and the melody view both make them: the
+// rule of which targets are refused, and the writing of every file asked for
+// all or nothing.
+
+enum class ExportFormat { Wav, Midi, MusicXml, Abc, LilyPond, Svg, Png };
+
+// One file to write. name is how the user asked for it ("--wav" for varnel),
+// quoted in the refusals.
+struct ExportRequest {
+    std::string name;
+    ExportFormat format = ExportFormat::Wav;
+    std::string path;
+};
+
+// Why the requests cannot be written: one of them is a melody file of the
+// working folder (under any name or link), or two of them are one file.
+// Files are the same when both exist and share device and inode (a hard or
+// symbolic link, another spelling of the path), or when neither exists and
+// their paths resolve to the same place.
+struct ExportRefusal {
+    enum class Kind { MelodyFile, SameFile };
+    Kind kind = Kind::MelodyFile;
+    std::size_t first = 0;  // the request refused
+    std::size_t second = 0; // SameFile: the later request naming the same file
+    std::string melodyFile; // MelodyFile: the melody file it is
+};
+// The requests are checked in their order; the first refusal found, if any.
+std::optional<ExportRefusal> RefusalOf(const std::vector<ExportRequest>& requests);
+
+// What is exported: the melodies as they are shown, how they sound, and what
+// the files say about them.
+struct ExportSubject {
+    std::vector<TimedMelody> melodies;
+    std::uint32_t pauseAfterEachMs = 0; // the separator after each BESM-4 melody
+    ExportLabels labels;
+    std::function<void(ToneOutput&)> play;
+};
+
+// The target prepared in state, played by its own play step.
+ExportSubject TargetSubject(MelodyState& state, MelodyTarget target, const std::string& software);
+// A melody as the melody view shows it, played as its notes are timed.
+ExportSubject ShownSubject(const TimedMelody& melody, const std::string& software);
+
+// Requests the notes of a timed melody: each note for its duration, the time
+// between them, and after the last up to the melody's length, as rests.
+void PlayTimedMelody(const TimedMelody& melody, ToneOutput& output);
+
+struct ExportSettings {
+    MidiPitch midiPitch = MidiPitch::Tuned;
+    double pngScale = 2; // the PNG is drawn at twice the SVG's size
+    // Asked before and after the sound is made: true ends the export with
+    // nothing written.
+    std::function<bool()> stopped = [] { return false; };
+};
+
+// Creates every file first, so that a bad path fails with nothing written;
+// then plays the subject into the sound files, writes the scores and
+// pictures, and puts each file in its target's place. A failure throws
+// (EInOutError naming the file, std::bad_alloc) and leaves every target as
+// it was. Returns false, with nothing written, when settings.stopped said so.
+// The requests must have passed RefusalOf.
+bool WriteExports(const ExportSubject& subject, const std::vector<ExportRequest>& requests,
+                  const MidiWriter::NoteFrequencies& notaFreq, const ExportSettings& settings = {});
