@@ -222,9 +222,9 @@ TEST_F(Besm4WindowTest, MainWindowWaitsForThePlayToEnd) {
     EXPECT_EQ(synthesisDuringPlay, 0u);
     EXPECT_TRUE(mainShownDuringPlay);
     // The commands put off run from the event loop.
-    QTest::qWaitFor([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         return WindowsOf<TMuzForm3>().size() == 1 && !main.isVisible() && !besm4->isVisible();
-    });
+    }));
     EXPECT_EQ(WindowsOf<TMuzForm3>().size(), 1u);
     EXPECT_FALSE(main.isVisible());
     EXPECT_FALSE(besm4->isVisible());
