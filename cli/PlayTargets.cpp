@@ -45,10 +45,6 @@ void PrepareTarget(MelodyState& state, const Target& target) {
     }
 }
 
-std::string ProgramSoftware() {
-    return std::string("VarnelKompozitor ") + VARNEL_VERSION;
-}
-
 void AppendIfAsked(MelodyState& state, const Target& target) {
     if (target.kind == MelodyTarget::New && target.compose.append)
         AppendNewMelody(state, PrintMessage);

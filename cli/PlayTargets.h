@@ -32,9 +32,6 @@ Target ParseTarget(const Args& args, const std::string& usage);
 // yet appended: that comes last, see AppendIfAsked).
 void PrepareTarget(MelodyState& state, const Target& target);
 
-// The program and its version, as the exports name it.
-std::string ProgramSoftware();
-
 // "new --append": appends the new melody, once the command's output or
 // exports are complete.
 void AppendIfAsked(MelodyState& state, const Target& target);

@@ -28,8 +28,6 @@ constexpr FormatChoice Formats[] = {
     {"PNG (*.png)", "png", ExportFormat::Png},
 };
 
-constexpr const char* Software = "VarnelKompozitor 1.0.1";
-
 } // namespace
 
 QStringList ExportNameFilters() {
@@ -52,8 +50,8 @@ bool ExportShownMelody(const QString& path, int filter) {
     MelodyState tables;
     BuildNotaFreq(tables);
     try {
-        WriteExports(ShownSubject(MelodyViewState::Instance().Melody(), Software), {request},
-                     tables.NotaFreq);
+        WriteExports(ShownSubject(MelodyViewState::Instance().Melody(), ProgramSoftware()),
+                     {request}, tables.NotaFreq);
     } catch (const EInOutError& error) {
         const std::string& name = error.FileName();
         ShowErrorDialog(QString::fromStdString((name.empty() ? "" : name + ": ") + error.what()));

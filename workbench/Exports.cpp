@@ -100,6 +100,10 @@ std::optional<ExportRefusal> RefusalOf(const std::vector<ExportRequest>& request
     return std::nullopt;
 }
 
+std::string ProgramSoftware() {
+    return std::string("VarnelKompozitor ") + VARNEL_VERSION;
+}
+
 ExportSubject TargetSubject(MelodyState& state, MelodyTarget target, const std::string& software) {
     ExportSubject subject;
     subject.melodies = TimedTarget(state, target);

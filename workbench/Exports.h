@@ -52,6 +52,10 @@ struct ExportSubject {
 };
 
 // The target prepared in state, played by its own play step.
+// The program and its version, as every export names its maker:
+// "VarnelKompozitor 1.0.1".
+std::string ProgramSoftware();
+
 ExportSubject TargetSubject(MelodyState& state, MelodyTarget target, const std::string& software);
 // A melody as the melody view shows it, played as its notes are timed.
 ExportSubject ShownSubject(const TimedMelody& melody, const std::string& software);
