@@ -356,8 +356,9 @@ TEST_F(WindowTest, TabLeavesTheGridAlsoFromAnOpenCellEditor) {
         // The first key opens the editor, the others go to it.
         for (const char* key = c.typed; *key != '\0'; ++key)
             QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*key)));
-        if (*c.typed != '\0')
+        if (*c.typed != '\0') {
             ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr) << "no editor open";
+        }
         QTest::keyClick(QApplication::focusWidget(), c.key);
         QCoreApplication::processEvents();
         QWidget* expected = c.key == Qt::Key_Tab ? static_cast<QWidget*>(window->MelodNewForm)
