@@ -36,8 +36,10 @@ cleanup() {
   for pid in "$app_pid" "$other_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
-  stop_any_window_manager
+  # The display first: fluxbox does not end on SIGTERM while it manages a
+  # screen, and every window manager ends when its display has gone.
   stop_display
+  stop_any_window_manager
   rm -rf "$work"
 }
 trap cleanup EXIT

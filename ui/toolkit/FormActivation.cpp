@@ -16,6 +16,7 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
     QCoreApplication::instance()->installEventFilter(this);
     XFocusReports reports;
     reports.focused = [this](QWidget* window) {
+        xFocused_ = window;
         if (neverActive_.count(window) != 0)
             HandBack();
         else if (IsWindowOfOurs(window))
@@ -94,6 +95,10 @@ void FormActivation::ModalBoxClosed(QWidget* owner) {
     if (openBoxes_ > 0)
         --openBoxes_;
     returningTo_ = owner != nullptr && owner->isVisible() ? owner : nullptr;
+    // The window manager may have handed the focus back already, while the
+    // box's own event loop was still running down.
+    if (followsXFocus_ && xFocused_ == owner && owner != nullptr)
+        returningTo_ = nullptr;
     asksLeft_ = MaxAsksAfterABox;
     // On X11 the owner asks at once: where the window manager hands the
     // focus to another program, nothing else would tell it to. Elsewhere the

@@ -72,6 +72,7 @@ class FormActivation : public QObject {
     QPointer<QWidget> returningTo_; // a box over it has closed, it is not active yet
     int asksLeft_ = 0;              // requests returningTo_ may still make
     std::set<QWidget*> neverActive_;
+    QPointer<QWidget> xFocused_; // the last window of the program the server gave the focus
     std::map<QWidget*, std::function<void()>> forms_;
     std::set<QWidget*> pending_; // activated, activation not yet handled
 };
