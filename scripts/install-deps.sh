@@ -15,6 +15,9 @@ packages=(
   # varnel loads these by soname only when a command needs them
   libportaudio2 libasound2 libjack-jackd2-0 libsndfile1 libcairo2
   xvfb xauth xdotool openbox icewm x11-utils fonts-wine
+  # the window managers and the other program of the focus tests; xfwm4 and
+  # metacity run in a D-Bus session of their own
+  xfwm4 fluxbox metacity xterm dbus-x11
   clang clang-format
   # the manual pages' and the shell completion's checks
   man-db mandoc bash-completion

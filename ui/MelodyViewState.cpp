@@ -12,14 +12,15 @@ MelodyViewState& MelodyViewState::Instance() {
     return *instance;
 }
 
-MelodyViewState::MelodyViewState() {
-    // Before anything has been played or composed the view shows a melody
-    // that the state of a fresh run holds: none, under the new melody's title.
-    melody_.title = Tr("Новая мелодия");
-    SetPlaybackPumpHook([this] { FollowPlayback(); });
-}
-
 namespace {
+
+// Before anything has been played or composed the view shows the new melody
+// of a fresh run, which has no notes: it says that none has been composed.
+TimedMelody NothingComposed() {
+    TimedMelody none;
+    none.title = Tr("Новая мелодия ещё не сочинена");
+    return none;
+}
 
 bool SameMelody(const TimedMelody& a, const TimedMelody& b) {
     return a.title == b.title && a.settings == b.settings && a.notes == b.notes &&
@@ -27,6 +28,10 @@ bool SameMelody(const TimedMelody& a, const TimedMelody& b) {
 }
 
 } // namespace
+
+MelodyViewState::MelodyViewState() : melody_(NothingComposed()) {
+    SetPlaybackPumpHook([this] { FollowPlayback(); });
+}
 
 void MelodyViewState::Set(const TimedMelody& melody, const CompositionReport* report,
                           std::optional<std::size_t> heardNote, bool always) {
@@ -56,10 +61,12 @@ void MelodyViewState::ShowComposed(TimedMelody melody, CompositionReport report)
 }
 
 void MelodyViewState::ShowNew(const MelodyState& state) {
-    if (composed_)
+    if (composed_) {
         Set(*composed_, &*composedReport_, std::nullopt);
-    else
-        Show(TimedNewMelody(state));
+        return;
+    }
+    TimedMelody fromState = TimedNewMelody(state);
+    Show(fromState.notes.empty() ? NothingComposed() : std::move(fromState));
 }
 
 void MelodyViewState::FollowPlayback() {
@@ -70,9 +77,7 @@ void MelodyViewState::FollowPlayback() {
 void MelodyViewState::Reset() {
     composed_.reset();
     composedReport_.reset();
-    TimedMelody none;
-    none.title = Tr("Новая мелодия");
-    Set(none, nullptr, std::nullopt);
+    Set(NothingComposed(), nullptr, std::nullopt);
 }
 
 FollowedPlay::FollowedPlay(ToneOutput& output, std::vector<TimedMelody> melodies,

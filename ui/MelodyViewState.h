@@ -36,7 +36,8 @@ class MelodyViewState : public QObject {
     void Show(TimedMelody melody);
     void ShowComposed(TimedMelody melody, CompositionReport report);
     // The melody composed last with its report, or what the state holds
-    // where nothing has been composed in this run.
+    // where nothing has been composed in this run; where that has no notes,
+    // that nothing has been composed yet.
     void ShowNew(const MelodyState& state);
 
     // Reads the heard request of the command playing now, if any; the pump of

@@ -100,3 +100,16 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
     }
     QTableWidget::mousePressEvent(event);
 }
+
+void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Tab and Shift+Tab in an open cell editor leave the grid, as they do
+    // from a cell, instead of opening the next cell's editor; the text typed
+    // has been taken into its cell.
+    if (hint == QAbstractItemDelegate::EditNextItem ||
+        hint == QAbstractItemDelegate::EditPreviousItem) {
+        QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+        return;
+    }
+    QTableWidget::closeEditor(editor, hint);
+}

@@ -124,7 +124,7 @@ TEST_F(EnglishWindowsTest, EveryWindowIsEnglishAndItsCaptionsFit) {
     Settle();
     CheckWindow(view, "melody-view");
     EXPECT_EQ(view->windowTitle(), "Melody view");
-    EXPECT_EQ(view->TitleLine(), "New melody");
+    EXPECT_EQ(view->TitleLine(), "No new melody has been composed yet");
     ASSERT_FALSE(synthesis->actions().isEmpty());
     EXPECT_EQ(synthesis->actions().front()->text(), "Melody view ...");
 }

@@ -152,12 +152,13 @@ INSTANTIATE_TEST_SUITE_P(Ways, MelodyViewOpenTest, testing::ValuesIn(OpenCases),
 
 TEST_F(MelodyViewTest, ShowsWhatTheWindowsDidLast) {
     TMuzForm3* window = OpenWindow();
-    // Opened before anything was played, it shows the new melody of a fresh run.
+    // Opened before anything was played, it says that nothing has been
+    // composed yet.
     QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
     Settle();
     MelodyView* view = View();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->TitleLine(), Q("Новая мелодия"));
+    EXPECT_EQ(view->TitleLine(), Q("Новая мелодия ещё не сочинена"));
     EXPECT_TRUE(view->Roll()->Melody().notes.empty());
 
     struct Step {
@@ -167,6 +168,8 @@ TEST_F(MelodyViewTest, ShowsWhatTheWindowsDidLast) {
         std::size_t notes;
     };
     const Step steps[] = {
+        {"play the new melody before any was composed", [&] { Click(window->MelodNewPlay); },
+         "Новая мелодия ещё не сочинена", 0},
         {"source 3",
          [&] {
              Type(window->NomerMelInputE, "3");

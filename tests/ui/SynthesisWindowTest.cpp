@@ -327,6 +327,62 @@ TEST_F(WindowTest, KeysOpenTheRankEditorAsTypingDoes) {
     }
 }
 
+struct GridTabCase {
+    const char* name;
+    const char* typed; // into the cell of step 4 before the key; "" opens no editor
+    Qt::Key key;       // Tab, or Backtab, which Shift+Tab gives
+    const char* rank;  // what the cell holds afterwards
+};
+
+// Tab leaves the grid for the next control, "Формировать", and Shift+Tab for
+// the one before, MinStat, whether a cell is being edited or not; Space then
+// presses the button instead of blanking a rank.
+TEST_F(WindowTest, TabLeavesTheGridAlsoFromAnOpenCellEditor) {
+    const GridTabCase cases[] = {
+        {"Tab from a cell", "", Qt::Key_Tab, "1"},
+        {"Tab from an open editor", "4", Qt::Key_Tab, "4"},
+        {"Tab from an editor holding two digits", "27", Qt::Key_Tab, "27"},
+        {"Shift+Tab from a cell", "", Qt::Key_Backtab, "1"},
+        {"Shift+Tab from an open editor", "5", Qt::Key_Backtab, "5"},
+    };
+    TMuzForm3* window = OpenWindow();
+    TStringGrid* grid = window->StringGrid1;
+    for (const GridTabCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int col = 0; col < grid->columnCount(); ++col)
+            grid->SetCell(col, 1, "1");
+        const QRect cell = grid->visualRect(grid->model()->index(1, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        // The first key opens the editor, the others go to it.
+        for (const char* key = c.typed; *key != '\0'; ++key)
+            QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*key)));
+        if (*c.typed != '\0') {
+            ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr) << "no editor open";
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        QCoreApplication::processEvents();
+        QWidget* expected = c.key == Qt::Key_Tab ? static_cast<QWidget*>(window->MelodNewForm)
+                                                 : static_cast<QWidget*>(window->MinStatE);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << "focus on " << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr) << "an editor is open";
+        EXPECT_EQ(Row(grid, 1), (std::vector<QString>{"1", "1", c.rank, "1", "1", "1", "1"}));
+    }
+    // Space after Tab composes with the ranks as typed.
+    const QRect cell = grid->visualRect(grid->model()->index(1, 3));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->MelodNewForm);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    Settle();
+    EXPECT_EQ(errors, Messages{});
+    EXPECT_EQ(Row(grid, 1), (std::vector<QString>{"1", "1", "5", "3", "1", "1", "1"}));
+    EXPECT_EQ(state.NomerMax[4], 5);
+    EXPECT_EQ(state.NomerMax[5], 3);
+    EXPECT_NE(state.MelodNew, TMelod{}) << "nothing was composed";
+}
+
 TEST_F(WindowTest, ARankEmptiedWithBackspaceStopsTheComposition) {
     TMuzForm3* window = OpenWindow();
     TStringGrid* grid = window->StringGrid1;

@@ -14,11 +14,27 @@ FormActivation& FormActivation::Instance() {
 
 FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
     QCoreApplication::instance()->installEventFilter(this);
-    followsXFocus_ = WatchXFocus([this](QWidget* window) {
-        if (IsWindowOfOurs(window))
+    XFocusReports reports;
+    reports.focused = [this](QWidget* window) {
+        xFocused_ = window;
+        if (neverActive_.count(window) != 0)
+            HandBack();
+        else if (IsWindowOfOurs(window))
             WindowActivated(window);
-    });
+    };
+    reports.activeWindowChanged = [this](quintptr active) { ActiveWindowNamed(active); };
+    followsXFocus_ = WatchXFocus(std::move(reports));
 }
+
+namespace {
+
+// How many times a box's owner asks to be active again after the box has
+// closed: the window manager's fallbacks come to two or three (the window
+// it chose and the active window it names, once or twice), each answered
+// with one request.
+constexpr int MaxAsksAfterABox = 6;
+
+} // namespace
 
 void FormActivation::Register(QWidget* form, std::function<void()> activatedInPlaceOfAnother) {
     forms_[form] = std::move(activatedInPlaceOfAnother);
@@ -28,8 +44,14 @@ void FormActivation::Register(QWidget* form, std::function<void()> activatedInPl
     });
 }
 
+void FormActivation::NeverActive(QWidget* window) {
+    neverActive_.insert(window);
+    connect(window, &QObject::destroyed, this, [this, window] { neverActive_.erase(window); });
+}
+
 bool FormActivation::IsWindowOfOurs(QWidget* widget) const {
-    return widget != nullptr && widget->isWindow() && !qobject_cast<QDialog*>(widget);
+    return widget != nullptr && widget->isWindow() && !qobject_cast<QDialog*>(widget) &&
+           neverActive_.count(widget) == 0;
 }
 
 bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
@@ -38,7 +60,11 @@ bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::WindowActivate:
-        if (!followsXFocus_ && IsWindowOfOurs(widget))
+        if (followsXFocus_)
+            break;
+        if (neverActive_.count(widget) != 0)
+            HandBack();
+        else if (IsWindowOfOurs(widget))
             WindowActivated(widget);
         break;
     case QEvent::MouseButtonPress:
@@ -69,6 +95,37 @@ void FormActivation::ModalBoxClosed(QWidget* owner) {
     if (openBoxes_ > 0)
         --openBoxes_;
     returningTo_ = owner != nullptr && owner->isVisible() ? owner : nullptr;
+    // The window manager may have handed the focus back already, while the
+    // box's own event loop was still running down.
+    if (followsXFocus_ && xFocused_ == owner && owner != nullptr)
+        returningTo_ = nullptr;
+    asksLeft_ = MaxAsksAfterABox;
+    // On X11 the owner asks at once: where the window manager hands the
+    // focus to another program, nothing else would tell it to. Elsewhere the
+    // platform's own activations are followed as they come.
+    if (followsXFocus_ && openBoxes_ == 0)
+        AskBack();
+}
+
+void FormActivation::AskBack() {
+    if (!returningTo_ || asksLeft_ <= 0)
+        return;
+    --asksLeft_;
+    RequestActivationNow(*returningTo_);
+}
+
+void FormActivation::ActiveWindowNamed(quintptr active) {
+    if (openBoxes_ > 0 || !returningTo_ || !returningTo_->isVisible())
+        return;
+    if (active != 0 && active == static_cast<quintptr>(returningTo_->winId()))
+        return;
+    AskBack();
+}
+
+void FormActivation::HandBack() {
+    QWidget* back = returningTo_ ? returningTo_.data() : lastActive_.data();
+    if (back != nullptr && back->isVisible())
+        RequestActivationNow(*back);
 }
 
 void FormActivation::WindowActivated(QWidget* window) {
@@ -80,7 +137,7 @@ void FormActivation::WindowActivated(QWidget* window) {
         if (window != returningTo_) {
             // The window manager's choice, not the user's: the box's owner
             // asks to be active again.
-            returningTo_->activateWindow();
+            AskBack();
             return;
         }
         returningTo_ = nullptr;

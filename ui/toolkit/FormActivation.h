@@ -27,8 +27,17 @@
 // managers hand activation to another window first (openbox falls back to
 // the main window before the owner's request to be active is granted). They
 // count as a move only once the user presses a key or a mouse button in such
-// a window. No timing is involved: whatever order the window manager goes
-// through, the box's owner stays the last active window.
+// a window. When the box closes the owner asks to be active again at once,
+// and again each time the window manager names another active window
+// before the owner has the focus, another program's window included (openbox
+// hands the focus to the program used before). No timing is involved:
+// whatever order the window manager goes through, the box's owner stays the
+// last active window; a few requests at most, so that a window manager that
+// keeps refusing is not fought for ever.
+//
+// A window that shows without activation (the melody view) never counts: a
+// window manager that activates it anyway (fluxbox, on every showing) sees
+// the activation handed back to the window that was active.
 class FormActivation : public QObject {
   public:
     static FormActivation& Instance();
@@ -41,6 +50,9 @@ class FormActivation : public QObject {
     void ModalBoxOpened(QWidget* owner);
     void ModalBoxClosed(QWidget* owner);
 
+    // window is never to be the active one; see above.
+    void NeverActive(QWidget* window);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,11 +62,17 @@ class FormActivation : public QObject {
     void WindowActivated(QWidget* window);
     void UserPressedIn(QWidget* window);
     void RunPendingActivation(QWidget* form);
+    void ActiveWindowNamed(quintptr active);
+    void AskBack();
+    void HandBack();
 
     bool followsXFocus_ = false; // on X11 the server's focus events, elsewhere Qt's activations
     QPointer<QWidget> lastActive_;
     int openBoxes_ = 0;
     QPointer<QWidget> returningTo_; // a box over it has closed, it is not active yet
+    int asksLeft_ = 0;              // requests returningTo_ may still make
+    std::set<QWidget*> neverActive_;
+    QPointer<QWidget> xFocused_; // the last window of the program the server gave the focus
     std::map<QWidget*, std::function<void()>> forms_;
     std::set<QWidget*> pending_; // activated, activation not yet handled
 };

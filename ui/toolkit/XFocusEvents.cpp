@@ -2,55 +2,180 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
+#include <vector>
+
+#include "ui/toolkit/XcbConnection.h"
 
 #ifdef VARNEL_HAVE_XCB
-#include <xcb/xcb.h>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
+// The property that a request for activation changes on its window to learn
+// the server's time; it holds nothing.
+constexpr const char* TimestampProperty = "_VARNEL_ACTIVATION_TIME";
+
 class FocusFilter : public QAbstractNativeEventFilter {
   public:
-    explicit FocusFilter(std::function<void(QWidget*)> focused) : focused_(std::move(focused)) {}
+    FocusFilter(xcb_connection_t* connection, XFocusReports reports)
+        : connection_(connection), reports_(std::move(reports)),
+          timestampAtom_(InternAtom(connection, TimestampProperty)),
+          activeWindowAtom_(InternAtom(connection, "_NET_ACTIVE_WINDOW")) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_FOCUS_IN)
-            return false;
-        const auto* focusIn = static_cast<const xcb_focus_in_event_t*>(message);
-        // The focus is on the window itself or passed to it from the one it
-        // held; not events that only tell the pointer's window, and not the
-        // start of a grab, which takes the keyboard without moving the focus.
-        if (focusIn->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL ||
-            focusIn->mode == XCB_NOTIFY_MODE_GRAB)
-            return false;
-        if (QWidget* window = QWidget::find(static_cast<WId>(focusIn->event)))
-            focused_(window);
+        switch (event->response_type & 0x7F) {
+        case XCB_FOCUS_IN:
+            FocusIn(*static_cast<const xcb_focus_in_event_t*>(message));
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            PropertyChanged(*static_cast<const xcb_property_notify_event_t*>(message));
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
+    void RequestActivation(QWidget& window) {
+        const auto id = static_cast<xcb_window_t>(window.winId());
+        // An empty append changes nothing but is answered with the time.
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, id, timestampAtom_,
+                            XCB_ATOM_CARDINAL, 32, 0, nullptr);
+        xcb_flush(connection_);
+        requested_.push_back(&window);
+    }
+
   private:
-    std::function<void(QWidget*)> focused_;
+    void FocusIn(const xcb_focus_in_event_t& focusIn) {
+        // The focus is on the window itself or passed to it from the one it
+        // held; not events that only tell the pointer's window, and not the
+        // start of a grab, which takes the keyboard without moving the focus.
+        if (focusIn.detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL ||
+            focusIn.mode == XCB_NOTIFY_MODE_GRAB)
+            return;
+        if (QWidget* window = QWidget::find(static_cast<WId>(focusIn.event)))
+            if (reports_.focused)
+                reports_.focused(window);
+    }
+
+    void PropertyChanged(const xcb_property_notify_event_t& change) {
+        if (change.atom == timestampAtom_ && timestampAtom_ != XCB_ATOM_NONE) {
+            SendRequests(change.window, change.time);
+            return;
+        }
+        if (change.atom == activeWindowAtom_ && activeWindowAtom_ != XCB_ATOM_NONE &&
+            reports_.activeWindowChanged && IsRoot(change.window))
+            reports_.activeWindowChanged(ActiveWindow(change.window));
+    }
+
+    // The requests waiting for the time of window's property change.
+    void SendRequests(xcb_window_t window, xcb_timestamp_t time) {
+        std::vector<QPointer<QWidget>> waiting;
+        waiting.swap(requested_);
+        for (const QPointer<QWidget>& widget : waiting) {
+            if (!widget)
+                continue;
+            if (static_cast<xcb_window_t>(widget->winId()) != window) {
+                requested_.push_back(widget);
+                continue;
+            }
+            if (widget->isVisible())
+                SendActiveWindowRequest(window, time);
+        }
+    }
+
+    void SendActiveWindowRequest(xcb_window_t window, xcb_timestamp_t time) {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = activeWindowAtom_;
+        request.data.data32[0] = 1; // from an application
+        request.data.data32[1] = time;
+        request.data.data32[2] = XCB_WINDOW_NONE;
+        xcb_send_event(connection_, 0, RootOf(connection_, window),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(connection_);
+    }
+
+    bool IsRoot(xcb_window_t window) const {
+        for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+             it.rem > 0; xcb_screen_next(&it))
+            if (it.data->root == window)
+                return true;
+        return false;
+    }
+
+    quintptr ActiveWindow(xcb_window_t root) const {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, root, activeWindowAtom_, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        if (reply == nullptr)
+            return 0;
+        quintptr active = 0;
+        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return active;
+    }
+
+    xcb_connection_t* connection_;
+    XFocusReports reports_;
+    xcb_atom_t timestampAtom_;
+    xcb_atom_t activeWindowAtom_;
+    std::vector<QPointer<QWidget>> requested_;
 };
+
+FocusFilter*& TheFilter() {
+    static FocusFilter* filter = nullptr;
+    return filter;
+}
 
 } // namespace
 #endif
 
-bool WatchXFocus(std::function<void(QWidget* window)> focused) {
+bool WatchXFocus(XFocusReports reports) {
 #ifdef VARNEL_HAVE_XCB
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    xcb_connection_t* connection = ProgramXConnection();
+    if (connection == nullptr)
         return false;
-    static FocusFilter* filter = nullptr;
-    if (filter != nullptr)
+    if (TheFilter() != nullptr)
         return true;
-    filter = new FocusFilter(std::move(focused));
-    QCoreApplication::instance()->installNativeEventFilter(filter);
+    // The window manager's changes of the active window are property
+    // changes of the root window; added to what Qt already listens to there.
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
+         xcb_screen_next(&it)) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, it.data->root), nullptr);
+        const std::uint32_t mask = (attributes != nullptr ? attributes->your_event_mask : 0) |
+                                   XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(connection, it.data->root, XCB_CW_EVENT_MASK, &mask);
+    }
+    xcb_flush(connection);
+    TheFilter() = new FocusFilter(connection, std::move(reports));
+    QCoreApplication::instance()->installNativeEventFilter(TheFilter());
     return true;
 #else
-    (void)focused;
+    (void)reports;
     return false;
 #endif
+}
+
+void RequestActivationNow(QWidget& window) {
+#ifdef VARNEL_HAVE_XCB
+    if (TheFilter() != nullptr) {
+        TheFilter()->RequestActivation(window);
+        return;
+    }
+#endif
+    window.activateWindow();
 }

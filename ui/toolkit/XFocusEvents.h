@@ -1,15 +1,36 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 
 class QWidget;
 
-// Reports each window of the program that the X server gives the keyboard
-// focus to, in the server's own order, as the focus events arrive. Qt's
-// activation events are not a faithful record of that order: when a box
-// closes, Qt may call a window active before the window manager has made it
-// so, and deliver a batch of focus changes out of step with the server (seen
-// with openbox when a box is closed by Alt+F4 while the window manager
-// holds the keyboard). Returns false, and reports nothing, where the
-// program does not run on X11.
-bool WatchXFocus(std::function<void(QWidget* window)> focused);
+// The X server's own record of the keyboard focus, for the activation rule.
+// Qt's activation events are not a faithful record of the server's order:
+// when a box closes, Qt may call a window active before the window manager
+// has made it so, and deliver a batch of focus changes out of step with the
+// server (seen with openbox when a box is closed by Alt+F4 while the window
+// manager holds the keyboard).
+struct XFocusReports {
+    // A window of the program has been given the keyboard focus, in the
+    // server's order, as the focus events arrive.
+    std::function<void(QWidget* window)> focused;
+    // The window manager has named another active window (the root window's
+    // _NET_ACTIVE_WINDOW): its X window, 0 for none. It also names windows
+    // of other programs, whose focus the program is not told of otherwise.
+    std::function<void(quintptr activeWindow)> activeWindowChanged;
+};
+
+// Starts the reports. Returns false, and reports nothing, where the program
+// does not run on X11.
+bool WatchXFocus(XFocusReports reports);
+
+// Asks the window manager to make window the active one, as the user's
+// latest action. The request carries the server's time of now, taken from a
+// property change on the window, not the time of the last input the program
+// saw: the server ignores a focus change stamped earlier than the last one,
+// so a request stamped with the key that closed a box loses to the window
+// manager's own choice of a window made after it (xfwm4 then leaves the
+// focus where it put it). Where the program does not run on X11 it is Qt's
+// activateWindow.
+void RequestActivationNow(QWidget& window);

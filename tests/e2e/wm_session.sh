@@ -1,0 +1,71 @@
+# shellcheck shell=bash
+# Sourced after x_session.sh by the scripts that drive the program under
+# window managers beyond openbox and icewm, and that look at the keyboard
+# focus itself. Some window managers do not keep _NET_ACTIVE_WINDOW in step
+# with the focus (xfwm4 names no active window after a box has closed while
+# a window has the focus), so these ask the X server where the keys go.
+
+# Starts the window manager $1 and waits until it manages the screen:
+# openbox and icewm as x_session.sh starts them, xfwm4 (without its
+# compositor) and metacity in a D-Bus session of their own, which their
+# settings need, and fluxbox. $wm_pid is the window manager itself, so that
+# ending it also ends its D-Bus session.
+start_any_window_manager() {
+  case $1 in
+  openbox | icewm)
+    start_window_manager "$1"
+    return
+    ;;
+  xfwm4) HOME="$work" dbus-run-session -- xfwm4 --compositor=off >"$work/wm.log" 2>&1 & ;;
+  metacity) HOME="$work" dbus-run-session -- metacity >"$work/wm.log" 2>&1 & ;;
+  fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
+  *) fail "unknown window manager $1" ;;
+  esac
+  local session=$!
+  wm_pid=$session
+  wait_for 30 window_manager_started_or_gone
+  manages_screen || fail "$1 did not start: $(tail -n 5 "$work/wm.log" 2>/dev/null)"
+  # Under dbus-run-session the window manager is its child.
+  if [ "$1" != fluxbox ]; then
+    wm_pid=$(pgrep -P "$session" -x "$1") || fail "no $1 under its D-Bus session"
+    wm_session_pid=$session
+  fi
+}
+
+# Ends the window manager and, once it has gone, its D-Bus session.
+stop_any_window_manager() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  if [ -n "${wm_session_pid:-}" ]; then
+    kill "$wm_session_pid" 2>/dev/null
+    wait "$wm_session_pid" 2>/dev/null
+  fi
+  wm_pid="" wm_session_pid=""
+}
+
+# Whether window $1 (or a window inside it) has the keyboard focus.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+
+# Gives window $1 the focus as a click on its title would, and waits until
+# the server has it there.
+focus_window() {
+  xdotool windowactivate "$1" 2>/dev/null
+  wait_for 10 has_focus "$1" || fail "window $1 did not get the focus ($(xdotool getwindowfocus))"
+}
+
+# Clicks the close button of window $1's title bar: the rightmost button of
+# every window manager's default theme used here.
+click_close_button() {
+  local left top width height l r t b
+  read -r left top width height <<<"$(frame_of "$1")"
+  read -r l r t b <<<"$(extents_of "$1")"
+  xdotool mousemove $((left + width - r - 10)) $((top + t / 2)) click 1
+}
+
+# Whether the outer frames "L T W H" $1 and $2 overlap.
+frames_overlap() {
+  local l1 t1 w1 h1 l2 t2 w2 h2
+  read -r l1 t1 w1 h1 <<<"$1"
+  read -r l2 t2 w2 h2 <<<"$2"
+  [ "$l1" -lt $((l2 + w2)) ] && [ "$l2" -lt $((l1 + w1)) ] &&
+    [ "$t1" -lt $((t2 + h2)) ] && [ "$t2" -lt $((t1 + h1)) ]
+}
