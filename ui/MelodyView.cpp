@@ -73,11 +73,9 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     // Opened from a window in the middle of its work, it leaves that window
     // active: coming back to it would count as a move between windows.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    // Nor is it ever active: it takes no keys, and tells the window manager
-    // so (WM_HINTS input false), and where a window manager activates it
-    // anyway (fluxbox, on every showing) the activation goes back.
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    FormActivation::Instance().NeverActive(this);
+    // Where a window manager activates it on showing anyway (fluxbox, on
+    // every showing), the activation goes back.
+    FormActivation::Instance().NotActivatedByShowing(this);
     // Its notes' tooltips answer while another window of ours is active (the
     // one a melody is played from): Qt looks for this on the window itself,
     // not on the widget under the mouse.

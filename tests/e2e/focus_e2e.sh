@@ -202,8 +202,10 @@ wait_for 10 has_windows "$VIEW_CAPTION" 1 || fail "no view after Ctrl+L"
 view=$(visible_windows "$VIEW_CAPTION")
 wait_for 10 framed "$view" || fail "the view is not framed"
 expect_synthesis_focused "the view shown by Ctrl+L"
-xprop -id "$view" WM_HINTS | grep -q "input focus: False" ||
-  fail "the view asks for the focus: $(xprop -id "$view" WM_HINTS)"
+# Once on the screen it takes the focus again, so that a person can move to
+# it, close it from the keyboard and use its shortcuts.
+view_takes_focus() { xprop -id "$view" WM_HINTS | grep -q "input focus: True"; }
+wait_for 10 view_takes_focus || fail "the view takes no focus: $(xprop -id "$view" WM_HINTS)"
 view_frame=$(frame_of "$view")
 read -r vl vt vw vh <<<"$view_frame"
 read -r _ _ sw sh <<<"$(xwininfo -root | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print 0, 0, w, h}')"

@@ -17,7 +17,7 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
     XFocusReports reports;
     reports.focused = [this](QWidget* window) {
         xFocused_ = window;
-        if (neverActive_.count(window) != 0)
+        if (ActivatedByShowing(window))
             HandBack();
         else if (IsWindowOfOurs(window))
             WindowActivated(window);
@@ -44,25 +44,53 @@ void FormActivation::Register(QWidget* form, std::function<void()> activatedInPl
     });
 }
 
-void FormActivation::NeverActive(QWidget* window) {
-    neverActive_.insert(window);
-    connect(window, &QObject::destroyed, this, [this, window] { neverActive_.erase(window); });
+void FormActivation::NotActivatedByShowing(QWidget* window) {
+    notActivatedByShowing_.insert(window);
+    connect(window, &QObject::destroyed, this,
+            [this, window] { notActivatedByShowing_.erase(window); });
+}
+
+bool FormActivation::ActivatedByShowing(QWidget* window) const {
+    return window != nullptr && window->windowHandle() != nullptr &&
+           beingShown_.count(window->windowHandle()) != 0;
 }
 
 bool FormActivation::IsWindowOfOurs(QWidget* widget) const {
     return widget != nullptr && widget->isWindow() && !qobject_cast<QDialog*>(widget) &&
-           neverActive_.count(widget) == 0;
+           notActivatedByShowing_.count(widget) == 0;
 }
 
 bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose) {
+        // On the screen: the window manager has decided about its showing.
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (handle != nullptr && handle->isExposed() && beingShown_.erase(handle) != 0) {
+            handle->removeEventFilter(this);
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        }
+        return false;
+    }
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
+    case QEvent::Show:
+        // Sent before the window is mapped.
+        if (notActivatedByShowing_.count(widget) != 0 && widget->windowHandle() != nullptr) {
+            QWindow* handle = widget->windowHandle();
+            if (beingShown_.insert(handle).second)
+                handle->installEventFilter(this);
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        }
+        break;
+    case QEvent::Hide:
+        if (notActivatedByShowing_.count(widget) != 0 && widget->isWindow())
+            AuxiliaryWindowHidden(widget);
+        break;
     case QEvent::WindowActivate:
         if (followsXFocus_)
             break;
-        if (neverActive_.count(widget) != 0)
+        if (ActivatedByShowing(widget))
             HandBack();
         else if (IsWindowOfOurs(widget))
             WindowActivated(widget);
@@ -104,6 +132,19 @@ void FormActivation::ModalBoxClosed(QWidget* owner) {
     // focus to another program, nothing else would tell it to. Elsewhere the
     // platform's own activations are followed as they come.
     if (followsXFocus_ && openBoxes_ == 0)
+        AskBack();
+}
+
+void FormActivation::AuxiliaryWindowHidden(QWidget* window) {
+    const bool hadFocus =
+        followsXFocus_ ? xFocused_ == window : QApplication::activeWindow() == window;
+    if (!hadFocus || openBoxes_ > 0 || !lastActive_ || !lastActive_->isVisible())
+        return;
+    // As after a box: the window the user was in before asks to be active
+    // again, whatever the window manager chooses.
+    returningTo_ = lastActive_;
+    asksLeft_ = MaxAsksAfterABox;
+    if (followsXFocus_)
         AskBack();
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <map>
 #include <set>
@@ -35,9 +36,16 @@
 // last active window; a few requests at most, so that a window manager that
 // keeps refusing is not fought for ever.
 //
-// A window that shows without activation (the melody view) never counts: a
-// window manager that activates it anyway (fluxbox, on every showing) sees
-// the activation handed back to the window that was active.
+// A window that shows without activation (the melody view) is not made
+// active by being shown. From each showing until the window is on the
+// screen it tells the window manager that it takes no input focus, so that
+// a window manager that activates every window it maps (fluxbox) leaves it
+// alone; one that activates it all the same in that time sees the activation
+// handed back to the window that was active, and that activation does not
+// count. Once on the screen it takes the focus again, so that the user can
+// use it, but it is no window of ours to the rule above: moving to it and
+// back is no move, and when it closes with the focus in it, the window the
+// user was in before asks to be active again as after a box.
 class FormActivation : public QObject {
   public:
     static FormActivation& Instance();
@@ -50,8 +58,8 @@ class FormActivation : public QObject {
     void ModalBoxOpened(QWidget* owner);
     void ModalBoxClosed(QWidget* owner);
 
-    // window is never to be the active one; see above.
-    void NeverActive(QWidget* window);
+    // window shows without activation; see above.
+    void NotActivatedByShowing(QWidget* window);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +72,7 @@ class FormActivation : public QObject {
     void RunPendingActivation(QWidget* form);
     void ActiveWindowNamed(quintptr active);
     void AskBack();
+    void AuxiliaryWindowHidden(QWidget* window);
     void HandBack();
 
     bool followsXFocus_ = false; // on X11 the server's focus events, elsewhere Qt's activations
@@ -71,7 +80,9 @@ class FormActivation : public QObject {
     int openBoxes_ = 0;
     QPointer<QWidget> returningTo_; // a box over it has closed, it is not active yet
     int asksLeft_ = 0;              // requests returningTo_ may still make
-    std::set<QWidget*> neverActive_;
+    std::set<QWidget*> notActivatedByShowing_;
+    std::set<QWindow*> beingShown_; // of those, shown and not yet on the screen
+    bool ActivatedByShowing(QWidget* window) const;
     QPointer<QWidget> xFocused_; // the last window of the program the server gave the focus
     std::map<QWidget*, std::function<void()>> forms_;
     std::set<QWidget*> pending_; // activated, activation not yet handled
