@@ -12,9 +12,9 @@ TextFileSeams& TextFileTestSeams() {
 
 namespace {
 
-std::chrono::steady_clock::time_point Now() {
+HeldFileClock::time_point Now() {
     const TextFileSeams& seams = TextFileTestSeams();
-    return seams.now ? seams.now() : std::chrono::steady_clock::now();
+    return seams.now ? seams.now() : HeldFileClock::now();
 }
 
 void Pause(std::chrono::milliseconds interval) {
@@ -33,14 +33,26 @@ int TryLock(int fd, int kind) {
     return result == 0 ? 0 : errno;
 }
 
-} // namespace
-
-int LockWhenFree(int fd, int kind) {
-    const auto deadline = Now() + HeldFileWaitLimit;
+// Tries step until it no longer finds the file held, or until the deadline.
+template <class Step> int WhenFree(Step step, HeldFileClock::time_point deadline) {
     for (;;) {
-        int err = TryLock(fd, kind);
+        int err = step();
         if (err != EWOULDBLOCK || Now() >= deadline)
             return err;
         Pause(HeldFilePollInterval);
     }
+}
+
+} // namespace
+
+HeldFileClock::time_point HeldFileDeadline() {
+    return Now() + HeldFileWaitLimit;
+}
+
+bool HeldFileWaitOver(HeldFileClock::time_point deadline) {
+    return Now() >= deadline;
+}
+
+int LockWhenFree(int fd, int kind, HeldFileClock::time_point deadline) {
+    return WhenFree([&] { return TryLock(fd, kind); }, deadline);
 }

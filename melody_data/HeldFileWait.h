@@ -17,17 +17,26 @@
 inline constexpr std::chrono::milliseconds HeldFileWaitLimit{2000};
 inline constexpr std::chrono::milliseconds HeldFilePollInterval{5};
 
+using HeldFileClock = std::chrono::steady_clock;
+
+// When a wait for a held file that begins now gives up.
+HeldFileClock::time_point HeldFileDeadline();
+
 // Takes the advisory lock kind (LOCK_SH or LOCK_EX) on fd, waiting as above
-// while another open file holds a lock in the way. Returns 0 on success,
-// otherwise the errno of the last try: EWOULDBLOCK when the file stayed held.
-int LockWhenFree(int fd, int kind);
+// while another open file holds a lock in the way, until deadline. Returns 0
+// on success, otherwise the errno of the last try: EWOULDBLOCK when the file
+// stayed held.
+int LockWhenFree(int fd, int kind, HeldFileClock::time_point deadline);
+
+// Whether the deadline has passed.
+bool HeldFileWaitOver(HeldFileClock::time_point deadline);
 
 // The points where tests step into opening and reading a file. The program
 // never sets them; a default-constructed member means the real behaviour.
 // A test sets them before it opens a file and clears them after closing it.
 struct TextFileSeams {
     // The monotonic clock the wait is measured on, and the pause between tries.
-    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<HeldFileClock::time_point()> now;
     std::function<void(std::chrono::milliseconds)> sleep;
     // Runs after a file has been opened and found to be a regular file,
     // before its lock is asked for: where another instance can step in.
