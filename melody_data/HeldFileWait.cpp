@@ -1,8 +1,10 @@
 #include "melody_data/HeldFileWait.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
+#include <limits>
 #include <thread>
 
 TextFileSeams& TextFileTestSeams() {
@@ -23,6 +25,27 @@ void Pause(std::chrono::milliseconds interval) {
         seams.sleep(interval);
     else
         std::this_thread::sleep_for(interval);
+}
+
+// The turnstile's byte: no file of melodies comes near it, and a lock
+// beyond the end of a file is allowed.
+constexpr off_t TurnstileByte = std::numeric_limits<off_t>::max() - 1;
+
+// 0, or EWOULDBLOCK while another open file holds the turnstile in the way.
+// The turnstile only makes the wait fair: where it cannot be had (a system
+// without open file description locks, a file system without byte-range
+// locks) it is passed as free, and the file's own lock decides as before.
+int TryTurnstile(int fd, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = TurnstileByte;
+    range.l_len = 1;
+    int result;
+    do {
+        result = ::fcntl(fd, F_OFD_SETLK, &range);
+    } while (result != 0 && errno == EINTR);
+    return result != 0 && (errno == EAGAIN || errno == EACCES) ? EWOULDBLOCK : 0;
 }
 
 int TryLock(int fd, int kind) {
@@ -54,5 +77,13 @@ bool HeldFileWaitOver(HeldFileClock::time_point deadline) {
 }
 
 int LockWhenFree(int fd, int kind, HeldFileClock::time_point deadline) {
+    const bool alone = kind == LOCK_EX;
+    // An append keeps the turnstile until it closes the file; a read only
+    // passes it.
+    int err = WhenFree([&] { return TryTurnstile(fd, alone ? F_WRLCK : F_RDLCK); }, deadline);
+    if (err != 0)
+        return err;
+    if (!alone)
+        (void)TryTurnstile(fd, F_UNLCK);
     return WhenFree([&] { return TryLock(fd, kind); }, deadline);
 }

@@ -86,10 +86,10 @@ namespace {
 // tool saves a file) lives on under fd only until fd is closed: what is
 // written to it is lost.
 bool StillAtPath(int fd, const std::string& path) {
-    struct stat open {
-    }, atPath{};
-    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
-           open.st_dev == atPath.st_dev && open.st_ino == atPath.st_ino;
+    struct stat opened {};
+    struct stat atPath {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
+           opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
 }
 
 } // namespace
