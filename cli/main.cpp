@@ -8,6 +8,7 @@
 #include "cli/ExportTargets.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/ErrorText.h"
+#include "melody_data/FileSizeLimit.h"
 #include "melody_data/IntegerText.h"
 #include "melody_data/RuntimeError.h"
 
@@ -87,6 +88,9 @@ int Dispatch(int argc, char** argv) {
 
 // The one place where a failure becomes its report and exit code.
 int main(int argc, char** argv) {
+    // Output beyond a file-size limit is a write error like a full disk's,
+    // for standard output as for every file.
+    ReportFileSizeLimitAsWriteError();
     if (argc < 2) {
         PrintMessage(ShortHint);
         return ExitUsage;

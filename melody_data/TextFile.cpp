@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <new>
 #include <thread>
 
 #include "list_scan/ListStretches.h"
 #include "melody_data/EInOutError.h"
+#include "melody_data/FileSizeLimit.h"
 #include "melody_data/HeldFileWait.h"
 #include "melody_data/IntegerText.h"
 
@@ -24,15 +24,6 @@ constexpr int MaxTokenLength = 32;
 
 bool IsSeparator(unsigned char c) {
     return c <= 32;
-}
-
-// A file-size limit must show up as a failed write, not end the program.
-void IgnoreFileSizeSignal() {
-    static const bool done = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)done;
 }
 
 // 0 for a regular file, which is then read and written blocking as usual;
@@ -151,7 +142,7 @@ void TextFile::Reset() {
 }
 
 void TextFile::Append() {
-    IgnoreFileSizeSignal();
+    ReportFileSizeLimitAsWriteError();
     OpenDescriptor(O_WRONLY | O_APPEND);
     writing_ = true;
     pending_.clear();
