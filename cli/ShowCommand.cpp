@@ -7,6 +7,7 @@
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
 #include "cli/RollPicture.h"
+#include "cli/StopSignals.h"
 #include "pianoroll/RollLayout.h"
 #include "pianoroll/RollSvg.h"
 #include "sound/ExportFile.h"
@@ -30,6 +31,9 @@ int RunShow(const Args& args) {
         throw UsageError("show needs --svg FILE or --png FILE; " + usage);
     CheckExportTargets(exports);
 
+    // Stopped as play is (StopSignals.h): an export stopped while it waits
+    // for a FIFO's reader, or in a write, ends with ExportStopped.
+    StopOnInterrupt();
     MelodyState state;
     PrepareTarget(state, target);
     const std::vector<TimedMelody> melodies = ShowTarget(state, target);
@@ -38,19 +42,19 @@ int RunShow(const Args& args) {
     std::unique_ptr<ExportFile> svg;
     std::unique_ptr<ExportFile> png;
     if (svgOption.path)
-        svg = std::make_unique<ExportFile>(*svgOption.path);
+        svg = std::make_unique<ExportFile>(*svgOption.path, CommandStop());
     if (pngOption.path)
-        png = std::make_unique<ExportFile>(*pngOption.path);
+        png = std::make_unique<ExportFile>(*pngOption.path, CommandStop());
     if (svg) {
         const std::string text = RollSvg(LayOutRolls(melodies));
         svg->Write(text.data(), text.size());
     }
     if (png)
         WriteRollPng(LayOutRolls(melodies, PngScale), *png);
-    if (svg)
-        svg->Commit();
-    if (png)
-        png->Commit();
+    if (StopSignal() != 0)
+        return ExitCodeOfStop();
+    // Both pictures change, or neither.
+    CommitTogether({svg.get(), png.get()});
     AppendIfAsked(state, target);
     return ExitOk;
 }

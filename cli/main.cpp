@@ -6,11 +6,13 @@
 
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
+#include "cli/StopSignals.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/ErrorText.h"
 #include "melody_data/FileSizeLimit.h"
 #include "melody_data/IntegerText.h"
 #include "melody_data/RuntimeError.h"
+#include "sound/ExportFile.h"
 
 namespace {
 
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
         return ExitFileError;
     } catch (const StartUpFailed&) {
         return StartUpRuntimeError;
+    } catch (const ExportStopped&) {
+        return ExitCodeOfStop();
     } catch (const std::bad_alloc&) {
         // Written as it stands: building a message could need memory too.
         std::fputs(OutOfMemoryReport, stderr);
