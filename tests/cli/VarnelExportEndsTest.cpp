@@ -102,9 +102,10 @@ TEST_F(VarnelExportEnds, AKilledExportLeavesNoFileBehind) {
         // The export's file is open: a file of the folder other than the
         // melody files and the FIFOs.
         const auto exportOpen = [&] {
-            for (const std::string& file : varnel.OpenFiles())
-                if (file.rfind(folder, 0) == 0 && file.find(".TXT") == std::string::npos &&
-                    file.find("fifo.") == std::string::npos)
+            for (const StartedProgram::OpenFile& open : varnel.OpenFiles())
+                if (const std::string& file = open.path; file.rfind(folder, 0) == 0 &&
+                                                         file.find(".TXT") == std::string::npos &&
+                                                         file.find("fifo.") == std::string::npos)
                     return true;
             return false;
         };

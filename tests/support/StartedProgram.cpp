@@ -125,17 +125,25 @@ bool StartedProgram::Catches(int signal) const {
     return false;
 }
 
-std::vector<std::string> StartedProgram::OpenFiles() const {
-    std::vector<std::string> files;
-    const std::string folder = "/proc/" + std::to_string(pid_) + "/fd/";
-    DIR* dir = ::opendir(folder.c_str());
+std::vector<StartedProgram::OpenFile> StartedProgram::OpenFiles() const {
+    std::vector<OpenFile> files;
+    const std::string process = "/proc/" + std::to_string(pid_);
+    DIR* dir = ::opendir((process + "/fd").c_str());
     if (dir == nullptr)
         return files;
     while (const dirent* entry = ::readdir(dir)) {
         char target[4096];
-        const ssize_t n = ::readlink((folder + entry->d_name).c_str(), target, sizeof target - 1);
-        if (n > 0)
-            files.emplace_back(target, static_cast<std::size_t>(n));
+        const ssize_t n =
+            ::readlink((process + "/fd/" + entry->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        // "flags:" in octal, as fdinfo gives them.
+        int flags = -1;
+        std::ifstream info(process + "/fdinfo/" + entry->d_name);
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("flags:", 0) == 0)
+                flags = static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+        files.push_back({std::string(target, static_cast<std::size_t>(n)), flags});
     }
     ::closedir(dir);
     return files;

@@ -37,9 +37,14 @@ class StartedProgram {
                  std::chrono::seconds limit = std::chrono::seconds(20));
     // The program has a handler of its own for the signal.
     bool Catches(int signal) const;
-    // Where the program's open descriptors lead, as the kernel names them
-    // ("/folder/#1234 (deleted)" for a file without a name).
-    std::vector<std::string> OpenFiles() const;
+    // The program's open descriptors: where each leads, as the kernel names
+    // it ("/folder/#1234 (deleted)" for a file without a name), and the flags
+    // it was opened with.
+    struct OpenFile {
+        std::string path;
+        int flags;
+    };
+    std::vector<OpenFile> OpenFiles() const;
 
     void Send(int signal) const;
     // Waits for the end, for at most limit; a program still running then is
