@@ -1,5 +1,4 @@
 // "varnel tones TARGET" and "varnel play TARGET [--wav FILE] [--midi FILE] ..."
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
+#include "cli/StopSignals.h"
 #include "sound/PlaybackStop.h"
 #include "sound/SoundDevice.h"
 #include "sound/ToneRecorder.h"
@@ -29,55 +29,26 @@ int RunTones(const Args& args) {
 
 namespace {
 
-// The signal that asked varnel play to stop (Ctrl+C is SIGINT), or 0. The
-// handler does no more than note it and ask for the stop, which the tone
-// outputs notice within a few milliseconds.
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void StopOnSignal(int signal) {
-    stopSignal = signal;
-    RequestPlaybackStop();
-}
-
-// A signal ignored when varnel started stays ignored, as a shell leaves
-// SIGINT ignored for a command it runs in the background: that command is
-// not meant to stop on the terminal's Ctrl+C.
-void StopOnInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = StopOnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction before {};
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
-            continue;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-// The exit code of a play that a signal stopped, as a shell reports a command
-// that the signal ended.
-constexpr int ExitSignalBase = 128;
-
 // Plays the prepared target on the sound device, or writes it to the files
-// asked for. Each file takes its target's place only once it is complete; a
-// play stopped by a signal writes no file at all, and the writers' temporary
-// files go with them. Returns the signal that stopped the play, or 0: one that
-// comes once the files are being put in place is too late to stop anything.
+// asked for. The files take their targets' places together, only once all
+// are complete; a play stopped by a signal writes no file at all, and the
+// writers' files go with them (an export stopped while it waits for a FIFO's
+// reader, or in a write, ends with ExportStopped). Returns the signal that
+// stopped the play, or 0 (StopSignals.h).
 int PerformTarget(MelodyState& state, const Target& target, const ExportOptions& exports,
                   MidiPitch midiPitch) {
     if (!AnyExport(exports)) {
         SoundDevice device;
-        if (stopSignal == 0)
+        if (StopSignal() == 0)
             PlayTarget(state, target.kind, device);
-        return stopSignal;
+        return StopSignal();
     }
     ExportSettings settings;
     settings.midiPitch = midiPitch;
-    settings.stopped = [] { return stopSignal != 0; };
+    settings.stop = CommandStop();
     if (!WriteExports(TargetSubject(state, target.kind, ProgramSoftware()), RequestsOf(exports),
                       state.NotaFreq, settings))
-        return stopSignal;
+        return StopSignal();
     return 0;
 }
 
@@ -99,9 +70,9 @@ int RunPlay(const Args& args) {
     StopOnInterrupt();
     MelodyState state;
     PrepareTarget(state, target);
-    if (const int stoppedBy = PerformTarget(state, target, exports,
-                                            tempered ? MidiPitch::Tempered : MidiPitch::Tuned))
-        return ExitSignalBase + stoppedBy;
+    if (PerformTarget(state, target, exports, tempered ? MidiPitch::Tempered : MidiPitch::Tuned) !=
+        0)
+        return ExitCodeOfStop();
     AppendIfAsked(state, target);
     return ExitOk;
 }

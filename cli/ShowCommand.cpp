@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
+#include "cli/StopSignals.h"
 #include "workbench/Exports.h"
 
 int RunShow(const Args& args) {
@@ -19,12 +20,18 @@ int RunShow(const Args& args) {
         throw UsageError("show needs --svg FILE or --png FILE; " + usage);
     CheckExportTargets(exports);
 
+    // Stopped as play is (StopSignals.h): an export stopped while it waits
+    // for a FIFO's reader, or in a write, ends with ExportStopped.
+    StopOnInterrupt();
     MelodyState state;
     PrepareTarget(state, target);
     // Every file is made before any is written, so that a bad path fails with
-    // nothing written, as with play's exports.
-    WriteExports(TargetSubject(state, target.kind, ProgramSoftware()), RequestsOf(exports),
-                 state.NotaFreq);
+    // nothing written, as with play's exports; all change, or none.
+    ExportSettings settings;
+    settings.stop = CommandStop();
+    if (!WriteExports(TargetSubject(state, target.kind, ProgramSoftware()), RequestsOf(exports),
+                      state.NotaFreq, settings))
+        return ExitCodeOfStop();
     AppendIfAsked(state, target);
     return ExitOk;
 }

@@ -6,11 +6,14 @@
 
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
+#include "cli/StopSignals.h"
 #include "importing/SourceLines.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/ErrorText.h"
+#include "melody_data/FileSizeLimit.h"
 #include "melody_data/IntegerText.h"
 #include "melody_data/RuntimeError.h"
+#include "sound/ExportFile.h"
 
 namespace {
 
@@ -99,6 +102,9 @@ int Dispatch(int argc, char** argv) {
 
 // The one place where a failure becomes its report and exit code.
 int main(int argc, char** argv) {
+    // Output beyond a file-size limit is a write error like a full disk's,
+    // for standard output as for every file.
+    ReportFileSizeLimitAsWriteError();
     if (argc < 2) {
         PrintMessage(ShortHint);
         return ExitUsage;
@@ -122,6 +128,8 @@ int main(int argc, char** argv) {
         return ExitFileError;
     } catch (const StartUpFailed&) {
         return StartUpRuntimeError;
+    } catch (const ExportStopped&) {
+        return ExitCodeOfStop();
     } catch (const std::bad_alloc&) {
         // Written as it stands: building a message could need memory too.
         std::fputs(OutOfMemoryReport, stderr);

@@ -1,8 +1,10 @@
 #include "melody_data/HeldFileWait.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
+#include <limits>
 #include <thread>
 
 TextFileSeams& TextFileTestSeams() {
@@ -12,9 +14,9 @@ TextFileSeams& TextFileTestSeams() {
 
 namespace {
 
-std::chrono::steady_clock::time_point Now() {
+HeldFileClock::time_point Now() {
     const TextFileSeams& seams = TextFileTestSeams();
-    return seams.now ? seams.now() : std::chrono::steady_clock::now();
+    return seams.now ? seams.now() : HeldFileClock::now();
 }
 
 void Pause(std::chrono::milliseconds interval) {
@@ -25,6 +27,27 @@ void Pause(std::chrono::milliseconds interval) {
         std::this_thread::sleep_for(interval);
 }
 
+// The turnstile's byte: no file of melodies comes near it, and a lock
+// beyond the end of a file is allowed.
+constexpr off_t TurnstileByte = std::numeric_limits<off_t>::max() - 1;
+
+// 0, or EWOULDBLOCK while another open file holds the turnstile in the way.
+// The turnstile only makes the wait fair: where it cannot be had (a system
+// without open file description locks, a file system without byte-range
+// locks) it is passed as free, and the file's own lock decides as before.
+int TryTurnstile(int fd, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = TurnstileByte;
+    range.l_len = 1;
+    int result;
+    do {
+        result = ::fcntl(fd, F_OFD_SETLK, &range);
+    } while (result != 0 && errno == EINTR);
+    return result != 0 && (errno == EAGAIN || errno == EACCES) ? EWOULDBLOCK : 0;
+}
+
 int TryLock(int fd, int kind) {
     int result;
     do {
@@ -33,14 +56,34 @@ int TryLock(int fd, int kind) {
     return result == 0 ? 0 : errno;
 }
 
-} // namespace
-
-int LockWhenFree(int fd, int kind) {
-    const auto deadline = Now() + HeldFileWaitLimit;
+// Tries step until it no longer finds the file held, or until the deadline.
+template <class Step> int WhenFree(Step step, HeldFileClock::time_point deadline) {
     for (;;) {
-        int err = TryLock(fd, kind);
+        int err = step();
         if (err != EWOULDBLOCK || Now() >= deadline)
             return err;
         Pause(HeldFilePollInterval);
     }
+}
+
+} // namespace
+
+HeldFileClock::time_point HeldFileDeadline() {
+    return Now() + HeldFileWaitLimit;
+}
+
+bool HeldFileWaitOver(HeldFileClock::time_point deadline) {
+    return Now() >= deadline;
+}
+
+int LockWhenFree(int fd, int kind, HeldFileClock::time_point deadline) {
+    const bool alone = kind == LOCK_EX;
+    // An append keeps the turnstile until it closes the file; a read only
+    // passes it.
+    int err = WhenFree([&] { return TryTurnstile(fd, alone ? F_WRLCK : F_RDLCK); }, deadline);
+    if (err != 0)
+        return err;
+    if (!alone)
+        (void)TryTurnstile(fd, F_UNLCK);
+    return WhenFree([&] { return TryLock(fd, kind); }, deadline);
 }

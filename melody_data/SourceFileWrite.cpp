@@ -87,7 +87,7 @@ class HeldFile {
         if (!S_ISREG(info.st_mode))
             Fail(ENXIO);
         mode_ = info.st_mode & 0777;
-        const int err = LockWhenFree(fd_, LOCK_EX);
+        const int err = LockWhenFree(fd_, LOCK_EX, HeldFileDeadline());
         if (err != 0) {
             EInOutError error = EInOutError::FromErrno(err, path);
             if (err == EWOULDBLOCK)

@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <new>
 #include <thread>
 
 #include "list_scan/ListStretches.h"
 #include "melody_data/EInOutError.h"
+#include "melody_data/FileSizeLimit.h"
 #include "melody_data/HeldFileWait.h"
 #include "melody_data/IntegerText.h"
 
@@ -24,15 +24,6 @@ constexpr int MaxTokenLength = 32;
 
 bool IsSeparator(unsigned char c) {
     return c <= 32;
-}
-
-// A file-size limit must show up as a failed write, not end the program.
-void IgnoreFileSizeSignal() {
-    static const bool done = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)done;
 }
 
 // 0 for a regular file, which is then read and written blocking as usual;
@@ -79,20 +70,53 @@ void TextFile::Fail(int err, bool heldByAnotherInstance) {
     throw error;
 }
 
+namespace {
+
+// Whether fd is still the file at path. A list that another program replaced
+// by a rename while this one waited for its lock (as an editor or a sync
+// tool saves a file) lives on under fd only until fd is closed: what is
+// written to it is lost.
+bool StillAtPath(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat atPath {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
+           opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
+}
+
+} // namespace
+
 void TextFile::OpenDescriptor(int flags) {
     if (IsOpen())
         Abandon();
-    // Without O_NONBLOCK, opening a FIFO would wait for its other end forever.
-    int fd = ::open(name_.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw EInOutError::OpenFailure(errno, name_);
-    int err = CheckRegularFile(fd);
+    const int kind = (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX;
+    const auto deadline = HeldFileDeadline();
+    int fd;
+    int err;
     bool held = false;
-    if (err == 0) {
+    // Until the file locked is the one at the name: one the name no longer
+    // leads to is let go, and the one it leads to now is opened and locked.
+    for (;;) {
+        // Without O_NONBLOCK, opening a FIFO would wait for its other end forever.
+        fd = ::open(name_.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            throw EInOutError::OpenFailure(errno, name_);
+        err = CheckRegularFile(fd);
+        if (err != 0)
+            break;
         if (TextFileTestSeams().beforeLock)
             TextFileTestSeams().beforeLock();
-        err = LockWhenFree(fd, (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX);
+        err = LockWhenFree(fd, kind, deadline);
         held = err == EWOULDBLOCK;
+        if (err != 0 || StillAtPath(fd, name_))
+            break;
+        ::close(fd);
+        // A name that keeps leading elsewhere is as good as held.
+        if (HeldFileWaitOver(deadline)) {
+            err = EWOULDBLOCK;
+            held = true;
+            fd = -1;
+            break;
+        }
     }
     // The length a failed append cuts the file back to: read only under the
     // lock, so that it includes every record another instance has finished.
@@ -100,7 +124,8 @@ void TextFile::OpenDescriptor(int flags) {
     if (err == 0 && ::fstat(fd, &info) != 0)
         err = errno;
     if (err != 0) {
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         Fail(err, held);
     }
     fd_ = fd;
@@ -117,7 +142,7 @@ void TextFile::Reset() {
 }
 
 void TextFile::Append() {
-    IgnoreFileSizeSignal();
+    ReportFileSizeLimitAsWriteError();
     OpenDescriptor(O_WRONLY | O_APPEND);
     writing_ = true;
     pending_.clear();

@@ -24,7 +24,10 @@
 // not write it: reading takes a shared advisory lock, appending an exclusive
 // one. An open waits up to two seconds for a lock held by another instance
 // (HeldFileWait.h), then fails with an error marked as held by another
-// instance. Every error names the file it happened on.
+// instance; reads that come while an append waits wait behind it. The lock is
+// always the lock of the file at the name: one that was replaced under that
+// name while the open waited is let go, and the new one opened and locked.
+// Every error names the file it happened on.
 class TextFile {
   public:
     // How many bytes a read takes from the file at a time.

@@ -66,10 +66,9 @@ void FindCairo(SharedLibrary& library, Cairo& c) {
     library.Find(c.debug_reset_static_data, "cairo_debug_reset_static_data");
 }
 
-// Null when the library or one of its functions cannot be loaded.
-const Cairo* LoadCairo() {
+const LibraryFunctions<Cairo>& LoadCairo() {
     static const LibraryFunctions<Cairo> cairo(CairoLibrary, FindCairo);
-    return cairo.Get();
+    return cairo;
 }
 
 // Draws primitives on one context.
@@ -161,7 +160,12 @@ void Draw(const Cairo& c, const RollPicture& picture, ExportFile& file) {
 } // namespace
 
 void WriteRollPng(const RollPicture& picture, ExportFile& file) {
-    const Cairo* cairo = LoadCairo();
+    const LibraryFunctions<Cairo>& library = LoadCairo();
+    const Cairo* cairo = library.Get();
+    // A cairo that is missing is the system's error; one that could not be
+    // loaded for want of descriptors or memory says so.
+    if (cairo == nullptr && library.ShortOfResources())
+        throw EInOutError(ELIBACC, library.Problem()).OnFile(file.Target());
     if (cairo == nullptr)
         throw file.ErrorFor(ELIBACC);
     Draw(*cairo, picture, file);

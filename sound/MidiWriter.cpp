@@ -52,8 +52,8 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
 } // namespace
 
 MidiWriter::MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
-                       const ExportLabels& labels, MidiPitch pitch)
-    : notaFreq_(notaFreq), pitch_(pitch), file_(std::make_unique<ExportFile>(path)) {
+                       const ExportLabels& labels, MidiPitch pitch, PlaybackStop stop)
+    : notaFreq_(notaFreq), pitch_(pitch), file_(std::make_unique<ExportFile>(path, stop)) {
     PutMetaText(track_, 0x03, labels.title);
     const std::string separator = labels.comment.empty() || labels.software.empty() ? "" : "; ";
     PutMetaText(track_, 0x01, labels.comment + separator + labels.software);
@@ -134,10 +134,21 @@ std::vector<std::uint8_t> MidiWriter::FileBytes() const {
 MidiWriter::~MidiWriter() = default;
 
 void MidiWriter::Close() {
-    if (!file_)
-        return;
-    const std::unique_ptr<ExportFile> file = std::move(file_);
-    const std::vector<std::uint8_t> bytes = FileBytes();
-    file->Write(bytes.data(), bytes.size());
-    file->Commit();
+    if (ExportFile* file = Complete())
+        file->Commit();
+    file_.reset();
+}
+
+ExportFile* MidiWriter::Complete() {
+    if (file_ && !written_) {
+        const std::vector<std::uint8_t> bytes = FileBytes();
+        try {
+            file_->Write(bytes.data(), bytes.size());
+        } catch (...) {
+            file_.reset(); // nothing of it is kept
+            throw;
+        }
+        written_ = true;
+    }
+    return file_.get();
 }

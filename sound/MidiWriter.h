@@ -45,7 +45,8 @@ class MidiWriter : public ToneOutput {
     // Creates the temporary file at once, so that a bad path fails before
     // playing.
     MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
-               const ExportLabels& labels = {}, MidiPitch pitch = MidiPitch::Tuned);
+               const ExportLabels& labels = {}, MidiPitch pitch = MidiPitch::Tuned,
+               PlaybackStop stop = PlaybackStop());
     ~MidiWriter() override; // without Close, discards the file
     MidiWriter(const MidiWriter&) = delete;
     MidiWriter& operator=(const MidiWriter&) = delete;
@@ -56,6 +57,9 @@ class MidiWriter : public ToneOutput {
     // Writes the file, closes it and puts it in the target's place; a
     // failure throws EInOutError naming the target.
     void Close();
+    // Writes the file and returns it, to be committed with the other
+    // exports of the command (CommitTogether); null once closed.
+    ExportFile* Complete();
 
     // The key for a frequency: the table's note if it has one, otherwise the
     // nearest equal-tempered key.
@@ -73,4 +77,5 @@ class MidiWriter : public ToneOutput {
     std::vector<std::uint8_t> track_;
     std::uint64_t pendingTicks_ = 0;   // time since the last event
     std::unique_ptr<ExportFile> file_; // null once closed
+    bool written_ = false;
 };

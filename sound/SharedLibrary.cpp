@@ -2,12 +2,42 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// What the dynamic loader's report of a failed open says was short, or
+// null. The loader adds the system's text for the error where it has one, in
+// the same language as strerror; a segment it cannot map, or memory it
+// cannot allocate, it reports in words of its own.
+const char* ShortageIn(std::string_view report) {
+    const auto says = [report](const char* words) {
+        return report.find(words) != std::string_view::npos;
+    };
+    if (says(std::strerror(EMFILE)) || says(std::strerror(ENFILE)))
+        return "too many open files";
+    if (says(std::strerror(ENOMEM)) || says("failed to map segment") ||
+        says("cannot map zero-fill pages") || says("cannot allocate") || says("out of memory"))
+        return "out of memory";
+    return nullptr;
+}
+
+} // namespace
+
 // RTLD_LOCAL keeps the library's names out of the program's own namespace,
 // and RTLD_NOW finds a library that cannot work before any of it is used.
 SharedLibrary::SharedLibrary(const char* soname)
     : soname_(soname), handle_(::dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
-    if (handle_ == nullptr)
-        problem_ = std::string("Cannot load ") + soname;
+    if (handle_ != nullptr)
+        return;
+    problem_ = std::string("Cannot load ") + soname;
+    const char* report = ::dlerror();
+    if (const char* shortage = report != nullptr ? ShortageIn(report) : nullptr) {
+        problem_ += std::string(": ") + shortage;
+        shortOfResources_ = true;
+    }
 }
 
 // A null handle must not reach dlsym, which would take it for the program's

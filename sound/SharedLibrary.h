@@ -9,7 +9,9 @@
 //
 // The library stays loaded for the rest of the process, so the functions taken
 // from it never dangle. Without it, or without one of the functions asked for,
-// it is incomplete, and Problem() names what is missing.
+// it is incomplete, and Problem() names what is missing. A library that is
+// there but could not be loaded for want of descriptors or memory is
+// incomplete too, and Problem() says why.
 class SharedLibrary {
   public:
     explicit SharedLibrary(const char* soname);
@@ -24,8 +26,13 @@ class SharedLibrary {
     // The library opened and every function asked for so far was there.
     bool Complete() const { return problem_.empty(); }
     // The first thing missing, as "Cannot load libsndfile.so.1" or "Cannot
-    // load sf_open_virtual from libsndfile.so.1"; empty while complete.
+    // load sf_open_virtual from libsndfile.so.1", or what was short, as
+    // "Cannot load libsndfile.so.1: too many open files" or "...: out of
+    // memory"; empty while complete.
     const std::string& Problem() const { return problem_; }
+    // The library could not be loaded for want of descriptors or memory,
+    // rather than being missing.
+    bool ShortOfResources() const { return shortOfResources_; }
 
   private:
     void* Symbol(const char* name);
@@ -33,6 +40,7 @@ class SharedLibrary {
     const char* soname_;
     void* handle_;
     std::string problem_;
+    bool shortOfResources_ = false;
 };
 
 // A table of the functions one part of the program takes from one library.
@@ -52,6 +60,7 @@ template <typename Functions> class LibraryFunctions {
     // The functions, or null when the library or one of them is missing.
     const Functions* Get() const { return library_.Complete() ? &functions_ : nullptr; }
     const std::string& Problem() const { return library_.Problem(); }
+    bool ShortOfResources() const { return library_.ShortOfResources(); }
 
   private:
     SharedLibrary library_;

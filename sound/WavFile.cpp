@@ -141,7 +141,8 @@ class WavFile::Blocks {
     std::exception_ptr failure_;
 };
 
-WavFile::WavFile(const std::string& path, const ExportLabels& labels) : file_(path) {
+WavFile::WavFile(const std::string& path, const ExportLabels& labels, PlaybackStop stop)
+    : file_(path, stop) {
     const LibraryFunctions<SndFile>& sndfile = LoadSndFile();
     if (sndfile.Get() == nullptr)
         throw EInOutError(ELIBACC, sndfile.Problem()).OnFile(path);
@@ -214,8 +215,12 @@ void WavFile::Write(const float* samples, std::size_t count) {
 }
 
 void WavFile::Close() {
+    Complete()->Commit();
+}
+
+ExportFile* WavFile::Complete() {
     if (sound_ == nullptr)
-        return;
+        return &file_;
     SNDFILE* sound = sound_;
     sound_ = nullptr;
     errno = 0;
@@ -224,5 +229,5 @@ void WavFile::Close() {
     blocks_->Flush();
     if (closed != 0)
         throw file_.ErrorFor(err);
-    file_.Commit();
+    return &file_;
 }

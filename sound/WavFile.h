@@ -21,7 +21,8 @@ struct sf_private_tag; // libsndfile's SNDFILE
 // constructor throws an EInOutError that names the library.
 class WavFile : public SampleSink {
   public:
-    explicit WavFile(const std::string& path, const ExportLabels& labels = {});
+    explicit WavFile(const std::string& path, const ExportLabels& labels = {},
+                     PlaybackStop stop = PlaybackStop());
     ~WavFile() override; // without Close, discards what was written
     WavFile(const WavFile&) = delete;
     WavFile& operator=(const WavFile&) = delete;
@@ -30,6 +31,9 @@ class WavFile : public SampleSink {
 
     // Completes the header, then puts the file in the target's place.
     void Close();
+    // Completes the header and returns the file, to be committed with the
+    // other exports of the command (CommitTogether).
+    ExportFile* Complete();
 
     static constexpr std::size_t BlockBytes = 64 * 1024;
     // The write calls made on the file so far.

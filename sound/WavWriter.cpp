@@ -1,9 +1,13 @@
 #include "sound/WavWriter.h"
 
-WavWriter::WavWriter(const std::string& path, const ExportLabels& labels)
-    : WavFile(path, labels), ToneSynthesizer(static_cast<WavFile&>(*this)) {}
+WavWriter::WavWriter(const std::string& path, const ExportLabels& labels, PlaybackStop stop)
+    : WavFile(path, labels, stop), ToneSynthesizer(static_cast<WavFile&>(*this)) {}
 
 void WavWriter::Close() {
+    Complete()->Commit();
+}
+
+ExportFile* WavWriter::Complete() {
     Finish();
-    WavFile::Close();
+    return WavFile::Complete();
 }

@@ -17,9 +17,13 @@
 // synthesizer that writes to it and outlives it.
 class WavWriter : private WavFile, public ToneSynthesizer {
   public:
-    explicit WavWriter(const std::string& path, const ExportLabels& labels = {});
+    explicit WavWriter(const std::string& path, const ExportLabels& labels = {},
+                       PlaybackStop stop = PlaybackStop());
 
     // Ends the sound, closes the file and puts it in the target's place,
     // reporting any failure.
     void Close();
+    // Ends the sound and closes the file, which is returned to be committed
+    // with the other exports of the command (CommitTogether).
+    ExportFile* Complete();
 };

@@ -148,23 +148,25 @@ bool WriteExports(const ExportSubject& subject, const std::vector<ExportRequest>
     for (const ExportRequest& request : requests) {
         switch (request.format) {
         case ExportFormat::Wav:
-            wavs.push_back(std::make_unique<WavWriter>(request.path, subject.labels));
+            wavs.push_back(
+                std::make_unique<WavWriter>(request.path, subject.labels, settings.stop));
             sound.Add(*wavs.back());
             break;
         case ExportFormat::Midi:
             midis.push_back(std::make_unique<MidiWriter>(request.path, notaFreq, subject.labels,
-                                                         settings.midiPitch));
+                                                         settings.midiPitch, settings.stop));
             sound.Add(*midis.back());
             break;
         default:
-            files.emplace_back(request.format, std::make_unique<ExportFile>(request.path));
+            files.emplace_back(request.format,
+                               std::make_unique<ExportFile>(request.path, settings.stop));
         }
     }
     if (!wavs.empty() || !midis.empty()) {
-        if (settings.stopped())
+        if (settings.stop.Requested())
             return false;
         subject.play(sound);
-        if (settings.stopped())
+        if (settings.stop.Requested())
             return false;
     }
     for (auto& [format, file] : files) {
@@ -175,11 +177,15 @@ bool WriteExports(const ExportSubject& subject, const std::vector<ExportRequest>
             file->Write(text.data(), text.size());
         }
     }
+    if (settings.stop.Requested())
+        return false;
+    std::vector<ExportFile*> complete;
     for (auto& wav : wavs)
-        wav->Close();
+        complete.push_back(wav->Complete());
     for (auto& midi : midis)
-        midi->Close();
+        complete.push_back(midi->Complete());
     for (auto& entry : files)
-        entry.second->Commit();
+        complete.push_back(entry.second.get());
+    CommitTogether(complete);
     return true;
 }

@@ -67,16 +67,19 @@ void PlayTimedMelody(const TimedMelody& melody, ToneOutput& output);
 struct ExportSettings {
     MidiPitch midiPitch = MidiPitch::Tuned;
     double pngScale = 2; // the PNG is drawn at twice the SVG's size
-    // Asked before and after the sound is made: true ends the export with
-    // nothing written.
-    std::function<bool()> stopped = [] { return false; };
+    // A stop asked for (a signal, Escape) ends the export with nothing
+    // written: before and after the sound is made, while a FIFO's open waits
+    // and before each write (ExportStopped, ExportFile.h).
+    PlaybackStop stop;
 };
 
 // Creates every file first, so that a bad path fails with nothing written;
 // then plays the subject into the sound files, writes the scores and
 // pictures, and puts each file in its target's place. A failure throws
 // (EInOutError naming the file, std::bad_alloc) and leaves every target as
-// it was. Returns false, with nothing written, when settings.stopped said so.
+// it was. Every file is complete before any target changes, and then all
+// change together (CommitTogether). Returns false, with nothing written, when
+// settings.stop was asked for before the files were complete.
 // The requests must have passed RefusalOf.
 bool WriteExports(const ExportSubject& subject, const std::vector<ExportRequest>& requests,
                   const MidiWriter::NoteFrequencies& notaFreq, const ExportSettings& settings = {});

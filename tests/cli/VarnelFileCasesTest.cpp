@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/MelodyText.h"
 #include "tests/support/RunVarnel.h"
+#include "tests/support/StartedProgram.h"
 #include "tests/support/TempWorkDir.h"
 
 namespace {
@@ -118,6 +120,43 @@ TEST_F(VarnelFiles, ListHeldByAnotherInstance) {
     EXPECT_EQ(r.err, refused);
     ::close(other);
     EXPECT_EQ(RunVarnel("read 1").exitCode, 0);
+}
+
+// As an editor or a sync tool saves the list while an append waits for it:
+// another instance reads the list (holds its shared lock, as flock -s does),
+// varnel compose --append opens it and waits, a copy is renamed over the
+// list, and the read ends. The append that says it is done is in the list at
+// its name.
+TEST_F(VarnelFiles, AnAppendWaitingWhileTheListIsReplacedGoesIntoTheNewList) {
+    const std::string saved = ListRecord(MelodyFrom(1)) + ListRecord(MelodyFrom(5));
+    WriteBytes(OutputFileName, ListRecord(MelodyFrom(1)));
+    const int holder = ::open(OutputFileName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+    const std::string list = (dir.Path() / OutputFileName).string();
+
+    StartedProgram varnel(VARNEL_PATH, {"compose", "--append"},
+                          {.folder = dir.Path().string(), .before = {}});
+    // It waits once it has the list open for the append.
+    ASSERT_TRUE(varnel.WaitFor([&] {
+        for (const StartedProgram::OpenFile& open : varnel.OpenFiles())
+            if (open.path == list && (open.flags & O_ACCMODE) == O_WRONLY)
+                return true;
+        return false;
+    }));
+    WriteBytes("saved.TXT", saved);
+    ASSERT_EQ(std::rename("saved.TXT", OutputFileName), 0);
+    ::close(holder);
+    const VarnelResult r = varnel.Finish();
+
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, std::string(MelodyAppendedMessage) + "\n");
+    ASSERT_EQ(Lines(r.out).size(), 1u);
+    const std::string melody = Lines(r.out)[0];
+    const std::string after = ReadBytes(OutputFileName);
+    ASSERT_EQ(after.size(), saved.size() + 194);
+    EXPECT_EQ(after.substr(0, saved.size()), saved);
+    EXPECT_EQ(RunVarnel("read 3").out, "3: " + melody + "\n");
 }
 
 // The tone requests of source melody 11 show what start-up loaded into it.

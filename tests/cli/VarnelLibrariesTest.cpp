@@ -155,4 +155,62 @@ TEST_F(VarnelLibraries, ALibraryThatCannotBeLoadedIsReported) {
     }
 }
 
+// A library that is there but cannot be loaded for want of descriptors or
+// memory is reported with what was short, not as a missing library nor as an
+// error number. The limits are tried from too low for varnel to start at all
+// up to enough for the whole export: every run either writes the export or
+// fails with the target as it was, and one of them is short just at the
+// library.
+struct ShortageCase {
+    std::string arguments;
+    std::string target;
+    std::string limit; // the ulimit option, its values tried from..to
+    int from, to, step;
+    std::string report;
+};
+
+TEST_F(VarnelLibraries, ALibraryShortOfDescriptorsOrMemoryIsReportedSo) {
+#ifdef VARNEL_SANITIZED
+    // The sanitizers' own checks need descriptors (a pipe to probe memory)
+    // and far more address space than such limits leave: they would fail
+    // themselves, not varnel.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    const ShortageCase cases[] = {
+        {"show source 1 --png p.png", "p.png", "-n", 3, 10, 1,
+         "p.png: Cannot load libcairo.so.2: too many open files.\n"},
+        {"play source 1 --wav o.wav", "o.wav", "-n", 3, 10, 1,
+         "o.wav: Cannot load libsndfile.so.1: too many open files.\n"},
+        {"show source 1 --png p.png", "p.png", "-v", 4000, 100000, 1000,
+         "p.png: Cannot load libcairo.so.2: out of memory.\n"},
+    };
+    for (const ShortageCase& c : cases) {
+        SCOPED_TRACE(c.arguments + " under ulimit " + c.limit);
+        int reported = 0;
+        bool written = false;
+        for (int value = c.from; value <= c.to; value += c.step) {
+            SCOPED_TRACE(value);
+            WriteBytes(dir.File(c.target), "the previous export");
+            const VarnelResult r = RunVarnel(
+                c.arguments,
+                {.folder = folder, .setUp = "ulimit " + c.limit + " " + std::to_string(value)});
+            EXPECT_EQ(r.err.find("I/O error 79"), std::string::npos) << r.err;
+            EXPECT_NE(r.err, "p.png: Cannot load libcairo.so.2.\n");
+            if (r.err == c.report)
+                ++reported;
+            if (r.exitCode == 0) {
+                written = true;
+                EXPECT_NE(ReadBytes(dir.File(c.target)), "the previous export");
+            } else {
+                EXPECT_EQ(ReadBytes(dir.File(c.target)), "the previous export") << r.err;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                EXPECT_EQ(entry.path().filename().string().rfind(".varnel-export-", 0),
+                          std::string::npos);
+        }
+        EXPECT_GE(reported, 1);
+        EXPECT_TRUE(written);
+    }
+}
+
 } // namespace

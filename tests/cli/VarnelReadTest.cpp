@@ -127,6 +127,33 @@ TEST_F(VarnelRead, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(r.err, "I/O error 28.\n");
 }
 
+// Output beyond a file-size limit (ulimit -f, in blocks of 512 or 1024
+// bytes) is a write error as on a full disk, not the end of the program by
+// SIGXFSZ: exit 1, and nothing appended. Under a limit of 0 the message
+// cannot reach its file either.
+TEST_F(VarnelRead, OutputBeyondAFileSizeLimitIsAWriteError) {
+    struct Case {
+        std::string arguments;
+        std::string limit;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"read 1", "ulimit -f 0", ""},
+        {"explain", "ulimit -f 1", "I/O error 27.\n"},
+        {"explain --append", "ulimit -f 1", "I/O error 27.\n"},
+    };
+    const std::string list = ReadBytes(OutputFileName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " under " + c.limit);
+        const std::string output = (dir.Path() / "o.txt").string();
+        VarnelResult r = RunVarnel(c.arguments, {.setUp = c.limit, .stdoutFile = output});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_LE(ReadBytes(output).size(), 1024u);
+        EXPECT_EQ(ReadBytes(OutputFileName), list);
+    }
+}
+
 TEST(VarnelFrame, HelpVersionAndNoCommand) {
     TempWorkDir dir;
     VarnelResult r = RunVarnel("--help");

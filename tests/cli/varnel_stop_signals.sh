@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # varnel play stopped by a signal, as Ctrl+C or a kill stops it: it ends long
 # before the melody would have (exit 130 for SIGINT, 143 for SIGTERM), and an
-# export it was writing leaves neither a temporary file nor a changed target.
+# export it was writing leaves neither a temporary file nor a changed target;
+# varnel show, stopped the same way, changes both its pictures or neither.
 #
 # Every signal goes to varnel itself at a moment the test has seen it reach:
 # running, catching its stop signals, writing its temporaries.
@@ -123,6 +124,32 @@ for stage in started catching writing; do
     fi
     leftovers=$(find . -name '.varnel-export-*')
     [ -z "$leftovers" ] || fail "SIG$signal once $stage left $leftovers"
+  done
+done
+# The pictures of the BESM-4 sequence, stopped at different moments: both are
+# replaced (exit 0) or neither, and no temporary file is left behind.
+"$varnel" show besm4 --svg whole.svg --png whole.png || fail "the pictures failed"
+for delay in 0 0.005 0.01 0.02 0.03 0.05 0.08; do
+  for signal in INT TERM; do
+    expected=$([ $signal = INT ] && echo 130 || echo 143)
+    printf 'old svg' >out.svg
+    printf 'old png' >out.png
+    "$varnel" show besm4 --svg out.svg --png out.png &
+    pid=$!
+    sleep $delay
+    kill -$signal $pid 2>/dev/null
+    wait_end $pid 5
+    if [ "$code" -eq 0 ]; then
+      cmp -s out.svg whole.svg && cmp -s out.png whole.png ||
+        fail "show: exit 0 after SIG$signal at $delay s, but the pictures are not whole"
+    elif [ "$code" -eq "$expected" ]; then
+      [ "$(cat out.svg)" = "old svg" ] && [ "$(cat out.png)" = "old png" ] ||
+        fail "show: SIG$signal at $delay s changed a picture"
+    else
+      fail "show: SIG$signal at $delay s: exit $code"
+    fi
+    leftovers=$(find . -name '.varnel-export-*')
+    [ -z "$leftovers" ] || fail "show: SIG$signal at $delay s left $leftovers"
   done
 done
 echo PASS

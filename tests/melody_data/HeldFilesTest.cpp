@@ -21,6 +21,7 @@
 #include "melody_data/MelodyFiles.h"
 #include "melody_data/UserMessages.h"
 #include "tests/melody_data/FakeLockClock.h"
+#include "tests/melody_data/OtherInstance.h"
 #include "tests/melody_data/Routines.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/MelodyText.h"
@@ -29,29 +30,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Another instance's open file: a separate open file description, so that its
-// lock conflicts with ours although it lives in this process.
-class OtherInstance {
-  public:
-    explicit OtherInstance(const char* name) : fd_(::open(name, O_RDWR | O_APPEND)) {}
-    ~OtherInstance() { LetGo(); }
-    OtherInstance(const OtherInstance&) = delete;
-    OtherInstance& operator=(const OtherInstance&) = delete;
-
-    bool Lock(int kind) { return fd_ >= 0 && ::flock(fd_, kind | LOCK_NB) == 0; }
-    bool Write(const std::string& bytes) {
-        return ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    }
-    void LetGo() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
 
 // Puts the list, orders and sources in place, each of them a valid file.
 void WriteAllFiles() {

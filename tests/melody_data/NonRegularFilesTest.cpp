@@ -15,8 +15,8 @@
 #include <string>
 #include <tuple>
 
-#include "tests/melody_data/ChildProcess.h"
 #include "tests/melody_data/Routines.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempWorkDir.h"
 
 namespace {

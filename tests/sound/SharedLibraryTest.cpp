@@ -1,9 +1,13 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "sound/SharedLibrary.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -63,6 +67,25 @@ TEST(SharedLibraryTest, AFunctionTableIsThereOnlyWhenComplete) {
     });
     EXPECT_EQ(incomplete.Get(), nullptr);
     EXPECT_EQ(incomplete.Problem(), "Cannot load varnel_strlen from libc.so.6");
+}
+
+// With every descriptor the process may have in use, no library can be
+// opened: the problem says why, and is told apart from a missing library.
+// In a child of its own, so that the limit stays there.
+TEST(SharedLibraryTest, ALibraryThatCannotBeOpenedForWantOfDescriptorsSaysSo) {
+    const std::string outcome = InChildWithin(20, [] {
+        // The lowest free descriptor is the first one the limit keeps out.
+        const int lowest = ::dup(0);
+        ::close(lowest);
+        const rlimit tight{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+        if (::setrlimit(RLIMIT_NOFILE, &tight) != 0)
+            return std::string("no limit");
+        SharedLibrary library("libanl.so.1"); // glibc's, which nothing here has loaded
+        return library.Problem() + (library.ShortOfResources() ? " (short)" : "");
+    });
+    EXPECT_EQ(outcome, "Cannot load libanl.so.1: too many open files (short)");
+    SharedLibrary missing("libvarnel-missing.so.0");
+    EXPECT_FALSE(missing.ShortOfResources());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "melody_data/UserMessages.h"
 #include "sound/Players.h"
 #include "synthesis/Composer.h"
+#include "tests/melody_data/FakeLockClock.h"
+#include "tests/melody_data/OtherInstance.h"
 #include "tests/workbench/StepsFixture.h"
 #include "workbench/NewMelodySteps.h"
 
@@ -119,6 +121,32 @@ TEST_F(StepsTest, AppendConfirmsOnceTheMelodyIsInTheList) {
     const std::string once = before + ListRecord(ListMelody2);
     EXPECT_EQ(messages, (std::vector<std::string>{MelodyAppendedMessage, MelodyAppendedMessage}));
     EXPECT_EQ(listWhenConfirmed, (std::vector<std::string>{once, once + ListRecord(ListMelody2)}));
+}
+
+// The window's "Добавить" while an editor saves the list: the list is
+// replaced by a rename while the append waits for the lock that an instance
+// of an earlier version holds. The confirmation comes only once the melody
+// is in the list at its name.
+TEST_F(StepsTest, AppendConfirmsOnlyWhatIsInTheListAtItsName) {
+    const std::string saved = ListRecord(ListMelody2) + ListRecord(ListMelody2);
+    FakeLockClock clock;
+    OtherInstance other(OutputFileName);
+    ASSERT_TRUE(other.Lock(LOCK_SH));
+    clock.onPause = [&](std::chrono::milliseconds) {
+        if (!std::filesystem::exists("saved.TXT"))
+            return;
+        std::filesystem::rename("saved.TXT", OutputFileName);
+        other.LetGo();
+    };
+    WriteBytes("saved.TXT", saved);
+    state.MelodNew = SourceMelody(3);
+    std::vector<std::string> listWhenConfirmed;
+    AppendNewMelody(state, [&](const std::string& text) {
+        messages.push_back(text);
+        listWhenConfirmed.push_back(ReadBytes(OutputFileName));
+    });
+    EXPECT_EQ(messages, std::vector<std::string>{MelodyAppendedMessage});
+    EXPECT_EQ(listWhenConfirmed, std::vector<std::string>{saved + ListRecord(SourceMelody(3))});
 }
 
 TEST_F(StepsTest, AFailedAppendConfirmsNothing) {
