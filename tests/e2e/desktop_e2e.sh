@@ -2,21 +2,22 @@
 # Drives the real varnelkompozitor under a virtual X server with a window
 # manager, as a person would: with the mouse and the keyboard.
 #
-#   desktop_e2e.sh SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR [VARNEL]
+#   desktop_e2e.sh SCENARIO PROGRAM SCREEN_SHOT_TOOL ROUND_TRIP SAMPLE_DIR SHOT_DIR [VARNEL]
 #
 # Scenarios: windows, close-main, startup-failure, activation,
-# input-during-playback, english. The activation scenario compares what the window
-# appends with what the command line VARNEL composes. Exits 0 when the
+# input-during-playback, english. ROUND_TRIP is the x_round_trip tool. The
+# activation scenario compares what the window appends with what the command
+# line VARNEL composes. Exits 0 when the
 # scenario went as it should, 77 when this machine has no Xvfb, 1 otherwise.
 set -uo pipefail
 
-[ $# -eq 5 ] || [ $# -eq 6 ] ||
-  { echo "usage: $0 SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR [VARNEL]"; exit 1; }
+[ $# -eq 6 ] || [ $# -eq 7 ] ||
+  { echo "usage: $0 SCENARIO PROGRAM SCREEN_SHOT_TOOL ROUND_TRIP SAMPLE_DIR SHOT_DIR [VARNEL]"; exit 1; }
 scenario=$1
-program=$(realpath "$2") shot_tool=$(realpath "$3") sample_dir=$(realpath "$4")
-shot_dir=$(realpath -m "$5")
+program=$(realpath "$2") shot_tool=$(realpath "$3") round_trip=$(realpath "$4")
+sample_dir=$(realpath "$5") shot_dir=$(realpath -m "$6")
 varnel=""
-[ $# -eq 6 ] && varnel=$(realpath "$6")
+[ $# -eq 7 ] && varnel=$(realpath "$7")
 
 source "$(dirname "$0")/x_session.sh"
 require_x_tools openbox

@@ -7,15 +7,15 @@
 # Escape has stopped it the picture stands still; hovering a note shows its
 # tooltip, found where VARNEL's picture of the same melody draws the note.
 #
-#   melodyview_e2e.sh PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR VARNEL
+#   melodyview_e2e.sh PROGRAM SCREEN_SHOT_TOOL ROUND_TRIP SAMPLE_DIR SHOT_DIR VARNEL
 #
-# Exits 0 when all went as it should, 77 when this machine has no Xvfb, 1
+# ROUND_TRIP is the x_round_trip tool. Exits 0 when all went as it should, 77 when this machine has no Xvfb, 1
 # otherwise. The pictures it takes are left in SHOT_DIR.
 set -uo pipefail
 
-[ $# -eq 5 ] || { echo "usage: $0 PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR VARNEL"; exit 1; }
-program=$(realpath "$1") shot_tool=$(realpath "$2") sample_dir=$(realpath "$3")
-shot_dir=$(realpath -m "$4") varnel=$(realpath "$5")
+[ $# -eq 6 ] || { echo "usage: $0 PROGRAM SCREEN_SHOT_TOOL ROUND_TRIP SAMPLE_DIR SHOT_DIR VARNEL"; exit 1; }
+program=$(realpath "$1") shot_tool=$(realpath "$2") round_trip=$(realpath "$3")
+sample_dir=$(realpath "$4") shot_dir=$(realpath -m "$5") varnel=$(realpath "$6")
 
 source "$(dirname "$0")/x_session.sh"
 require_x_tools openbox

@@ -2,8 +2,9 @@
 # What the end-to-end scripts share, sourced by each: a virtual X server and
 # a window manager for the real program, and the ways a person finds, looks
 # at and works its windows. Before they are used the sourcing script makes
-# $work, its private folder, and defines fail, which reports and exits; its
-# cleanup ends $wm_pid and $xvfb_pid, which these set.
+# $work, its private folder, sets $round_trip to the x_round_trip tool, and
+# defines fail, which reports and exits; its cleanup ends $wm_pid and
+# $xvfb_pid, which these set.
 
 # Exits 77 (skipped) where this machine has no Xvfb, and fails where it
 # lacks the window manager or the tools given, or the X tools used here.
@@ -18,15 +19,14 @@ require_x_tools() {
   done
 }
 
-# Polls a command until it succeeds, for at most $1 seconds.
+# Polls a command until it succeeds, for at most $1 seconds. The polls are
+# close together so that a wait ends soon after its condition holds.
 wait_for() {
-  local seconds=$1
+  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
   shift
-  local tries=$((seconds * 10))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && return 1
-    sleep 0.1
+  until "$@" >/dev/null 2>&1; do
+    [ "${EPOCHREALTIME/./}" -ge "$deadline" ] && return 1
+    sleep 0.03
   done
 }
 
@@ -131,13 +131,19 @@ shoot() {
   "$shot_tool" $(frame_of "$1") "$shot_dir/$2" || fail "no screenshot $2"
 }
 
-# A click at $2,$3 of window $1, with button $4 (the left one unless given).
-click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+# A click at $2,$3 of window $1 of the program, with button $4 (the left one
+# unless given). It returns once the program has read the click (with
+# $round_trip, see XRoundTrip.cpp), so that keys typed next come after it;
+# xdotool's own wait of 100 ms after a click is left out.
+click() {
+  "$round_trip" input "$1" xdotool mousemove --window "$1" "$2" "$3" click --delay 0 "${4:-1}" ||
+    fail "the program did not take the click at $2,$3 of window $1"
+}
 
-# Makes a window the active one, as a click on its title would, and gives
-# the program a moment to take it in.
+# Makes a window the active one, as a click on its title would. The program
+# learns of it from the focus events, which reach it before any input sent
+# afterwards.
 activate() {
   xdotool windowactivate --sync "$1" 2>/dev/null
   wait_for 5 is_active "$1" || fail "window $1 did not become active"
-  sleep 0.3
 }
