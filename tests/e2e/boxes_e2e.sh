@@ -121,9 +121,7 @@ restore_files() {
   chmod u+w "$LIST"
 }
 
-# The server's input focus, which the keys typed go to.
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-is_framed_and_active() { framed "$1" && is_active "$1" && has_focus "$1"; }
+is_framed_and_active() { framed "$1" && is_active_with_focus "$1"; }
 
 # Starts the program and opens its synthesis window; sets $main and
 # $synthesis.
@@ -192,7 +190,7 @@ close_box() {
   ok)
     # The box's one button stands at its bottom right.
     read -r width height <<<"$(xwininfo -id "$box" | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w, h}')"
-    click "$box" $((width - 50)) $((height - 25))
+    click_to_close "$box" $((width - 50)) $((height - 25))
     ;;
   titlebar)
     read -r left top width height <<<"$(frame_of "$box")"
@@ -202,7 +200,9 @@ close_box() {
   altf4) xdotool keydown alt key F4 keyup alt ;;
   *) fail "unknown way of closing a box: $1" ;;
   esac
-  wait_for 5 has_windows "$APP_TITLE" 0 || fail "the box did not close by $1"
+  wait_for 5 has_windows "$APP_TITLE" 0 && return
+  visible_windows "$APP_TITLE" | grep -qvx "$box" && fail "another box followed the box closed by $1"
+  fail "the box did not close by $1"
 }
 
 # After a box has closed, its window is the active one again.
@@ -237,8 +237,15 @@ expect_kept() {
   append_and_confirm
   local last
   last=$(cd "$work/run" && "$varnel" read 1000000 2>/dev/null) || fail "the list does not read back"
-  [ "${last#*: }" = "$kept" ] ||
-    fail "the melody composed after the box is not the one of order 1 with rank 3"
+  [ "${last#*: }" = "$kept" ] && return
+  local order ranks
+  for order in 1 5; do
+    for ranks in 1,1,1,1,1,1,1 3,1,1,1,1,1,1; do
+      [ "$(cd "$work/run" && "$varnel" compose --order "$order" --ranks "$ranks")" = "${last#*: }" ] &&
+        fail "the melody composed after the box is the one of order $order with ranks $ranks, not of order 1 with rank 3"
+    done
+  done
+  fail "the melody composed after the box is not the one of order 1 with rank 3"
 }
 
 # One case: the settings that must survive the box, the box of CAUSE closed

@@ -47,12 +47,9 @@ BESM4_CAPTION='^VarnelMuzBESM4  V\. 1\.0\.0$'
 # Closes the active window from the keyboard, as the window manager offers.
 close_active() {
   local window=$1 caption=$2 left=$3
-  for _ in 1 2 3; do
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    xdotool keydown alt key F4 keyup alt
-    wait_for 3 has_windows "$caption" "$left" && return 0
-  done
-  fail "the window $window did not close"
+  activate "$window"
+  xdotool keydown alt key F4 keyup alt
+  wait_for 5 has_windows "$caption" "$left" || fail "the window $window did not close"
 }
 
 # Starts the program; arguments before it set its environment, as env takes them.
@@ -79,18 +76,17 @@ open_synthesis_window() {
   click "$main" 270 180 # "Синтез мелодий ..."
   wait_for 10 has_windows "$MAIN_CAPTION" $((before + 1)) || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
-  wait_for 5 sh -c "xprop -id $synthesis _NET_FRAME_EXTENTS | grep -q =" || fail "not framed"
-  sleep 0.5
+  wait_for 5 framed "$synthesis" || fail "not framed"
+  # It makes itself the active window when it opens.
+  wait_for 5 is_active_with_focus "$synthesis" || fail "the synthesis window is not active"
 }
 
 # In the synthesis window: a click on the rank cell of step 2 (grid row 1,
 # column 0), the rank typed, Return.
 type_rank() {
   click "$synthesis" 273 330
-  sleep 0.2
   xdotool type "$1"
   xdotool key Return
-  sleep 0.2
 }
 
 # Answers the program's one message box with Return.
@@ -105,10 +101,15 @@ confirm_message() {
 # confirmation.
 compose_and_append() {
   click "$synthesis" 152 392
-  sleep 0.5
   click "$synthesis" 276 440
   confirm_message
-  sleep 0.3
+  # Once the box has gone the window manager activates a window of its
+  # choice; should that be the main window, the program asks for the
+  # synthesis window again. Another program's window it leaves active.
+  "$round_trip" wm || fail "the window manager did not answer"
+  if is_active "$main"; then
+    wait_for 5 is_active "$synthesis" || fail "the synthesis window is not active again after its box"
+  fi
 }
 
 make_working_folder
@@ -118,30 +119,29 @@ windows)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  wait_for 5 sh -c "xprop -id $main _NET_FRAME_EXTENTS | grep -q =" || fail "main window not framed"
-  sleep 0.3
-  [ "$(frame_of "$main")" = "0 0 570 405" ] || fail "main window frame $(frame_of "$main")"
+  wait_for 5 framed "$main" || fail "main window not framed"
+  wait_for 5 is_active_with_focus "$main" || fail "the main window is not active"
+  wait_for 5 frame_is "$main" "0 0 570 405" || fail "main window frame $(frame_of "$main")"
   shoot "$main" MuzForm1.png
 
   click "$main" 270 113 # "Готовые мелодии от БЭСМ-4 ..."
   wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
   besm4=$(visible_windows "$BESM4_CAPTION")
-  wait_for 5 sh -c "xprop -id $besm4 _NET_FRAME_EXTENTS | grep -q =" || fail "BESM-4 not framed"
-  sleep 0.3
-  [ "$(frame_of "$besm4")" = "137 75 583 377" ] || fail "BESM-4 window frame $(frame_of "$besm4")"
-  xprop -id "$besm4" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
-    fail "the BESM-4 window is not owned by the main window"
-  xprop -id "$besm4" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
-    fail "the BESM-4 window has a taskbar entry"
+  wait_for 5 framed "$besm4" || fail "BESM-4 not framed"
+  wait_for 5 is_active_with_focus "$besm4" || fail "the BESM-4 window is not active"
+  wait_for 5 frame_is "$besm4" "137 75 583 377" || fail "BESM-4 window frame $(frame_of "$besm4")"
+  wait_for 5 owned_by "$besm4" "$main" || fail "the BESM-4 window is not owned by the main window"
+  wait_for 5 off_taskbar "$besm4" || fail "the BESM-4 window has a taskbar entry"
   shoot "$besm4" MuzForm2BESM4.png
 
   # Activating the main window keeps the BESM-4 window in front of it, and
   # minimising the main window takes the other with it.
   click "$main" 10 10
-  wait_for 5 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -qi $(printf '0x%x' "$main")" ||
-    fail "the main window did not become active"
+  wait_for 5 is_active "$main" || fail "the main window did not become active"
+  # The window manager restacks as it activates; asked afterwards, it has.
+  "$round_trip" wm || fail "the window manager did not answer"
   stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//' | tr -d ' ')
-  [ "${stacking##*,}" = "$(printf '0x%x' "$besm4")" ] || fail "BESM-4 not in front: $stacking"
+  [ "${stacking##*,}" = "$(hex "$besm4")" ] || fail "BESM-4 not in front: $stacking"
   xdotool windowminimize "$main"
   wait_for 5 sh -c "xwininfo -id $besm4 | grep -q IsUnMapped" ||
     fail "the BESM-4 window stayed when the main window was minimised"
@@ -153,30 +153,28 @@ windows)
   click "$main" 270 180 # "Синтез мелодий ..."
   wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main")
-  wait_for 5 sh -c "xprop -id $synthesis _NET_FRAME_EXTENTS | grep -q =" || fail "not framed"
-  sleep 0.5
-  left_top=$(frame_of "$synthesis" | cut -d' ' -f1-2)
-  [ "$left_top" = "69 38" ] || fail "synthesis window at $left_top"
-  xprop -id "$synthesis" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
-    fail "the synthesis window is not owned by the main window"
+  wait_for 5 framed "$synthesis" || fail "not framed"
+  wait_for 5 is_active_with_focus "$synthesis" || fail "the synthesis window is not active"
+  wait_for 5 left_top_is "$synthesis" "69 38" ||
+    fail "synthesis window at $(frame_of "$synthesis" | cut -d' ' -f1-2)"
+  wait_for 5 owned_by "$synthesis" "$main" || fail "the synthesis window is not owned by the main window"
   shoot "$synthesis" MuzForm3.png
 
   close_active "$synthesis" "$MAIN_CAPTION" 1
-  click "$main" 276 244 # "Выход"
+  click_to_close "$main" 276 244 # "Выход"
   expect_exit 0
   ;;
 close-main)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  sleep 0.3
   # Both commands by the keyboard: the focus starts on the BESM-4 button and
   # Tab goes on to "Синтез мелодий ...".
-  xdotool windowactivate --sync "$main"
+  activate "$main"
   xdotool key Return
   wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
-  xdotool windowactivate --sync "$main"
-  sleep 0.3
+  wait_for 5 is_active "$(visible_windows "$BESM4_CAPTION")" || fail "the BESM-4 window is not active"
+  activate "$main"
   xdotool key Tab Return
   wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   close_active "$main" "$MAIN_CAPTION" 0
@@ -189,9 +187,9 @@ startup-failure)
   wait_for 10 has_windows '^Error$' 1 || fail "no Error box"
   box=$(visible_windows '^Error$')
   has_windows "$MAIN_CAPTION" 0 || fail "a window of ours showed"
-  sleep 0.3
+  wait_for 5 framed "$box" || fail "the Error box is not framed"
+  activate "$box"
   shoot "$box" StartUpError.png
-  xdotool windowactivate --sync "$box"
   xdotool key Return
   expect_exit 217
   grep -q "Muz72IN.TXT" "$work/app.err" || fail "the cause is not on stderr"
@@ -215,7 +213,7 @@ activation)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  sleep 0.3
+  wait_for 5 framed "$main" || fail "main window not framed"
   open_synthesis_window
   xmessage -geometry +700+620 "another program" >/dev/null 2>&1 &
   other_pid=$!
@@ -255,7 +253,7 @@ activation)
     fail "(c) the click composed before the activation had reset the rank"
 
   close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
-  click "$main" 276 244                       # "Выход"
+  click_to_close "$main" 276 244              # "Выход"
   expect_exit 0
   ;;
 input-during-playback)
@@ -273,16 +271,16 @@ input-during-playback)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  sleep 0.3
+  wait_for 5 framed "$main" || fail "main window not framed"
   open_synthesis_window
-  activate "$synthesis"
 
+  # The melody starts once the program has read the click on "Играть"
+  # (click returns then), so it cannot end before 2000 ms from here; the
+  # list is written, and the box shown, only once the click on "Добавить
+  # ..." made meanwhile is delivered.
   click "$synthesis" 277 78 # "Играть" of the source melodies
   started=$(date +%s%N)
   click "$synthesis" 276 440 # "Добавить новую мелодию в список сочинённых"
-  sleep 1
-  [ ! -s "$work/run/Muz72Out.TXT" ] || fail "appended while the melody played"
-  has_windows "$APP_TITLE" 0 || fail "a message box showed while the melody played"
   wait_for 10 test -s "$work/run/Muz72Out.TXT" || fail "the click made during the melody was lost"
   elapsed_ms=$((($(date +%s%N) - started) / 1000000))
   [ "$elapsed_ms" -ge 1800 ] || fail "appended after $elapsed_ms ms, before the melody's 2000 ms"
@@ -292,7 +290,7 @@ input-during-playback)
   cmp -s "$work/run/Muz72Out.TXT" "$work/expected-list" ||
     fail "the list holds $(od -c "$work/run/Muz72Out.TXT" | head -n3)"
   close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
-  click "$main" 276 244                       # "Выход"
+  click_to_close "$main" 276 244              # "Выход"
   expect_exit 0
   ;;
 english)
@@ -300,10 +298,10 @@ english)
   start_program -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  wait_for 5 sh -c "xprop -id $main _NET_FRAME_EXTENTS | grep -q =" || fail "main window not framed"
-  sleep 0.3
+  wait_for 5 framed "$main" || fail "main window not framed"
+  wait_for 5 is_active_with_focus "$main" || fail "the main window is not active"
   # The English captions fit the window's stored size.
-  [ "$(frame_of "$main")" = "0 0 570 405" ] || fail "main window frame $(frame_of "$main")"
+  wait_for 5 frame_is "$main" "0 0 570 405" || fail "main window frame $(frame_of "$main")"
   shoot "$main" english-MuzForm1.png
   open_synthesis_window
   shoot "$synthesis" english-MuzForm3.png
@@ -312,7 +310,7 @@ english)
   wait_for 10 has_windows '^Melody view$' 1 || fail "no view titled 'Melody view'"
   has_windows '^Нотная лента$' 0 || fail "a view with its Russian title"
   view=$(visible_windows '^Melody view$')
-  sleep 0.3
+  wait_for 5 framed "$view" || fail "the view is not framed"
   shoot "$view" english-MelodyView.png
   close_active "$view" '^Melody view$' 0
   # The message box's caption is the program's name in either language; the

@@ -107,6 +107,9 @@ has_windows() { [ "$(count_windows "$1")" -eq "$2" ]; }
 framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
 hex() { printf '0x%x' "$1"; }
 is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "# $(hex "$1")\$"; }
+# The server's input focus, where the keys typed go.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+is_active_with_focus() { is_active "$1" && has_focus "$1"; }
 
 # The frame's extents of a window as "LEFT RIGHT TOP BOTTOM", and its outer
 # frame as "LEFT TOP WIDTH HEIGHT".
@@ -124,9 +127,23 @@ frame_of() {
   echo "$((left - ${l:-0})) $((top - ${t:-0})) $((width + ${l:-0} + ${r:-0})) $((height + ${t:-0} + ${b:-0}))"
 }
 
-# A picture of window $1, frame and all, as $shot_dir/$2 (with $shot_tool).
+# Whether window $1's frame is "LEFT TOP WIDTH HEIGHT" $2, or stands at
+# "LEFT TOP" $2; whether window $1 is owned by window $2; whether it keeps
+# out of the taskbar. The window manager may settle them a moment after the
+# window shows, so the scripts wait for them.
+frame_is() { [ "$(frame_of "$1")" = "$2" ]; }
+left_top_is() { [ "$(frame_of "$1" | cut -d' ' -f1-2)" = "$2" ]; }
+owned_by() { xprop -id "$1" WM_TRANSIENT_FOR | grep -qi "# $(hex "$2")\$"; }
+off_taskbar() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
+
+# A picture of window $1, frame and all, as $shot_dir/$2 (with $shot_tool),
+# once the program has painted what it was asked to: it has read all that
+# came before a Shift pressed in its window with the focus, and paints in the
+# same turn of its event loop; the tool then waits for two grabs alike.
 shoot() {
   mkdir -p "$shot_dir"
+  "$round_trip" input "$(xdotool getwindowfocus)" xdotool key shift ||
+    fail "the program did not take a key before the screenshot $2"
   # shellcheck disable=SC2046
   "$shot_tool" $(frame_of "$1") "$shot_dir/$2" || fail "no screenshot $2"
 }
@@ -140,10 +157,14 @@ click() {
     fail "the program did not take the click at $2,$3 of window $1"
 }
 
+# A click that closes window $1 (or ends the program): the window may be gone
+# before its stamp could be read, so the caller waits for it to go instead.
+click_to_close() { xdotool mousemove --window "$1" "$2" "$3" click --delay 0 1; }
+
 # Makes a window the active one, as a click on its title would. The program
 # learns of it from the focus events, which reach it before any input sent
 # afterwards.
 activate() {
   xdotool windowactivate --sync "$1" 2>/dev/null
-  wait_for 5 is_active "$1" || fail "window $1 did not become active"
+  wait_for 5 is_active_with_focus "$1" || fail "window $1 did not become active"
 }
