@@ -2,21 +2,22 @@
 # Drives the real varnelkompozitor under a virtual X server with a window
 # manager, as a person would: with the mouse and the keyboard.
 #
-#   desktop_e2e.sh SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR [VARNEL]
+#   desktop_e2e.sh SCENARIO PROGRAM SCREEN_SHOT_TOOL ROUND_TRIP SAMPLE_DIR SHOT_DIR [VARNEL]
 #
 # Scenarios: windows, close-main, startup-failure, activation,
-# input-during-playback, english. The activation scenario compares what the window
-# appends with what the command line VARNEL composes. Exits 0 when the
+# input-during-playback, english. ROUND_TRIP is the x_round_trip tool. The
+# activation scenario compares what the window appends with what the command
+# line VARNEL composes. Exits 0 when the
 # scenario went as it should, 77 when this machine has no Xvfb, 1 otherwise.
 set -uo pipefail
 
-[ $# -eq 5 ] || [ $# -eq 6 ] ||
-  { echo "usage: $0 SCENARIO PROGRAM SCREEN_SHOT_TOOL SAMPLE_DIR SHOT_DIR [VARNEL]"; exit 1; }
+[ $# -eq 6 ] || [ $# -eq 7 ] ||
+  { echo "usage: $0 SCENARIO PROGRAM SCREEN_SHOT_TOOL ROUND_TRIP SAMPLE_DIR SHOT_DIR [VARNEL]"; exit 1; }
 scenario=$1
-program=$(realpath "$2") shot_tool=$(realpath "$3") sample_dir=$(realpath "$4")
-shot_dir=$(realpath -m "$5")
+program=$(realpath "$2") shot_tool=$(realpath "$3") round_trip=$(realpath "$4")
+sample_dir=$(realpath "$5") shot_dir=$(realpath -m "$6")
 varnel=""
-[ $# -eq 6 ] && varnel=$(realpath "$6")
+[ $# -eq 7 ] && varnel=$(realpath "$7")
 
 source "$(dirname "$0")/x_session.sh"
 require_x_tools openbox
@@ -46,12 +47,9 @@ BESM4_CAPTION='^VarnelMuzBESM4  V\. 1\.0\.0$'
 # Closes the active window from the keyboard, as the window manager offers.
 close_active() {
   local window=$1 caption=$2 left=$3
-  for _ in 1 2 3; do
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    xdotool keydown alt key F4 keyup alt
-    wait_for 3 has_windows "$caption" "$left" && return 0
-  done
-  fail "the window $window did not close"
+  activate "$window"
+  xdotool keydown alt key F4 keyup alt
+  wait_for 5 has_windows "$caption" "$left" || fail "the window $window did not close"
 }
 
 # Starts the program; arguments before it set its environment, as env takes them.
@@ -79,11 +77,12 @@ open_synthesis_window() {
   wait_for 10 has_windows "$MAIN_CAPTION" $((before + 1)) || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
   wait_for 5 framed "$synthesis" || fail "not framed"
+  # It makes itself the active window when it opens.
+  wait_for 5 is_active_with_focus "$synthesis" || fail "the synthesis window is not active"
 }
 
 # In the synthesis window: a click on the rank cell of step 2 (grid row 1,
-# column 0), the rank typed, Return. The program takes its input in the order
-# it was given, and a key pressed on the grid opens the cell's editor.
+# column 0), the rank typed, Return.
 type_rank() {
   click "$synthesis" 273 330
   xdotool type "$1"
@@ -104,6 +103,13 @@ compose_and_append() {
   click "$synthesis" 152 392
   click "$synthesis" 276 440
   confirm_message
+  # Once the box has gone the window manager activates a window of its
+  # choice; should that be the main window, the program asks for the
+  # synthesis window again. Another program's window it leaves active.
+  "$round_trip" wm || fail "the window manager did not answer"
+  if is_active "$main"; then
+    wait_for 5 is_active "$synthesis" || fail "the synthesis window is not active again after its box"
+  fi
 }
 
 make_working_folder
@@ -114,6 +120,7 @@ windows)
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
   wait_for 5 framed "$main" || fail "main window not framed"
+  wait_for 5 is_active_with_focus "$main" || fail "the main window is not active"
   wait_for 5 frame_is "$main" "0 0 570 405" || fail "main window frame $(frame_of "$main")"
   shoot "$main" MuzForm1.png
 
@@ -121,20 +128,20 @@ windows)
   wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
   besm4=$(visible_windows "$BESM4_CAPTION")
   wait_for 5 framed "$besm4" || fail "BESM-4 not framed"
+  wait_for 5 is_active_with_focus "$besm4" || fail "the BESM-4 window is not active"
   wait_for 5 frame_is "$besm4" "137 75 583 377" || fail "BESM-4 window frame $(frame_of "$besm4")"
-  xprop -id "$besm4" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
-    fail "the BESM-4 window is not owned by the main window"
-  xprop -id "$besm4" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
-    fail "the BESM-4 window has a taskbar entry"
+  wait_for 5 owned_by "$besm4" "$main" || fail "the BESM-4 window is not owned by the main window"
+  wait_for 5 off_taskbar "$besm4" || fail "the BESM-4 window has a taskbar entry"
   shoot "$besm4" MuzForm2BESM4.png
 
   # Activating the main window keeps the BESM-4 window in front of it, and
   # minimising the main window takes the other with it.
   click "$main" 10 10
-  wait_for 5 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -qi $(printf '0x%x' "$main")" ||
-    fail "the main window did not become active"
+  wait_for 5 is_active "$main" || fail "the main window did not become active"
+  # The window manager restacks as it activates; asked afterwards, it has.
+  "$round_trip" wm || fail "the window manager did not answer"
   stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//' | tr -d ' ')
-  [ "${stacking##*,}" = "$(printf '0x%x' "$besm4")" ] || fail "BESM-4 not in front: $stacking"
+  [ "${stacking##*,}" = "$(hex "$besm4")" ] || fail "BESM-4 not in front: $stacking"
   xdotool windowminimize "$main"
   wait_for 5 sh -c "xwininfo -id $besm4 | grep -q IsUnMapped" ||
     fail "the BESM-4 window stayed when the main window was minimised"
@@ -147,29 +154,27 @@ windows)
   wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main")
   wait_for 5 framed "$synthesis" || fail "not framed"
-  stands_at() { [ "$(frame_of "$1" | cut -d' ' -f1-2)" = "$2" ]; }
-  wait_for 5 stands_at "$synthesis" "69 38" ||
+  wait_for 5 is_active_with_focus "$synthesis" || fail "the synthesis window is not active"
+  wait_for 5 left_top_is "$synthesis" "69 38" ||
     fail "synthesis window at $(frame_of "$synthesis" | cut -d' ' -f1-2)"
-  xprop -id "$synthesis" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
-    fail "the synthesis window is not owned by the main window"
+  wait_for 5 owned_by "$synthesis" "$main" || fail "the synthesis window is not owned by the main window"
   shoot "$synthesis" MuzForm3.png
 
   close_active "$synthesis" "$MAIN_CAPTION" 1
-  click "$main" 276 244 # "Выход"
+  click_to_close "$main" 276 244 # "Выход"
   expect_exit 0
   ;;
 close-main)
   start_program
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
-  wait_for 5 framed "$main" || fail "main window not framed"
   # Both commands by the keyboard: the focus starts on the BESM-4 button and
-  # Tab goes on to "Синтез мелодий ...". The program takes the keys after
-  # the activation that came before them.
-  xdotool windowactivate --sync "$main"
+  # Tab goes on to "Синтез мелодий ...".
+  activate "$main"
   xdotool key Return
   wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
-  xdotool windowactivate --sync "$main"
+  wait_for 5 is_active "$(visible_windows "$BESM4_CAPTION")" || fail "the BESM-4 window is not active"
+  activate "$main"
   xdotool key Tab Return
   wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   close_active "$main" "$MAIN_CAPTION" 0
@@ -183,8 +188,8 @@ startup-failure)
   box=$(visible_windows '^Error$')
   has_windows "$MAIN_CAPTION" 0 || fail "a window of ours showed"
   wait_for 5 framed "$box" || fail "the Error box is not framed"
+  activate "$box"
   shoot "$box" StartUpError.png
-  xdotool windowactivate --sync "$box"
   xdotool key Return
   expect_exit 217
   grep -q "Muz72IN.TXT" "$work/app.err" || fail "the cause is not on stderr"
@@ -248,7 +253,7 @@ activation)
     fail "(c) the click composed before the activation had reset the rank"
 
   close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
-  click "$main" 276 244                       # "Выход"
+  click_to_close "$main" 276 244              # "Выход"
   expect_exit 0
   ;;
 input-during-playback)
@@ -268,24 +273,24 @@ input-during-playback)
   main=$(visible_windows "$MAIN_CAPTION")
   wait_for 5 framed "$main" || fail "main window not framed"
   open_synthesis_window
-  activate "$synthesis"
 
-  # The melody starts after the click is sent, so an append that waits for
-  # its end comes 2000 ms after that at the earliest; the message box that
-  # reports it comes later still.
+  # The melody starts once the program has read the click on "Играть"
+  # (click returns then), so it cannot end before 2000 ms from here; the
+  # list is written, and the box shown, only once the click on "Добавить
+  # ..." made meanwhile is delivered.
   click "$synthesis" 277 78 # "Играть" of the source melodies
   started=$(date +%s%N)
   click "$synthesis" 276 440 # "Добавить новую мелодию в список сочинённых"
   wait_for 10 test -s "$work/run/Muz72Out.TXT" || fail "the click made during the melody was lost"
   elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-  [ "$elapsed_ms" -ge 1800 ] || fail "appended after $elapsed_ms ms, while the melody's 2000 ms played"
+  [ "$elapsed_ms" -ge 1800 ] || fail "appended after $elapsed_ms ms, before the melody's 2000 ms"
   confirm_message
   # The melody composed at start: 64 zeros, appended once.
   { printf '\r\n'; for _ in $(seq 64); do printf '  0'; done; } >"$work/expected-list"
   cmp -s "$work/run/Muz72Out.TXT" "$work/expected-list" ||
     fail "the list holds $(od -c "$work/run/Muz72Out.TXT" | head -n3)"
   close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
-  click "$main" 276 244                       # "Выход"
+  click_to_close "$main" 276 244              # "Выход"
   expect_exit 0
   ;;
 english)
@@ -294,6 +299,7 @@ english)
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
   wait_for 5 framed "$main" || fail "main window not framed"
+  wait_for 5 is_active_with_focus "$main" || fail "the main window is not active"
   # The English captions fit the window's stored size.
   wait_for 5 frame_is "$main" "0 0 570 405" || fail "main window frame $(frame_of "$main")"
   shoot "$main" english-MuzForm1.png

@@ -2,8 +2,9 @@
 # What the end-to-end scripts share, sourced by each: a virtual X server and
 # a window manager for the real program, and the ways a person finds, looks
 # at and works its windows. Before they are used the sourcing script makes
-# $work, its private folder, and defines fail, which reports and exits; its
-# cleanup ends $wm_pid and $xvfb_pid, which these set.
+# $work, its private folder, sets $round_trip to the x_round_trip tool, and
+# defines fail, which reports and exits; its cleanup ends $wm_pid and
+# $xvfb_pid, which these set.
 
 # Exits 77 (skipped) where this machine has no Xvfb, and fails where it
 # lacks the window manager or the tools given, or the X tools used here.
@@ -18,15 +19,14 @@ require_x_tools() {
   done
 }
 
-# Polls a command until it succeeds, for at most $1 seconds.
+# Polls a command until it succeeds, for at most $1 seconds. The polls are
+# close together so that a wait ends soon after its condition holds.
 wait_for() {
-  local seconds=$1
+  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
   shift
-  local tries=$((seconds * 10))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && return 1
-    sleep 0.1
+  until "$@" >/dev/null 2>&1; do
+    [ "${EPOCHREALTIME/./}" -ge "$deadline" ] && return 1
+    sleep 0.03
   done
 }
 
@@ -107,6 +107,9 @@ has_windows() { [ "$(count_windows "$1")" -eq "$2" ]; }
 framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
 hex() { printf '0x%x' "$1"; }
 is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "# $(hex "$1")\$"; }
+# The server's input focus, where the keys typed go.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+is_active_with_focus() { is_active "$1" && has_focus "$1"; }
 
 # The frame's extents of a window as "LEFT RIGHT TOP BOTTOM", and its outer
 # frame as "LEFT TOP WIDTH HEIGHT".
@@ -124,37 +127,44 @@ frame_of() {
   echo "$((left - ${l:-0})) $((top - ${t:-0})) $((width + ${l:-0} + ${r:-0})) $((height + ${t:-0} + ${b:-0}))"
 }
 
-# Whether window $1's outer frame is "LEFT TOP WIDTH HEIGHT" $2.
+# Whether window $1's frame is "LEFT TOP WIDTH HEIGHT" $2, or stands at
+# "LEFT TOP" $2; whether window $1 is owned by window $2; whether it keeps
+# out of the taskbar. The window manager may settle them a moment after the
+# window shows, so the scripts wait for them.
 frame_is() { [ "$(frame_of "$1")" = "$2" ]; }
+left_top_is() { [ "$(frame_of "$1" | cut -d' ' -f1-2)" = "$2" ]; }
+owned_by() { xprop -id "$1" WM_TRANSIENT_FOR | grep -qi "# $(hex "$2")\$"; }
+off_taskbar() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
 
-# A picture of window $1, frame and all, as the file $2 (with $shot_tool).
-grab() {
-  # shellcheck disable=SC2046
-  "$shot_tool" $(frame_of "$1") "$2"
-}
-
-# A picture of window $1 as $shot_dir/$2 once the window stands still: the
-# first of two pictures in a row that are alike, within 5 s.
+# A picture of window $1, frame and all, as $shot_dir/$2 (with $shot_tool),
+# once the program has painted what it was asked to: it has read all that
+# came before a Shift pressed in its window with the focus, and paints in the
+# same turn of its event loop; the tool then waits for two grabs alike.
 shoot() {
   mkdir -p "$shot_dir"
-  local shot=$shot_dir/$2 again=$work/shot-again.png tries=50
-  grab "$1" "$shot" || fail "no screenshot $2"
-  until grab "$1" "$again" && cmp -s "$shot" "$again"; do
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && fail "window $1 did not stand still for the screenshot $2"
-    mv "$again" "$shot"
-    sleep 0.1
-  done
-  rm -f "$again"
+  "$round_trip" input "$(xdotool getwindowfocus)" xdotool key shift ||
+    fail "the program did not take a key before the screenshot $2"
+  # shellcheck disable=SC2046
+  "$shot_tool" $(frame_of "$1") "$shot_dir/$2" || fail "no screenshot $2"
 }
 
-# A click at $2,$3 of window $1, with button $4 (the left one unless given).
-click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+# A click at $2,$3 of window $1 of the program, with button $4 (the left one
+# unless given). It returns once the program has read the click (with
+# $round_trip, see XRoundTrip.cpp), so that keys typed next come after it;
+# xdotool's own wait of 100 ms after a click is left out.
+click() {
+  "$round_trip" input "$1" xdotool mousemove --window "$1" "$2" "$3" click --delay 0 "${4:-1}" ||
+    fail "the program did not take the click at $2,$3 of window $1"
+}
 
-# Makes a window the active one, as a click on its title would, and gives
-# the program a moment to take it in.
+# A click that closes window $1 (or ends the program): the window may be gone
+# before its stamp could be read, so the caller waits for it to go instead.
+click_to_close() { xdotool mousemove --window "$1" "$2" "$3" click --delay 0 1; }
+
+# Makes a window the active one, as a click on its title would. The program
+# learns of it from the focus events, which reach it before any input sent
+# afterwards.
 activate() {
   xdotool windowactivate --sync "$1" 2>/dev/null
-  wait_for 5 is_active "$1" || fail "window $1 did not become active"
-  sleep 0.3
+  wait_for 5 is_active_with_focus "$1" || fail "window $1 did not become active"
 }
