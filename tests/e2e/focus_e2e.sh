@@ -3,7 +3,7 @@
 # on the real varnelkompozitor under a virtual X server, as a person would,
 # with another program's window (an xterm) used before each box.
 #
-#   focus_e2e.sh WM PROGRAM SAMPLE_DIR VARNEL
+#   focus_e2e.sh WM PROGRAM SAMPLE_DIR VARNEL ROUND_TRIP
 #
 # WM is openbox, icewm, xfwm4, fluxbox or metacity. One program start covers:
 # - each kind of box (a message, the error dialog) closed in every way
@@ -21,9 +21,10 @@
 # has no Xvfb, 1 otherwise.
 set -uo pipefail
 
-[ $# -eq 4 ] || { echo "usage: $0 WM PROGRAM SAMPLE_DIR VARNEL"; exit 1; }
+[ $# -eq 5 ] || { echo "usage: $0 WM PROGRAM SAMPLE_DIR VARNEL ROUND_TRIP"; exit 1; }
 wm=$1
 program=$(realpath "$2") sample_dir=$(realpath "$3") varnel=$(realpath "$4")
+round_trip=$(realpath "$5")
 
 source "$(dirname "$0")/x_session.sh"
 source "$(dirname "$0")/wm_session.sh"
