@@ -104,7 +104,7 @@ close_box() {
   ok)
     # The box's one button stands at its bottom right.
     read -r width height <<<"$(xwininfo -id "$box" | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w, h}')"
-    click "$box" $((width - 50)) $((height - 25))
+    click_to_close "$box" $((width - 50)) $((height - 25))
     ;;
   titlebar) click_close_button "$box" ;;
   altf4) xdotool keydown alt key F4 keyup alt ;;
