@@ -24,6 +24,8 @@ packages=(
   # the English run of the windows under an English locale, and the check of
   # the English texts' catalogue with gettext's own tool
   locales gettext
+  # WAV files read back by a reader that is none of ours (Python's wave)
+  python3
 )
 
 # The locales the tests run the programs under; Debian generates none but C.
