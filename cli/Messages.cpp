@@ -32,7 +32,8 @@ void PrintMessage(std::string_view text) {
 void PrintFileError(const EInOutError& error) {
     const std::string& name = error.FileName();
     const std::string message = WithFullStop(error.what());
-    PrintMessage(name.empty() ? message : name + ": " + message);
+    // A message that names its file already is not prefixed with it again.
+    PrintMessage(name.empty() || error.MessageNamesFile() ? message : name + ": " + message);
     if (error.HeldByAnotherInstance())
         PrintMessage("Another instance of the program is using " + name + ".");
 }

@@ -84,7 +84,7 @@ TEST_F(VarnelReports, ControlBytesOfAnArgumentAreEscaped) {
              Case{R"sh(compose --order "$(printf '\177\001')")sh", 2,
                   "''\\x7f\\x01'' is not a valid integer value"},
              Case{R"sh(play besm4 --wav "$(printf 'no/such/\033.wav')")sh", 1,
-                  "no/such/\\x1b.wav: Invalid file name - no/such/\\x1b.wav."},
+                  "Invalid file name - no/such/\\x1b.wav."},
              // Other bytes stay as they are: UTF-8, a backslash.
              Case{R"sh('ё\x')sh", 2, "unknown command 'ё\\x'; try 'varnel --help'"},
          }) {
