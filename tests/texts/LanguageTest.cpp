@@ -29,7 +29,20 @@ const EnvironmentCase EnvironmentCases[] = {
     {{{"LANG", "POSIX"}}, Language::Russian},
     {{{"LANG", "C"}}, Language::Russian},
     {{{"LANG", "C.UTF-8"}}, Language::Russian},
-    {{{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    // LANGUAGE is a list of preferences: the first language of ours decides.
+    {{{"LANGUAGE", "de:en"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
+    {{{"LANGUAGE", "pt_BR:fr:en_GB"}}, Language::English},
+    {{{"LANGUAGE", "de:ru:en"}}, Language::Russian},
+    {{{"LANGUAGE", "uk:ru_RU.UTF-8:en"}}, Language::Russian},
+    {{{"LANGUAGE", "de:C:en"}}, Language::Russian},
+    {{{"LANGUAGE", "eng:en"}}, Language::English},
+    // A list of none of ours gives the texts as written, whatever LANG says.
+    {{{"LANGUAGE", "de"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    {{{"LANGUAGE", "de:fr"}, {"LC_ALL", "en_US.UTF-8"}}, Language::Russian},
+    {{{"LANGUAGE", "::"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    // LANGUAGE counts under the C locale too.
+    {{{"LANGUAGE", "en"}, {"LC_ALL", "C"}}, Language::English},
+    {{{"LANGUAGE", "en_US:ru"}, {"LANG", "C.UTF-8"}}, Language::English},
     {{{"LANGUAGE", "ru"}, {"LC_ALL", "en_US.UTF-8"}}, Language::Russian},
     {{{"LC_ALL", "en_GB"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
     {{{"LC_ALL", ""}, {"LC_MESSAGES", "en"}}, Language::English},
@@ -39,7 +52,9 @@ const EnvironmentCase EnvironmentCases[] = {
     // Only the language itself counts, not a name that starts like it.
     {{{"LANG", "eng"}}, Language::Russian},
     {{{"LANG", "el_GR.UTF-8"}}, Language::Russian},
-    {{{"LANGUAGE", ":en"}}, Language::Russian},
+    // Empty entries are passed over.
+    {{{"LANGUAGE", ":en"}}, Language::English},
+    {{{"LANGUAGE", "::ru:"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
 };
 
 std::string Describe(const std::map<std::string, std::string>& variables) {
@@ -49,7 +64,7 @@ std::string Describe(const std::map<std::string, std::string>& variables) {
     return text.empty() ? "(none set)" : text;
 }
 
-TEST(LanguageRule, FirstSetVariableDecides) {
+TEST(LanguageRule, LanguageListThenTheFirstSetVariableDecides) {
     for (const EnvironmentCase& c : EnvironmentCases) {
         SCOPED_TRACE(Describe(c.variables));
         const Language language = LanguageOfEnvironment([&c](const char* name) -> const char* {
