@@ -50,9 +50,6 @@ ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const st
 ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
                                            const std::string& usage);
 
-inline constexpr const char* ComposeUsage =
-    "usage: varnel compose [--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]";
-
 // The order of --order is applied first, as the window has read it on its
 // activation; then --minstat is converted and corrected, and only then the
 // ranks are converted, so a rank that does not convert comes after the MinStat

@@ -6,6 +6,7 @@
 
 #include "melody_data/MuzTypeUnit.h"
 #include "sound/ExportFile.h"
+#include "texts/Language.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ void CheckNotAMelodyFile(const std::string& target) {
     const FileIdentity identity = IdentityOf(target);
     for (const char* melodyFile : {InputFileName, PosledFileName, OutputFileName})
         if (SameFile(identity, IdentityOf(melodyFile)))
-            throw RefusedExport(target + " is the melody file " + melodyFile +
-                                "; choose another name for the export");
+            throw RefusedExport(TrFormat("%1 — файл мелодий %2; выберите для экспорта другое имя",
+                                         {target, melodyFile}));
 }
 
 } // namespace
@@ -61,9 +62,9 @@ Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::stri
             continue;
         }
         if (i + 1 >= args.size())
-            throw UsageError(word + " needs a file name; " + usage);
+            throw UsageError(TrFormat("после %1 нужно имя файла; %2", {word, usage}));
         if (option->path)
-            throw UsageError(word + " given twice; " + usage);
+            throw UsageError(TrFormat("%1 указан дважды; %2", {word, usage}));
         option->path = args[++i];
     }
     return rest;
@@ -78,8 +79,9 @@ void CheckExportTargets(const ExportOptions& exports) {
             const std::optional<std::string>& a = exports[i].path;
             const std::optional<std::string>& b = exports[j].path;
             if (a && b && (*a == *b || SameFile(IdentityOf(*a), IdentityOf(*b))))
-                throw RefusedExport(exports[i].name + ' ' + *a + " and " + exports[j].name + ' ' +
-                                    *b + " name the same file; give each export its own name");
+                throw RefusedExport(TrFormat("%1 %2 и %3 %4 указывают на один файл; дайте "
+                                             "каждому экспорту своё имя",
+                                             {exports[i].name, *a, exports[j].name, *b}));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "melody_data/ErrorText.h"
+#include "texts/Language.h"
 
 std::string EscapeControlBytes(std::string_view text) {
     static const char* const HexDigits = "0123456789abcdef";
@@ -35,7 +36,7 @@ void PrintFileError(const EInOutError& error) {
     // A message that names its file already is not prefixed with it again.
     PrintMessage(name.empty() || error.MessageNamesFile() ? message : name + ": " + message);
     if (error.HeldByAnotherInstance())
-        PrintMessage("Another instance of the program is using " + name + ".");
+        PrintMessage(TrFormat("Другой экземпляр программы использует %1.", {name}));
 }
 
 void WriteOutput(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
@@ -38,7 +39,7 @@ class ToneFanOut : public ToneOutput {
 } // namespace
 
 int RunTones(const Args& args) {
-    const Target target = ParseTarget(args, std::string("usage: varnel tones ") + TargetsHint);
+    const Target target = ParseTarget(args, Usage("tones"));
     MelodyState state;
     PrepareTarget(state, target);
     ToneRecorder recorder;
@@ -124,8 +125,7 @@ int PerformTarget(MelodyState& state, const Target& target, const ExportOption& 
 } // namespace
 
 int RunPlay(const Args& args) {
-    const std::string usage =
-        std::string("usage: varnel play ") + TargetsHint + " [--wav FILE] [--midi FILE]";
+    const std::string usage = Usage("play");
     // The file options may stand anywhere after the target's name.
     ExportOptions exports = {{"--wav", {}}, {"--midi", {}}};
     const Target target = ParseTarget(TakeExportOptions(args, exports, usage), usage);

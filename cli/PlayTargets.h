@@ -11,8 +11,6 @@
 // The targets of "tones", "play" and "show": what they name, how their words
 // are checked, and what each needs before it plays or is drawn.
 
-inline constexpr const char* TargetsHint = "source N | list K | new [compose options] | besm4";
-
 enum class TargetKind { Source, List, New, BESM4 };
 
 struct Target {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
@@ -10,6 +11,7 @@
 #include "pianoroll/RollLayout.h"
 #include "pianoroll/RollSvg.h"
 #include "sound/ExportFile.h"
+#include "texts/Language.h"
 
 namespace {
 
@@ -20,14 +22,13 @@ constexpr double PngScale = 2;
 } // namespace
 
 int RunShow(const Args& args) {
-    const std::string usage =
-        std::string("usage: varnel show ") + TargetsHint + " [--svg FILE] [--png FILE]";
+    const std::string usage = Usage("show");
     ExportOptions exports = {{"--svg", {}}, {"--png", {}}};
     const Target target = ParseTarget(TakeExportOptions(args, exports, usage), usage);
     const ExportOption& svgOption = exports[0];
     const ExportOption& pngOption = exports[1];
     if (!svgOption.path && !pngOption.path)
-        throw UsageError("show needs --svg FILE or --png FILE; " + usage);
+        throw UsageError(TrFormat("команде show нужен --svg ФАЙЛ или --png ФАЙЛ; %1", {usage}));
     CheckExportTargets(exports);
 
     MelodyState state;

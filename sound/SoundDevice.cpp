@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sound/AudioStream.h"
+#include "texts/Language.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ void ReportNoDevice() {
     if (reported)
         return;
     reported = true;
-    std::fputs("No sound device could be opened: the tones are timed but not heard.\n", stderr);
+    const std::string report = Tr(NoSoundDeviceMessage) + "\n";
+    std::fputs(report.c_str(), stderr);
     std::fflush(stderr);
 }
 

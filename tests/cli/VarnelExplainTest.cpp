@@ -288,7 +288,7 @@ TEST_F(VarnelExplain, WrongWordsGetExplainsOwnHint) {
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": one line";
-        EXPECT_NE(r.err.find("usage: varnel explain "), std::string::npos) << args;
+        EXPECT_NE(r.err.find("использование: varnel explain "), std::string::npos) << args;
     }
     // compose does not take --json.
     EXPECT_EQ(RunVarnel("compose --json").exitCode, 2);
@@ -376,7 +376,7 @@ TEST_F(VarnelExplain, CallsOutACopiedPhrase) {
 TEST(VarnelExplainHelp, IsListedInTheHelp) {
     TempWorkDir dir;
     const VarnelResult r = RunVarnel("--help");
-    EXPECT_NE(r.out.find("\n  explain [compose options] [--json]\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\n  explain [параметры compose] [--json]\n"), std::string::npos);
 }
 
 } // namespace

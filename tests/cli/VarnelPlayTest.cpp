@@ -176,15 +176,15 @@ TEST_F(VarnelPlayTest, BadUsageAndErrors) {
         std::string errPart;
     };
     const Case cases[] = {
-        {"tones", 2, "usage: varnel tones"},
-        {"tones tune 1", 2, "unknown target 'tune'"},
-        {"tones source", 2, "source takes one number"},
-        {"tones source 1 2", 2, "source takes one number"},
-        {"tones besm4 1", 2, "besm4 takes no arguments"},
-        {"tones new --tempo 3", 2, "unknown argument '--tempo'"},
-        {"tones besm4 --wav x.wav", 2, "besm4 takes no arguments"},
-        {"play besm4 --wav", 2, "--wav needs a file name"},
-        {"play besm4 --wav x.wav --wav y.wav", 2, "--wav given twice"},
+        {"tones", 2, "использование: varnel tones"},
+        {"tones tune 1", 2, "неизвестная цель «tune»"},
+        {"tones source", 2, "после source нужно одно число"},
+        {"tones source 1 2", 2, "после source нужно одно число"},
+        {"tones besm4 1", 2, "besm4 не принимает аргументов"},
+        {"tones new --tempo 3", 2, "неизвестный аргумент «--tempo»"},
+        {"tones besm4 --wav x.wav", 2, "besm4 не принимает аргументов"},
+        {"play besm4 --wav", 2, "после --wav нужно имя файла"},
+        {"play besm4 --wav x.wav --wav y.wav", 2, "--wav указан дважды"},
         {"tones source abc", 2, "is not a valid integer value"},
     };
     for (const Case& c : cases) {
@@ -264,9 +264,13 @@ TEST_F(VarnelPlayTest, AnExportNeverReplacesAMelodyFile) {
         const VarnelResult run = RunVarnel(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.target + " is the melody file " + c.melodyFile +
-                               "; choose another name for the export\n");
+        EXPECT_EQ(run.err, c.target + " \u2014 файл мелодий " + c.melodyFile +
+                               "; выберите для экспорта другое имя\n");
         EXPECT_EQ(FolderContent(folder), before); // nothing written, ok.wav neither
+        const VarnelResult english = RunVarnel(c.arguments, {.setUp = "export LANGUAGE=en"});
+        EXPECT_EQ(english.exitCode, 1);
+        EXPECT_EQ(english.err, c.target + " is the melody file " + c.melodyFile +
+                                   "; choose another name for the export\n");
     }
 }
 
@@ -283,10 +287,15 @@ TEST_F(VarnelPlayTest, WavAndMidiMayNotNameOneFile) {
              {"old.out", "old.out"},
          }) {
         SCOPED_TRACE(wav + " " + midi);
-        const VarnelResult run = RunVarnel("play besm4 --wav " + wav + " --midi " + midi);
+        const std::string arguments = "play besm4 --wav " + wav + " --midi " + midi;
+        const VarnelResult run = RunVarnel(arguments);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "--wav " + wav + " and --midi " + midi +
-                               " name the same file; give each export its own name\n");
+        EXPECT_EQ(run.err, "--wav " + wav + " и --midi " + midi +
+                               " указывают на один файл; дайте каждому экспорту своё имя\n");
+        const VarnelResult english = RunVarnel(arguments, {.setUp = "export LANGUAGE=en"});
+        EXPECT_EQ(english.exitCode, 1);
+        EXPECT_EQ(english.err, "--wav " + wav + " and --midi " + midi +
+                                   " name the same file; give each export its own name\n");
         EXPECT_EQ(FolderContent(folder), before);
     }
 }

@@ -95,7 +95,7 @@ TEST(SoundDeviceTest, TheDefaultOutputSaysAtMostOneLineAndKeepsTime) {
     EXPECT_EQ(LineCount(first), hasDevice ? 0 : 1) << first;
     EXPECT_EQ(second, "");
     if (!hasDevice) {
-        EXPECT_NE(first.find("sound device"), std::string::npos) << first;
+        EXPECT_EQ(first, std::string(NoSoundDeviceMessage) + "\n");
     }
 }
 
