@@ -156,6 +156,10 @@ void SoundDevice::Rest(std::uint32_t durationMs) {
     output_->Rest(durationMs);
 }
 
+bool SoundDevice::PlaysInSilence() const {
+    return !stream_ || sink_->Failed();
+}
+
 std::optional<std::size_t> SoundDevice::HeardRequest() {
     if (!stream_)
         return silence_.HeardRequest();

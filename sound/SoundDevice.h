@@ -55,6 +55,7 @@ class SoundDevice : public ToneOutput, public PlaybackPosition {
     static constexpr std::int64_t PumpIntervalMs = TimedSilence::PumpIntervalMs;
 
     bool HasDevice() const { return stream_ != nullptr; }
+    bool PlaysInSilence() const override;
 
   private:
     class StreamSink;
