@@ -136,7 +136,8 @@ TEST_P(ShortHold, IsWaitedFor) {
     if (holder == 0) {
         OtherInstance other(FileOf(c.routine));
         char done = other.Lock(c.otherLock) ? 'y' : 'n';
-        (void)::write(ready[1], &done, 1);
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(1);
         ::usleep(200'000);
         ::_exit(0); // lets go of the lock
     }
@@ -235,7 +236,8 @@ TEST_F(ListSharedWithOthers, TwentyInstancesAppendingAtOnceAllSucceed) {
         if (pid == 0) {
             ::close(gate[1]);
             char none;
-            (void)::read(gate[0], &none, 1); // all start when the gate closes
+            if (::read(gate[0], &none, 1) < 0) // all start when the gate closes
+                ::_exit(1);
             MelodyState mine;
             mine.FileOut.Assign(OutputFileName);
             mine.MelodNew = MelodyFrom(k);

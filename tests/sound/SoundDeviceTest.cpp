@@ -109,7 +109,8 @@ TEST(SoundDeviceTest, SaysWhenItPlaysInSilence) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::freopen("/dev/null", "w", stderr);
+        if (std::freopen("/dev/null", "w", stderr) == nullptr)
+            std::_Exit(4);
         std::vector<float> cut;
         SoundDevice vanishing(std::make_unique<VanishingStream>(clock, cut, 44100 / 10), clock);
         const bool before = vanishing.PlaysInSilence();
