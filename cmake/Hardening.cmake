@@ -5,6 +5,9 @@
 # relies on as well. The build type keeps its own optimisation and debugging
 # flags, and a build without optimisation leaves out _FORTIFY_SOURCE, which
 # works only with it. The sanitizer and fuzzing builds have flags of their own.
+# The flags that make file names relative for reproducible builds are left
+# out, which dpkg-buildflags lets its options do: the tests find the source
+# tree from their own file names.
 option(VARNEL_HARDENING "Build with the hardening flags of dpkg-buildflags" ON)
 if(NOT VARNEL_HARDENING OR VARNEL_SANITIZE)
   return()
@@ -17,7 +20,8 @@ endif()
 
 function(varnel_buildflags kind out)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    COMMAND ${CMAKE_COMMAND} -E env
+            "DEB_BUILD_MAINT_OPTIONS=hardening=+all reproducible=-fixfilepath,-fixdebugpath"
             ${DPKG_BUILDFLAGS} --get ${kind}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
