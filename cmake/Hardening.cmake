@@ -9,6 +9,8 @@
 # out, which dpkg-buildflags lets its options do: the tests find the source
 # tree from their own file names.
 option(VARNEL_HARDENING "Build with the hardening flags of dpkg-buildflags" ON)
+# VARNEL_HARDENED says whether this build's programs are what a package ships.
+set(VARNEL_HARDENED OFF)
 if(NOT VARNEL_HARDENING OR VARNEL_SANITIZE)
   return()
 endif()
@@ -46,4 +48,7 @@ foreach(flag IN LISTS cppflags)
 endforeach()
 add_compile_options(${cxxflags})
 add_link_options(${ldflags})
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(VARNEL_HARDENED ON)
+endif()
 message(STATUS "Hardening: ${cppflags} ${cxxflags} ${ldflags}")
