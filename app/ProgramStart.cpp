@@ -3,13 +3,20 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 #include "melody_data/RuntimeError.h"
+#include "texts/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/toolkit/ApplicationTitle.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/MessageBoxes.h"
 
 std::unique_ptr<QMessageBox> MakeStartUpErrorBox() {
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, "Error",
@@ -17,6 +24,31 @@ std::unique_ptr<QMessageBox> MakeStartUpErrorBox() {
                                              QMessageBox::Ok);
     box->setObjectName("StartUpErrorBox");
     return box;
+}
+
+bool AsksForDataFolder(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == DataFolderOption)
+            return true;
+    return false;
+}
+
+bool EnterDataFolder(const std::filesystem::path& folder, const std::filesystem::path& samples) {
+    std::string problem;
+    try {
+        PrepareDataFolder(folder, samples);
+        if (::chdir(folder.c_str()) != 0)
+            problem = folder.string() + ": " + std::strerror(errno);
+    } catch (const DataFolderError& error) {
+        problem = error.what();
+    }
+    if (problem.empty())
+        return true;
+    // Started from a menu, nobody reads stderr: the box says it too.
+    std::cerr << ApplicationTitle().toStdString() << ": " << problem << std::endl;
+    ShowErrorDialog(
+        QString::fromStdString(TrFormat("Рабочая папка программы не подготовлена: %1", {problem})));
+    return false;
 }
 
 int RunVarnelKompozitor(MelodyState& state) {

@@ -5,6 +5,7 @@
 #include "melody_data/EInOutError.h"
 #include "melody_data/IntegerText.h"
 #include "melody_data/RuntimeError.h"
+#include "texts/Language.h"
 #include "workbench/NewMelodySteps.h"
 
 void StartUpOrReport(MelodyState& state) {
@@ -42,8 +43,8 @@ RankTexts SplitRanks(const std::string& text) {
         start = comma + 1;
     }
     if (items.size() != RankedStepCount)
-        throw UsageError(
-            "--ranks takes exactly 7 numbers separated by commas, e.g. --ranks 1,1,1,1,1,1,1");
+        throw UsageError(Tr("--ranks принимает ровно 7 чисел через запятую, например "
+                            "--ranks 1,1,1,1,1,1,1"));
     RankTexts ranks;
     std::copy(items.begin(), items.end(), ranks.begin());
     return ranks;
@@ -60,7 +61,7 @@ ComposeOptions ParseOptions(const Args& args, std::size_t first, const std::stri
         const std::string& word = args[i];
         bool takesValue = word == "--order" || word == "--minstat" || word == "--ranks";
         if (takesValue && i + 1 >= args.size())
-            throw UsageError(word + " needs a value; " + usage);
+            throw UsageError(TrFormat("после %1 нужно значение; %2", {word, usage}));
         if (word == "--order")
             options.texts.order = args[++i];
         else if (word == "--minstat")
@@ -72,7 +73,7 @@ ComposeOptions ParseOptions(const Args& args, std::size_t first, const std::stri
         else if (takesJson && word == "--json")
             options.json = true;
         else
-            throw UsageError("unknown argument '" + word + "'; " + usage);
+            throw UsageError(TrFormat("неизвестный аргумент «%1»; %2", {word, usage}));
     }
     return options;
 }

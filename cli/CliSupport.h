@@ -49,9 +49,6 @@ ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const st
 ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
                                            const std::string& usage);
 
-inline constexpr const char* ComposeUsage =
-    "usage: varnel compose [--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]";
-
 // Composes from the options' texts as the window does from its boxes
 // (ComposeFromTexts): the order first, then MinStat, then the ranks, so that a
 // rank that does not convert comes after the MinStat message. A number that

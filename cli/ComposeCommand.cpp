@@ -1,9 +1,10 @@
 // "varnel compose": compose a new melody, print it, and append it when asked.
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "workbench/NewMelodySteps.h"
 
 int RunCompose(const Args& args) {
-    const ComposeOptions options = ParseComposeOptions(args, 0, ComposeUsage);
+    const ComposeOptions options = ParseComposeOptions(args, 0, Usage("compose"));
     MelodyState state;
     StartUpOrReport(state);
     ComposeFromOptions(state, options);

@@ -3,6 +3,7 @@
 // people.
 #include <string>
 
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "melody_data/IntegerText.h"
 #include "texts/Language.h"
@@ -10,9 +11,6 @@
 #include "workbench/NewMelodySteps.h"
 
 namespace {
-
-const char* const ExplainUsage = "usage: varnel explain [--order N] [--minstat N] "
-                                 "[--ranks R2,R3,R4,R5,R6,R7,R8] [--append] [--json]";
 
 std::string JsonNumbers(const TMelod& melody) {
     std::string text = "[";
@@ -108,7 +106,7 @@ std::string Table(const CompositionReport& report) {
 } // namespace
 
 int RunExplain(const Args& args) {
-    const ComposeOptions options = ParseComposeOptionsWithJson(args, 0, ExplainUsage);
+    const ComposeOptions options = ParseComposeOptionsWithJson(args, 0, Usage("explain"));
     MelodyState state;
     StartUpOrReport(state);
     CompositionRecorder recorder(state);

@@ -1,5 +1,7 @@
 #include "cli/ExportTargets.h"
 
+#include "texts/Language.h"
+
 Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::string& usage) {
     Args rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -13,9 +15,9 @@ Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::stri
             continue;
         }
         if (i + 1 >= args.size())
-            throw UsageError(word + " needs a file name; " + usage);
+            throw UsageError(TrFormat("после %1 нужно имя файла; %2", {word, usage}));
         if (option->path)
-            throw UsageError(word + " given twice; " + usage);
+            throw UsageError(TrFormat("%1 указан дважды; %2", {word, usage}));
         option->path = args[++i];
     }
     return rest;
@@ -30,7 +32,7 @@ bool TakeFlag(Args& args, const std::string& flag, const std::string& usage) {
             continue;
         }
         if (found)
-            throw UsageError(flag + " given twice; " + usage);
+            throw UsageError(TrFormat("%1 указан дважды; %2", {flag, usage}));
         found = true;
     }
     args = rest;
@@ -56,9 +58,10 @@ void CheckExportTargets(const ExportOptions& exports) {
         return;
     const ExportRequest& first = requests[refusal->first];
     if (refusal->kind == ExportRefusal::Kind::MelodyFile)
-        throw RefusedExport(first.path + " is the melody file " + refusal->melodyFile +
-                            "; choose another name for the export");
+        throw RefusedExport(TrFormat("%1 — файл мелодий %2; выберите для экспорта другое имя",
+                                     {first.path, refusal->melodyFile}));
     const ExportRequest& second = requests[refusal->second];
-    throw RefusedExport(first.name + ' ' + first.path + " and " + second.name + ' ' + second.path +
-                        " name the same file; give each export its own name");
+    throw RefusedExport(TrFormat("%1 %2 и %3 %4 указывают на один файл; дайте "
+                                 "каждому экспорту своё имя",
+                                 {first.name, first.path, second.name, second.path}));
 }

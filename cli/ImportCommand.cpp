@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "importing/TuneMelody.h"
@@ -13,10 +14,6 @@
 #include "texts/Language.h"
 
 namespace {
-
-const std::string ImportUsage =
-    "usage: varnel import FILE [--track N] [--channel N] [--part ID] [--voice ID] [--tune X] "
-    "[--from N] [--repeat] [FILE ...] [--row N | --write FILE] [--json]";
 
 enum class TuneFormat { Midi, MusicXml, Mxl, Abc };
 
@@ -45,10 +42,11 @@ ImportOptions ParseImport(const Args& args) {
                                 word == "--voice" || word == "--tune" || word == "--from" ||
                                 word == "--row" || word == "--write";
         if (takesValue && i + 1 >= args.size())
-            throw UsageError(word + " needs a value; " + ImportUsage);
+            throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("import")}));
         const bool tuneOption = takesValue && word != "--row" && word != "--write";
         if ((tuneOption || word == "--repeat") && options.tunes.empty())
-            throw UsageError(word + " belongs after the FILE it is for; " + ImportUsage);
+            throw UsageError(TrFormat("%1 ставится после ФАЙЛА, к которому относится; %2",
+                                      {word, Usage("import")}));
         if (word == "--json") {
             options.json = true;
         } else if (word == "--repeat") {
@@ -73,21 +71,22 @@ ImportOptions ParseImport(const Args& args) {
             else
                 tune.settings.from = Number(value);
         } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
-            throw UsageError("unknown argument '" + word + "'; " + ImportUsage);
+            throw UsageError(TrFormat("неизвестный аргумент «%1»; %2", {word, Usage("import")}));
         } else {
             options.tunes.push_back({word, {}, {}});
         }
     }
     if (options.tunes.empty())
-        throw UsageError(ImportUsage);
+        throw UsageError(Usage("import"));
     if (options.row && options.write)
-        throw UsageError("--row and --write exclude each other; " + ImportUsage);
+        throw UsageError(TrFormat("--row и --write исключают друг друга; %1", {Usage("import")}));
     if (options.row && (*options.row < 1 || *options.row > InputMelodyCount))
-        throw UsageError("--row takes 1..11; " + ImportUsage);
+        throw UsageError(TrFormat("--row принимает 1..11; %1", {Usage("import")}));
     if (options.row && options.tunes.size() != 1)
-        throw UsageError("--row takes one FILE; " + ImportUsage);
+        throw UsageError(TrFormat("--row принимает один ФАЙЛ; %1", {Usage("import")}));
     if (options.write && options.tunes.size() != InputMelodyCount)
-        throw UsageError("--write takes 11 FILEs, one a source melody; " + ImportUsage);
+        throw UsageError(TrFormat("--write принимает 11 ФАЙЛОВ, по исходной мелодии в каждом; %1",
+                                  {Usage("import")}));
     return options;
 }
 
@@ -130,8 +129,8 @@ TuneFormat FormatOf(const std::string& path, const std::vector<std::uint8_t>& by
 void CheckOptionsFit(const TuneRequest& request, TuneFormat format) {
     const LineChoice& line = request.settings.line;
     const auto refuse = [&](const char* option, const char* kind) {
-        throw UsageError(std::string(option) + " is for " + kind + " files; " + request.file +
-                         " is not one");
+        throw UsageError(
+            TrFormat("%1 относится к файлам %2; %3 не такой файл", {option, kind, request.file}));
     };
     if (format != TuneFormat::Midi && line.track)
         refuse("--track", "MIDI");

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "melody_data/ErrorText.h"
+#include "texts/Language.h"
 
 std::string EscapeControlBytes(std::string_view text) {
     static const char* const HexDigits = "0123456789abcdef";
@@ -32,9 +33,10 @@ void PrintMessage(std::string_view text) {
 void PrintFileError(const EInOutError& error) {
     const std::string& name = error.FileName();
     const std::string message = WithFullStop(error.what());
-    PrintMessage(name.empty() ? message : name + ": " + message);
+    // A message that names its file already is not prefixed with it again.
+    PrintMessage(name.empty() || error.MessageNamesFile() ? message : name + ": " + message);
     if (error.HeldByAnotherInstance())
-        PrintMessage("Another instance of the program is using " + name + ".");
+        PrintMessage(TrFormat("Другой экземпляр программы использует %1.", {name}));
 }
 
 void WriteOutput(std::string_view text) {

@@ -19,7 +19,8 @@ std::string EscapeControlBytes(std::string_view text);
 void PrintMessage(std::string_view text);
 
 // The report of a file error: "NAME: MESSAGE." when it names a file,
-// "MESSAGE." when it does not (standard output), and, when another instance
+// "MESSAGE." when it does not (standard output) or when the message names the
+// file itself ("Invalid file name - NAME."), and, when another instance
 // of the program held the file, a second line that says so.
 void PrintFileError(const EInOutError& error);
 

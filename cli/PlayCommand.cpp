@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
@@ -13,7 +14,7 @@
 #include "workbench/Exports.h"
 
 int RunTones(const Args& args) {
-    const Target target = ParseTarget(args, std::string("usage: varnel tones ") + TargetsHint);
+    const Target target = ParseTarget(args, Usage("tones"));
     MelodyState state;
     PrepareTarget(state, target);
     ToneRecorder recorder;
@@ -55,7 +56,7 @@ int PerformTarget(MelodyState& state, const Target& target, const ExportOptions&
 } // namespace
 
 int RunPlay(const Args& args) {
-    const std::string usage = std::string("usage: varnel play ") + TargetsHint + PlayExportsHint;
+    const std::string usage = Usage("play");
     // The file options may stand anywhere after the target's name.
     ExportOptions exports = {{"--wav", ExportFormat::Wav, {}},
                              {"--midi", ExportFormat::Midi, {}},

@@ -1,6 +1,7 @@
 #include "cli/PlayTargets.h"
 
 #include "melody_data/IntegerText.h"
+#include "texts/Language.h"
 #include "workbench/ListMelodySteps.h"
 #include "workbench/NewMelodySteps.h"
 #include "workbench/SourceMelodySteps.h"
@@ -12,7 +13,7 @@ Target ParseTarget(const Args& args, const std::string& usage) {
     const std::string& word = args[0];
     if (word == "source" || word == "list") {
         if (args.size() != 2)
-            throw UsageError(word + " takes one number; " + usage);
+            throw UsageError(TrFormat("после %1 нужно одно число; %2", {word, usage}));
         target.kind = word == "source" ? MelodyTarget::Source : MelodyTarget::List;
         target.number = args[1];
     } else if (word == "new") {
@@ -20,10 +21,10 @@ Target ParseTarget(const Args& args, const std::string& usage) {
         target.compose = ParseComposeOptions(args, 1, usage);
     } else if (word == "besm4") {
         if (args.size() != 1)
-            throw UsageError("besm4 takes no arguments; " + usage);
+            throw UsageError(TrFormat("besm4 не принимает аргументов; %1", {usage}));
         target.kind = MelodyTarget::BESM4;
     } else {
-        throw UsageError("unknown target '" + word + "'; " + usage);
+        throw UsageError(TrFormat("неизвестная цель «%1»; %2", {word, usage}));
     }
     return target;
 }

@@ -11,12 +11,6 @@
 // words are checked and what each needs before it plays or is drawn. What a
 // target plays and shows is the workbench's (MelodyTargets.h).
 
-inline constexpr const char* TargetsHint = "source N | list K | new [compose options] | besm4";
-// The usage hints name the files of the sound and the pictures, as they have
-// always read; --help lists the scores and --tempered too.
-inline constexpr const char* PlayExportsHint = " [--wav FILE] [--midi FILE]";
-inline constexpr const char* ShowExportsHint = " [--svg FILE] [--png FILE]";
-
 struct Target {
     MelodyTarget kind = MelodyTarget::BESM4;
     std::string number; // N of "source N", K of "list K"

@@ -1,10 +1,11 @@
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "melody_data/IntegerText.h"
 #include "workbench/ListMelodySteps.h"
 
 int RunRead(const Args& args) {
     if (args.size() != 1)
-        throw UsageError("usage: varnel read K");
+        throw UsageError(Usage("read"));
     MelodyState state;
     StartUpOrReport(state);
     ReadListMelody(state, StrToInt(args[0]), PrintMessage);

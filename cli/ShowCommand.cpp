@@ -2,14 +2,16 @@
 // as a picture, or its score, without playing it.
 #include <string>
 
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
 #include "cli/StopSignals.h"
+#include "texts/Language.h"
 #include "workbench/Exports.h"
 
 int RunShow(const Args& args) {
-    const std::string usage = std::string("usage: varnel show ") + TargetsHint + ShowExportsHint;
+    const std::string usage = Usage("show");
     ExportOptions exports = {{"--svg", ExportFormat::Svg, {}},
                              {"--png", ExportFormat::Png, {}},
                              {"--musicxml", ExportFormat::MusicXml, {}},
@@ -17,7 +19,7 @@ int RunShow(const Args& args) {
                              {"--ly", ExportFormat::LilyPond, {}}};
     const Target target = ParseTarget(TakeExportOptions(args, exports, usage), usage);
     if (!AnyExport(exports))
-        throw UsageError("show needs --svg FILE or --png FILE; " + usage);
+        throw UsageError(TrFormat("команде show нужен --svg ФАЙЛ или --png ФАЙЛ; %1", {usage}));
     CheckExportTargets(exports);
 
     // Stopped as play is (StopSignals.h): an export stopped while it waits

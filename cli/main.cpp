@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/StopSignals.h"
@@ -14,70 +15,48 @@
 #include "melody_data/IntegerText.h"
 #include "melody_data/RuntimeError.h"
 #include "sound/ExportFile.h"
+#include "texts/Language.h"
 
 namespace {
 
-const char* const HelpText =
-    "usage: varnel COMMAND [ARGS]\n"
-    "\n"
-    "Works on Muz72IN.TXT, Posledovatel.TXT and Muz72Out.TXT in the current directory.\n"
-    "\n"
-    "commands:\n"
-    "  compose [--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]\n"
-    "                      compose a new 64-note melody and print it; --append adds it\n"
-    "                      to the list of composed melodies\n"
-    "  explain [compose options] [--json]\n"
-    "                      compose as compose does and show why each note was chosen:\n"
-    "                      every step's choices, the shift and the longest run copied\n"
-    "                      from each source melody; --json prints it as one line of\n"
-    "                      compact JSON\n"
-    "  read K              print melody K of the list of composed melodies\n"
-    "  tones TARGET        print the tone requests of TARGET, one 'FREQ DUR' per line\n"
-    "  play TARGET [--wav FILE] [--midi FILE] [--tempered]\n"
-    "       [--musicxml FILE] [--abc FILE] [--ly FILE]\n"
-    "                      play TARGET on the sound device, or write it as WAV, MIDI\n"
-    "                      (tuned to the program's notes by pitch bends; --tempered:\n"
-    "                      plain keys), or as a MusicXML, ABC or LilyPond score\n"
-    "  show TARGET [--svg FILE] [--png FILE] [--musicxml FILE] [--abc FILE] [--ly FILE]\n"
-    "                      draw TARGET as a piano roll with its title, as SVG or PNG,\n"
-    "                      or write it as a score\n"
-    "  import FILE [--track N] [--channel N] [--part ID] [--voice ID] [--tune X]\n"
-    "       [--from N] [--repeat] [FILE ...] [--row N | --write FILE] [--json]\n"
-    "                      take a source melody from a MIDI, MusicXML (.mxl too) or\n"
-    "                      ABC file and report it; --row N writes it as source melody\n"
-    "                      N of Muz72IN.TXT, --write FILE makes a new file of 11 tunes\n"
-    "\n"
-    "targets:\n"
-    "  source N            source melody N (1..11)\n"
-    "  list K              melody K of the list of composed melodies\n"
-    "  new [compose options]  a newly composed melody\n"
-    "  besm4               the four BESM-4 melodies of 1972\n"
-    "\n"
-    "  --help              show this help\n"
-    "  --version           show the version\n"
-    "\n"
-    "exit codes: 0 done, 1 file error, 2 bad usage or number, 217 start-up failed,\n"
-    "            130 (143) play stopped by Ctrl+C (SIGTERM)\n";
+// A help takes no further words: a stray one is more likely a mistyped
+// command than something to ignore. hint names the help meant.
+void RefuseWordsAfter(const std::string& word, int argc, char** argv, int at,
+                      const std::string& hint) {
+    if (argc > at + 1)
+        throw UsageError(
+            TrFormat("лишний аргумент «%1» после «%2»; см. «%3»", {argv[at + 1], word, hint}));
+}
 
-const char* const ShortHint = "usage: varnel COMMAND [ARGS]; try 'varnel --help'";
-// --help and --version take no further words: a stray one is more likely a
-// mistyped command than something to ignore.
-void RefuseExtraWords(const std::string& command, int argc, char** argv) {
-    if (argc > 2)
-        throw UsageError("unexpected argument '" + std::string(argv[2]) + "' after '" + command +
-                         "'; try 'varnel --help'");
+bool AsksForHelp(const std::string& word) {
+    return word == "--help" || word == "-h";
+}
+
+std::string UnknownCommand(const std::string& word) {
+    return TrFormat("неизвестная команда «%1»; см. «varnel --help»", {word});
 }
 
 int Dispatch(int argc, char** argv) {
     const std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-        RefuseExtraWords(command, argc, argv);
-        WriteOutput(HelpText);
+    if (AsksForHelp(command) || (command == "help" && argc == 2)) {
+        RefuseWordsAfter(command, argc, argv, 1, "varnel --help");
+        WriteOutput(GeneralHelp());
         return ExitOk;
     }
     if (command == "--version") {
-        RefuseExtraWords(command, argc, argv);
+        RefuseWordsAfter(command, argc, argv, 1, "varnel --help");
         WriteOutput(std::string("varnel ") + VARNEL_VERSION + '\n');
+        return ExitOk;
+    }
+    if (!IsCommand(command))
+        throw UsageError(UnknownCommand(command));
+    // "varnel COMMAND --help" and "varnel help COMMAND".
+    if (AsksForHelp(argv[2] != nullptr ? argv[2] : "") || command == "help") {
+        const std::string about = AsksForHelp(argv[2]) ? command : argv[2];
+        if (!IsCommand(about))
+            throw UsageError(UnknownCommand(about));
+        RefuseWordsAfter(argv[2], argc, argv, 2, "varnel " + about + " --help");
+        WriteOutput(CommandHelp(about));
         return ExitOk;
     }
     const Args rest(argv + 2, argv + argc);
@@ -93,9 +72,7 @@ int Dispatch(int argc, char** argv) {
         return RunPlay(rest);
     if (command == "show")
         return RunShow(rest);
-    if (command == "import")
-        return RunImport(rest);
-    throw UsageError("unknown command '" + command + "'; try 'varnel --help'");
+    return RunImport(rest);
 }
 
 } // namespace
@@ -106,7 +83,7 @@ int main(int argc, char** argv) {
     // for standard output as for every file.
     ReportFileSizeLimitAsWriteError();
     if (argc < 2) {
-        PrintMessage(ShortHint);
+        PrintMessage(ShortHint());
         return ExitUsage;
     }
     try {

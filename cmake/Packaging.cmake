@@ -1,8 +1,11 @@
 # A Debian package of everything "cmake --install" puts in place:
 #   cpack -G DEB        (in the build folder)
-# gives varnelkompozitor_<version>_<arch>.deb, which
-#   apt-get install ./varnelkompozitor_<version>_<arch>.deb
-# installs under /usr with what it needs.
+# gives varnelkompozitor_<version>-<release>_<arch>.deb, which
+#   apt-get install ./varnelkompozitor_<version>-<release>_<arch>.deb
+# installs under /usr with what it needs. The package carries what Debian asks
+# of one: a machine-readable copyright file, its changelog, the programs built
+# with the distribution's hardening flags (Hardening.cmake) and stripped, and
+# overrides of lintian's false alarms, each with its reason.
 
 set(VARNEL_PACKAGE_MAINTAINER
     "Seed 801e2ad9 maintainers <maintainers@users.noreply.c-seed-801e2ad9.example>"
@@ -11,6 +14,9 @@ set(VARNEL_PACKAGE_MAINTAINER
 set(CPACK_PACKAGE_NAME varnelkompozitor)
 set(CPACK_PACKAGE_VENDOR "VarnelKompozitor")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The version with the package's revision (VARNEL_DEBIAN_VERSION, set in the
+# top CMakeLists.txt, where the package test needs it too).
+set(CPACK_DEBIAN_PACKAGE_VERSION ${VARNEL_DEBIAN_VERSION})
 set(CPACK_PACKAGE_CONTACT ${VARNEL_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "plays the BESM-4 melodies of 1972 and composes new melodies")
@@ -21,10 +27,17 @@ BESM-4 computer in 1972, and a workbench for an interval-matching composer that
 makes new 64-note melodies from 11 source melodies. The command-line companion
 varnel does the same from scripts and writes WAV, MIDI, SVG and PNG files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The build may carry debugging information; the package does not.
+# The build may carry debugging information; the package does not, nor the
+# compilers' notes in .comment (DebianPackageFiles.cmake).
 set(CPACK_STRIP_FILES ON)
-# Manual pages compressed, as Debian keeps them.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake)
+# Manual pages compressed, as Debian keeps them, and the package's own files.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.Debian.in
+               ${PROJECT_BINARY_DIR}/debian/changelog.Debian @ONLY)
+set(CPACK_VARNEL_DEBIAN_DIR ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(CPACK_VARNEL_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog.Debian)
+set(CPACK_VARNEL_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake
+                            ${CMAKE_CURRENT_LIST_DIR}/DebianPackageFiles.cmake)
 
 set(CPACK_DEBIAN_PACKAGE_NAME varnelkompozitor)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -11,7 +11,7 @@ EInOutError ErrorForErrno(int err, const std::string& boundName) {
     case ENOENT:
         return EInOutError(2, "The specified file was not found");
     case ENOTDIR:
-        return EInOutError(3, "Invalid file name - " + boundName);
+        return EInOutError::InvalidFileName(boundName);
     case EMFILE:
     case ENFILE:
         return EInOutError(4, "Too many open files");
@@ -38,9 +38,15 @@ EInOutError EInOutError::OpenFailure(int err, const std::string& name) {
         std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
         struct stat info {};
         if (::stat(directory.c_str(), &info) != 0 || info.st_nlink == 0)
-            return EInOutError(3, "Invalid file name - " + name).OnFile(name);
+            return EInOutError::InvalidFileName(name).OnFile(name);
     }
     return FromErrno(err, name);
+}
+
+EInOutError EInOutError::InvalidFileName(const std::string& name) {
+    EInOutError error(3, "Invalid file name - " + name);
+    error.messageNamesFile_ = !name.empty();
+    return error;
 }
 
 EInOutError EInOutError::InvalidNumericInput() {

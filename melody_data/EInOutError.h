@@ -17,6 +17,9 @@ class EInOutError : public std::runtime_error {
 
     const std::string& FileName() const { return fileName_; }
     bool HeldByAnotherInstance() const { return heldByAnotherInstance_; }
+    // True when the message itself names the file ("Invalid file name -
+    // NAME"), so that a report need not name it again.
+    bool MessageNamesFile() const { return messageNamesFile_; }
 
     // The same error, naming the file it happened on.
     EInOutError& OnFile(const std::string& name) {
@@ -36,9 +39,12 @@ class EInOutError : public std::runtime_error {
     // whose directory is missing (or a removed working directory) is code 3.
     static EInOutError OpenFailure(int err, const std::string& name);
     static EInOutError InvalidNumericInput();
+    // Code 3, the runtime's "Invalid file name - NAME".
+    static EInOutError InvalidFileName(const std::string& name);
 
   private:
     int code_;
     std::string fileName_;
     bool heldByAnotherInstance_ = false;
+    bool messageNamesFile_ = false;
 };

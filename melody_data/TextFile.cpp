@@ -311,8 +311,10 @@ void TextFile::Flush() {
         if (n <= 0) {
             // Take back whatever part of the record did reach the file.
             int err = n < 0 ? errno : EIO;
-            if (done > 0)
-                (void)::ftruncate(fd_, lengthAtOpen_);
+            if (done > 0) {
+                // The error reported is the write's, whatever this gives.
+                [[maybe_unused]] const int truncated = ::ftruncate(fd_, lengthAtOpen_);
+            }
             Fail(err);
         }
         done += static_cast<std::size_t>(n);

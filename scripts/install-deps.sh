@@ -22,8 +22,8 @@ packages=(
   # the manual pages' and the shell completion's checks
   man-db mandoc bash-completion
   # the icons drawn from the SVG, the Debian package and the checks of its
-  # metadata and desktop entry
-  librsvg2-bin dpkg-dev appstream desktop-file-utils
+  # metadata, its desktop entry and the package itself
+  librsvg2-bin dpkg-dev appstream desktop-file-utils lintian
   # the English run of the windows under an English locale, and the check of
   # the English texts' catalogue with gettext's own tool
   locales gettext

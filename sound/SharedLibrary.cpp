@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "texts/Language.h"
+
 namespace {
 
 // What the dynamic loader's report of a failed open says was short, or
@@ -17,10 +19,10 @@ const char* ShortageIn(std::string_view report) {
         return report.find(words) != std::string_view::npos;
     };
     if (says(std::strerror(EMFILE)) || says(std::strerror(ENFILE)))
-        return "too many open files";
+        return "слишком много открытых файлов";
     if (says(std::strerror(ENOMEM)) || says("failed to map segment") ||
         says("cannot map zero-fill pages") || says("cannot allocate") || says("out of memory"))
-        return "out of memory";
+        return "не хватает памяти";
     return nullptr;
 }
 
@@ -32,10 +34,10 @@ SharedLibrary::SharedLibrary(const char* soname)
     : soname_(soname), handle_(::dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
     if (handle_ != nullptr)
         return;
-    problem_ = std::string("Cannot load ") + soname;
+    problem_ = TrFormat("Не удаётся загрузить %1", {soname});
     const char* report = ::dlerror();
     if (const char* shortage = report != nullptr ? ShortageIn(report) : nullptr) {
-        problem_ += std::string(": ") + shortage;
+        problem_ += ": " + Tr(shortage);
         shortOfResources_ = true;
     }
 }
@@ -47,6 +49,6 @@ void* SharedLibrary::Symbol(const char* name) {
         return nullptr;
     void* symbol = ::dlsym(handle_, name);
     if (symbol == nullptr && problem_.empty())
-        problem_ = std::string("Cannot load ") + name + " from " + soname_;
+        problem_ = TrFormat("Не удаётся загрузить %1 из %2", {name, soname_});
     return symbol;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sound/AudioStream.h"
+#include "texts/Language.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ void ReportNoDevice() {
     if (reported)
         return;
     reported = true;
-    std::fputs("No sound device could be opened: the tones are timed but not heard.\n", stderr);
+    const std::string report = Tr(NoSoundDeviceMessage) + "\n";
+    std::fputs(report.c_str(), stderr);
     std::fflush(stderr);
 }
 
@@ -152,6 +154,10 @@ void SoundDevice::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
 void SoundDevice::Rest(std::uint32_t durationMs) {
     AddRequest(durationMs);
     output_->Rest(durationMs);
+}
+
+bool SoundDevice::PlaysInSilence() const {
+    return !stream_ || sink_->Failed();
 }
 
 std::optional<std::size_t> SoundDevice::HeardRequest() {

@@ -18,7 +18,8 @@
 // last note is heard whole. Each request returns once its samples are in the
 // stream, which is what keeps the time.
 //
-// Without a usable device it says so once per process on stderr and hands
+// Without a usable device it says so once per process on stderr
+// (NoSoundDeviceMessage, in the language of the run) and hands
 // every request to a TimedSilence instead, so a play command takes as long
 // as with sound.
 //
@@ -27,6 +28,9 @@
 // still plays, so the sound ends about one output latency later. The request
 // heard (PlaybackPosition.h) is the one whose samples the stream is taking
 // now: those handed over less the output latency.
+inline constexpr const char* NoSoundDeviceMessage =
+    "Не удалось открыть звуковое устройство: ноты отсчитываются по времени, но не звучат.";
+
 class SoundDevice : public ToneOutput, public PlaybackPosition {
   public:
     // Opens the default output device.
@@ -51,6 +55,7 @@ class SoundDevice : public ToneOutput, public PlaybackPosition {
     static constexpr std::int64_t PumpIntervalMs = TimedSilence::PumpIntervalMs;
 
     bool HasDevice() const { return stream_ != nullptr; }
+    bool PlaysInSilence() const override;
 
   private:
     class StreamSink;

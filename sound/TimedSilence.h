@@ -32,6 +32,7 @@ class TimedSilence : public ToneOutput, public PlaybackPosition {
     bool Stopped() const override { return stop_.Requested(); }
     PlaybackPosition* Position() override { return this; }
     std::optional<std::size_t> HeardRequest() override;
+    bool PlaysInSilence() const override { return true; }
 
     // Called after every sleep of at most PumpIntervalMs, so that the windows
     // can repaint during the wait. Without a pump one sleep covers a request.

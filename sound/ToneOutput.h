@@ -19,4 +19,8 @@ class ToneOutput {
     // Which request is heard now (PlaybackPosition.h); null for an output
     // that keeps no time, such as a recorder or a file writer.
     virtual PlaybackPosition* Position() { return nullptr; }
+    // True while the output keeps the time of its requests without sounding
+    // them, as the sound device does when none could be opened or it went
+    // away during the command: what plays then is not heard.
+    virtual bool PlaysInSilence() const { return false; }
 };

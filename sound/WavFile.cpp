@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,35 @@ const LibraryFunctions<SndFile>& LoadSndFile() {
             library.Find(f.close, "sf_close");
         });
     return sndfile;
+}
+
+// libsndfile completes the RIFF chunk's size at the close only when samples
+// were written: a file of labels and no sample keeps the size of the header
+// it wrote before the INFO chunk, 36, which readers of WAV take for the end
+// of the file. The size is the file's length less the chunk's own 8 bytes;
+// it is written again where it says otherwise. Returns the errno of a
+// failure, or 0; a file that is not a regular file (a device written
+// directly) is left as it is.
+int CompleteRiffSize(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode) || info.st_size < 12)
+        return 0;
+    unsigned char header[8];
+    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
+        return errno != 0 ? errno : EIO;
+    if (std::string_view(reinterpret_cast<const char*>(header), 4) != "RIFF")
+        return 0;
+    const auto size = static_cast<std::uint32_t>(info.st_size - 8);
+    const unsigned char little[4] = {
+        static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+        static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
+    if (std::equal(little, little + 4, header + 4))
+        return 0;
+    if (::pwrite(fd, little, sizeof little, 4) != static_cast<ssize_t>(sizeof little))
+        return errno != 0 ? errno : EIO;
+    return 0;
 }
 
 } // namespace
@@ -229,5 +260,8 @@ ExportFile* WavFile::Complete() {
     blocks_->Flush();
     if (closed != 0)
         throw file_.ErrorFor(err);
+    errno = 0;
+    if (const int sizeError = CompleteRiffSize(file_.Descriptor()))
+        throw file_.ErrorFor(sizeError);
     return &file_;
 }

@@ -34,21 +34,18 @@ void CountLastContext(const MelodyState& state, int order, int step, ComposerSta
     }
 }
 
-// One choice of the given order for `step`. A target that names no position
-// gets no votes and no note, but its rank selection runs as for any step.
+// One choice of the given order for `step`, whose target is a position.
 void Choose(MelodyState& state, int order, int step, CompositionObserver* observer) {
     ComposerState& composer = state.Composer;
     AgreementSets agreementSets(composer.Agreement);
     composer.Stat.fill(0);
     composer.StatMax.fill(0);
     const std::int32_t target = state.Posled[step];
-    if (IsPosition(target)) {
-        agreementSets.Prepare(state, step - 1);
-        agreementSets.Score(state, order, step, composer.StatMax);
-        CountLastContext(state, order, step, composer);
-    }
+    agreementSets.Prepare(state, step - 1);
+    agreementSets.Score(state, order, step, composer.StatMax);
+    CountLastContext(state, order, step, composer);
     SelectRank(composer, state.NomerMax[step]);
-    if (IsPosition(target) && state.MelodNew[target] != composer.ChosenValue) {
+    if (state.MelodNew[target] != composer.ChosenValue) {
         state.MelodNew[target] = composer.ChosenValue;
         agreementSets.Changed(target, step);
     }
@@ -86,6 +83,14 @@ std::int32_t ShiftToNoteOne(TMelod& melody) {
     return 1 - lowest;
 }
 
+// A step whose order entry names no position has nothing to decide and no
+// candidate to rank: no choice runs, so the tables, the chosen value and the
+// winning score stay as the last real choice left them, and a rank of 0 or
+// less at a later step compares that score with MinStat.
+bool Decides(const MelodyState& state, int step) {
+    return IsPosition(state.Posled[step]);
+}
+
 void Compose(MelodyState& state, CompositionObserver* observer) {
     for (int p = 1; p <= MelodyLength; ++p)
         state.MelodNew[p] = 0;
@@ -94,14 +99,17 @@ void Compose(MelodyState& state, CompositionObserver* observer) {
 
     ComposerState& composer = state.Composer;
     composer.StepCounter1 = 2;
-    ChooseNote1(state, observer);
+    if (Decides(state, 2))
+        ChooseNote1(state, observer);
     for (int step = 3; step <= 4; ++step) {
         composer.StepCounter1 = step;
-        ChooseNote2(state, observer);
+        if (Decides(state, step))
+            ChooseNote2(state, observer);
     }
     for (int step = 5; step <= MelodyLength; ++step) {
         composer.StepCounter2 = step;
-        ChooseNote3(state, observer);
+        if (Decides(state, step))
+            ChooseNote3(state, observer);
     }
     const std::int32_t shift = ShiftToNoteOne(state.MelodNew);
     if (observer != nullptr)

@@ -1,17 +1,32 @@
 #include "texts/Language.h"
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "texts/EnglishPo.h"
 
 namespace {
 
+// The language a locale name or a LANGUAGE entry names: what stands before
+// its territory, codeset or modifier ("en" of "en_US.UTF-8", "C" of "C.UTF-8").
+std::string_view LanguagePart(std::string_view value) {
+    return value.substr(0, value.find_first_of("_.@"));
+}
+
 bool NamesEnglish(std::string_view value) {
-    if (value.substr(0, 2) != "en")
-        return false;
-    // The language is what stands before the territory, codeset or modifier.
-    return value.size() == 2 || value[2] == '_' || value[2] == '.' || value[2] == '@';
+    return LanguagePart(value) == "en";
+}
+
+// A language the programs speak: English from English.po, or Russian, their
+// own, which C and POSIX name too. Any other is none of theirs.
+std::optional<Language> SpokenLanguage(std::string_view value) {
+    const std::string_view language = LanguagePart(value);
+    if (language == "en")
+        return Language::English;
+    if (language == "ru" || language == "C" || language == "POSIX")
+        return Language::Russian;
+    return std::nullopt;
 }
 
 // One quoted string of a .po line, its escapes undone.
@@ -79,14 +94,26 @@ std::map<std::string, std::string, std::less<>> ParseCatalogue(std::string_view 
 }
 
 Language LanguageOfEnvironment(const EnvironmentLookup& lookup) {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (const char* preferences = lookup("LANGUAGE"); preferences != nullptr && *preferences) {
+        std::string_view rest(preferences);
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view entry = rest.substr(0, colon);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+            if (entry.empty())
+                continue;
+            if (const std::optional<Language> spoken = SpokenLanguage(entry))
+                return *spoken;
+        }
+        // As gettext does, a list that names no language of ours leaves the
+        // texts as they are written.
+        return Language::Russian;
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = lookup(name);
         if (value == nullptr || *value == '\0')
             continue;
-        std::string_view setting(value);
-        if (std::string_view(name) == "LANGUAGE")
-            setting = setting.substr(0, setting.find(':'));
-        return NamesEnglish(setting) ? Language::English : Language::Russian;
+        return NamesEnglish(value) ? Language::English : Language::Russian;
     }
     return Language::Russian;
 }

@@ -15,10 +15,16 @@ enum class Language { Russian, English };
 // getenv's shape, so that the rule can be tried on any environment.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// The first of LANGUAGE (its first colon-separated entry), LC_ALL,
-// LC_MESSAGES and LANG that is set and not empty decides: English when it
-// names English ("en", "en_US.UTF-8", "en_GB", "en@..."), Russian for any
-// other value, C and POSIX included, and when none is set.
+// LANGUAGE, when set and not empty, is a list of preferences separated by
+// colons, read as gettext reads it: its first entry that names a language of
+// ours decides, English ("en", "en_GB", ...) or Russian ("ru", and C or
+// POSIX, which name the programs' own texts); an entry of another language is
+// passed over, and a list of none of ours gives Russian. So "de:en" is
+// English and "de" Russian. Otherwise the first of LC_ALL, LC_MESSAGES and
+// LANG that is set and not empty decides: English when it names English
+// ("en_US.UTF-8", "en@quot"), Russian for any other value, C and POSIX
+// included, and when none is set. Unlike gettext, LANGUAGE counts under the
+// C locale as well, so that LANGUAGE=en always gives English.
 Language LanguageOfEnvironment(const EnvironmentLookup& lookup);
 
 // The program's language: the rule above on the process's environment,

@@ -1,6 +1,7 @@
 #include "ui/MelodyView.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -88,9 +89,17 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     scroll_->setWidget(roll_);
     connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, roll_,
             [this](int value) { roll_->SetPinnedLeft(value); });
+    // A line of its own under the roll, so that the roll keeps its place
+    // when it comes and goes.
+    silence_ = new QLabel(Text(PlayingInSilenceLine), this);
+    silence_->setObjectName("SilenceLine");
+    silence_->setContentsMargins(6, 2, 6, 2);
+    silence_->setHidden(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(scroll_);
+    layout->addWidget(silence_);
     // "Экспорт…" in the view's context menu and Ctrl+E: the melody shown,
     // written as varnel writes it.
     auto* exportAction = new QAction(Text("Экспорт…"), this);
@@ -118,6 +127,7 @@ void MelodyView::Follow() {
         scroll_->horizontalScrollBar()->setValue(0);
     }
     roll_->SetHeardNote(shown.HeardNote());
+    silence_->setVisible(shown.PlayingInSilence());
     // The heard note stays in sight as the melody runs to the right.
     if (const std::optional<QRect> bar = roll_->HeardBar())
         scroll_->ensureVisible(bar->center().x(), bar->center().y(), scroll_->width() / 4,

@@ -4,10 +4,14 @@
 #include <QWidget>
 #include <cstdint>
 
+class QLabel;
 class QScrollArea;
 class RollWidget;
 
 inline constexpr const char* MelodyViewCaption = "Нотная лента";
+// The line under the roll while a melody plays without a sound device.
+inline constexpr const char* PlayingInSilenceLine =
+    "Без звука: звуковое устройство не открылось, мелодия идёт в тишине";
 
 // The melody view: the piano roll of the melody that the windows played,
 // composed or read last, with the note heard now lit while it plays. The
@@ -23,6 +27,8 @@ class MelodyView : public QWidget {
     static MelodyView* Current();
 
     RollWidget* Roll() const { return roll_; }
+    // The line that says a melody plays in silence; shown only while it does.
+    QLabel* SilenceLine() const { return silence_; }
     // The line above the roll: what is shown.
     QString TitleLine() const;
 
@@ -37,6 +43,7 @@ class MelodyView : public QWidget {
 
     QScrollArea* scroll_;
     RollWidget* roll_;
+    QLabel* silence_;
     std::uint64_t drawnGeneration_ = 0;
 };
 

@@ -50,6 +50,13 @@ void MelodyViewState::Set(const TimedMelody& melody, const CompositionReport* re
     emit Changed();
 }
 
+void MelodyViewState::SetSilent(bool silent) {
+    if (silent == silent_)
+        return;
+    silent_ = silent;
+    emit Changed();
+}
+
 void MelodyViewState::Show(TimedMelody melody) {
     Set(melody, nullptr, std::nullopt);
 }
@@ -90,6 +97,7 @@ FollowedPlay::FollowedPlay(ToneOutput& output, std::vector<TimedMelody> melodies
     shown.playing_ = this;
     if (!melodies_.empty())
         shown.Set(melodies_.front(), report_ ? &*report_ : nullptr, std::nullopt);
+    shown.SetSilent(output_.PlaysInSilence());
 }
 
 FollowedPlay FollowedPlay::OfNewMelody(ToneOutput& output, const MelodyState& state) {
@@ -118,6 +126,7 @@ FollowedPlay::~FollowedPlay() {
     if (shown.playing_ != this)
         return;
     shown.playing_ = nullptr;
+    shown.SetSilent(false);
     // The melody of the last request stays in view, without a note lit: the
     // last one heard, also after a stop, since the players make no more.
     if (!places_.empty())
@@ -167,9 +176,11 @@ void FollowedPlay::Follow() {
             note = heard->note;
         }
     }
+    MelodyViewState& shown = MelodyViewState::Instance();
     if (shownMelody_ < melodies_.size())
-        MelodyViewState::Instance().Set(melodies_[shownMelody_], report_ ? &*report_ : nullptr,
-                                        note);
+        shown.Set(melodies_[shownMelody_], report_ ? &*report_ : nullptr, note);
+    // A device that goes away in the middle plays the rest in silence.
+    shown.SetSilent(output_.PlaysInSilence());
 }
 
 void PlayFollowed(MelodyState& state, MelodyTarget target) {

@@ -31,6 +31,9 @@ class MelodyViewState : public QObject {
     std::optional<std::size_t> HeardNote() const { return heardNote_; }
     // Counts up at every change of the melody or its report, not of the note.
     std::uint64_t Generation() const { return generation_; }
+    // True while a melody plays in silence: without a sound device its time
+    // runs, and its notes are lit, but nothing is heard.
+    bool PlayingInSilence() const { return silent_; }
 
     // A melody read back or composed.
     void Show(TimedMelody melody);
@@ -55,6 +58,7 @@ class MelodyViewState : public QObject {
     MelodyViewState();
     void Set(const TimedMelody& melody, const CompositionReport* report,
              std::optional<std::size_t> heardNote, bool always = false);
+    void SetSilent(bool silent);
 
     TimedMelody melody_;
     std::optional<CompositionReport> report_;
@@ -62,6 +66,7 @@ class MelodyViewState : public QObject {
     std::optional<TimedMelody> composed_; // the melody composed last, as composed
     std::optional<CompositionReport> composedReport_;
     FollowedPlay* playing_ = nullptr;
+    bool silent_ = false;
     std::uint64_t generation_ = 1;
 };
 
@@ -88,6 +93,7 @@ class FollowedPlay : public ToneOutput {
     void Rest(std::uint32_t durationMs) override;
     bool Stopped() const override { return output_.Stopped(); }
     PlaybackPosition* Position() override { return output_.Position(); }
+    bool PlaysInSilence() const override { return output_.PlaysInSilence(); }
 
     // Where request index `request` falls: its melody and its note there.
     struct Heard {

@@ -7,11 +7,9 @@
 void CompositionRecorder::Chose(int step, int order, std::int32_t value,
                                 std::int32_t winningScore) {
     StepReport& record = report_.steps[step];
-    record.step = step;
-    record.position = state_.Posled[step];
-    // A step that names no position still runs its choices, but stores
-    // nothing: there is nothing to explain.
-    if (!IsPosition(record.position) ||
+    // The composer runs no choice at a step that names no position, so a
+    // step has at most its first choice and two fallbacks.
+    if (!IsPosition(state_.Posled[step]) ||
         record.choiceCount == static_cast<int>(record.choices.size()))
         return;
     record.choices[record.choiceCount++] = NoteChoice{order, value, winningScore};
@@ -25,6 +23,11 @@ void CompositionRecorder::Shifted(std::int32_t shift) {
 CompositionReport CompositionRecorder::Report() const {
     CompositionReport report = report_;
     report.melody = state_.MelodNew;
+    // Every step names its entry of the order, also one that ran no choice.
+    for (int step = 2; step <= MelodyLength; ++step) {
+        report.steps[step].step = step;
+        report.steps[step].position = state_.Posled[step];
+    }
     for (int m = 1; m <= InputMelodyCount; ++m) {
         report.sources[m] = LongestSameIntervalRun(report.melody, state_.InputMelod[m]);
         report.sources[m].melody = m;

@@ -13,8 +13,9 @@
 // can show WhyText as a note's tooltip.
 
 // One choice of a step: the context order (1, 2 or 3), the value it took and
-// its winning score after rank selection (0..11, or the score left over from
-// the choice before when the rank is 0 or less).
+// its winning score after rank selection (0..11, or, when the rank is 0 or
+// less, the score left over from the last choice that ran: a step that names
+// no position runs none).
 struct NoteChoice {
     int order = 0;
     std::int32_t value = 0;
@@ -27,7 +28,7 @@ struct StepReport {
     std::int32_t position = 0; // Posled[step]; outside 1..64 it names no position
     // The choices in the order they ran: the first one, then each fallback
     // that its score below MinStat brought. None when the step names no
-    // position, since nothing is stored then.
+    // position: the composer has nothing to decide there and runs no choice.
     int choiceCount = 0;
     std::array<NoteChoice, 3> choices{};
     std::int32_t stored = 0; // MelodNew[position] after the step, before the shift

@@ -126,7 +126,7 @@ TEST_F(VarnelCompose, FailuresInTheOrderTheWindowMeetsThem) {
              Case{"start-up first", InputFileName, "compose --order x", 217, ""},
              // The shape of the command line is checked before anything runs.
              Case{"too few ranks", InputFileName, "compose --ranks 1,2", 2,
-                  Line("--ranks takes exactly 7 numbers separated by commas, e.g. --ranks "
+                  Line("--ranks принимает ровно 7 чисел через запятую, например --ranks "
                        "1,1,1,1,1,1,1")},
              Case{"value missing", InputFileName, "compose --minstat", 2, ""},
              Case{"unknown word", InputFileName, "compose --loud", 2, ""},

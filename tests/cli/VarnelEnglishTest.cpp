@@ -104,6 +104,28 @@ TEST_F(VarnelEnglish, ExplainsInEnglishInTheSameColumns) {
               RunIn("LANG=C", "explain --json").out);
 }
 
+// LANGUAGE is a list of preferences as gettext reads it: the first language
+// of the programs' own that it names decides.
+TEST_F(VarnelEnglish, LanguageIsAListOfPreferences) {
+    struct Case {
+        const char* environment;
+        const char* message;
+    } const cases[] = {
+        {"LANGUAGE=de:en", "There is no melody with that number; the first melody is read"},
+        {"LANGUAGE=fr:en_GB LANG=ru_RU.UTF-8",
+         "There is no melody with that number; the first melody is read"},
+        {"LANGUAGE=en LC_ALL=C", "There is no melody with that number; the first melody is read"},
+        {"LANGUAGE=de:ru:en", NoSuchMelodyFirstReadMessage},
+        {"LANGUAGE=de LANG=en_US.UTF-8", NoSuchMelodyFirstReadMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const VarnelResult run = RunIn(c.environment, "read 0");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, std::string(c.message) + "\n");
+    }
+}
+
 TEST_F(VarnelEnglish, CAndPosixKeepTheRussianTexts) {
     const VarnelResult plain = RunVarnel("read 0");
     for (const char* environment : {"LANG=C", "LC_ALL=POSIX", "LC_ALL=C LANG=en_US.UTF-8"}) {

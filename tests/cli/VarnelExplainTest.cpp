@@ -174,6 +174,7 @@ TEST_F(VarnelExplain, JsonIsWhatTheLiteralComposerWritesDown) {
              RandomSuite{SourceKind::Extremes, OrderKind::FewPositions, 6},
              RandomSuite{SourceKind::NearCopies, OrderKind::Repeats, 2},
              RandomSuite{SourceKind::NearCopies, OrderKind::FewPositions, 6},
+             RandomSuite{SourceKind::Tunes, OrderKind::OutsideThenRankZero, 8},
          }) {
         for (int n = 0; n < suite.cases; ++n) {
             MelodyState st;
@@ -192,6 +193,11 @@ TEST_F(VarnelExplain, JsonIsWhatTheLiteralComposerWritesDown) {
             std::string ranks;
             for (int s = 2; s <= 8; ++s) {
                 st.NomerMax[s] = rnd.OneIn(2) ? SomeRank(rnd) : 1;
+                // A rank of 0 or less right after an entry that names no
+                // position, where these orders have one.
+                if (suite.order == OrderKind::OutsideThenRankZero &&
+                    !literal::IsPosition(st.Posled[s - 1]))
+                    st.NomerMax[s] = rnd.In(-2, 0);
                 ranks.append(s > 2 ? "," : "").append(std::to_string(st.NomerMax[s]));
             }
             const std::int32_t minStat = SomeMinStat(rnd);
@@ -206,7 +212,41 @@ TEST_F(VarnelExplain, JsonIsWhatTheLiteralComposerWritesDown) {
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 39);
+    EXPECT_EQ(compared, 47);
+}
+
+// The order 1 2 0 3 4 ... with rank 0 at step 4: step 3 names no position and
+// ranks nothing, so step 4 keeps its first choice, with the score that step
+// 2 left, and stores 1.
+TEST_F(VarnelExplain, AStepOutsideThePositionsLeavesTheScoreOfTheLastChoice) {
+    TMelod order{};
+    order[1] = 1;
+    order[2] = 2;
+    order[3] = 0;
+    for (int s = 4; s <= MelodyLength; ++s)
+        order[s] = s - 1;
+    TMelod second{};
+    for (int p = 1; p <= MelodyLength; ++p)
+        second[p] = p;
+    WriteBytes(PosledFileName, MelodyLine(order) + MelodyLine(second));
+    const VarnelResult r = RunVarnel("explain --json --ranks 1,1,0,1,1,1,1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Json json = Json::parse(r.out);
+    const Json& stepTwo = json["steps"][0];
+    const Json& stepThree = json["steps"][1];
+    const Json& stepFour = json["steps"][2];
+    ASSERT_EQ(stepTwo["choices"].size(), 1u);
+    const int score = stepTwo["choices"][0]["score"].get<int>();
+    ASSERT_GE(score, 1);
+    EXPECT_EQ(stepThree["position"], 0);
+    EXPECT_TRUE(stepThree["choices"].empty());
+    EXPECT_TRUE(stepThree["stored"].is_null());
+    EXPECT_EQ(stepFour["choices"],
+              Json::parse("[{\"order\":2,\"value\":1,\"score\":" + std::to_string(score) + "}]"));
+    EXPECT_EQ(stepFour["stored"], 1);
+    // The melody is the one compose makes of the same settings.
+    EXPECT_EQ(json["melody"].get<std::vector<long long>>(),
+              Numbers(RunVarnel("compose --ranks 1,1,0,1,1,1,1").out));
 }
 
 TEST_F(VarnelExplain, FailsExactlyAsComposeFails) {
@@ -248,7 +288,7 @@ TEST_F(VarnelExplain, WrongWordsGetExplainsOwnHint) {
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": one line";
-        EXPECT_NE(r.err.find("usage: varnel explain "), std::string::npos) << args;
+        EXPECT_NE(r.err.find("использование: varnel explain "), std::string::npos) << args;
     }
     // compose does not take --json.
     EXPECT_EQ(RunVarnel("compose --json").exitCode, 2);
@@ -336,7 +376,7 @@ TEST_F(VarnelExplain, CallsOutACopiedPhrase) {
 TEST(VarnelExplainHelp, IsListedInTheHelp) {
     TempWorkDir dir;
     const VarnelResult r = RunVarnel("--help");
-    EXPECT_NE(r.out.find("\n  explain [compose options] [--json]\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\n  explain [параметры compose] [--json]\n"), std::string::npos);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(VarnelFiles, ListHeldByAnotherInstance) {
     WriteBytes(OutputFileName, ListRecord(MelodyFrom(1)));
     // The other instance is named, and so is the file it holds.
     const std::string refused = "Muz72Out.TXT: I/O error " + std::to_string(EWOULDBLOCK) +
-                                ".\nAnother instance of the program is using Muz72Out.TXT.\n";
+                                ".\nДругой экземпляр программы использует Muz72Out.TXT.\n";
     int other = ::open(OutputFileName, O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
 

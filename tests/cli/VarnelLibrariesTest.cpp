@@ -18,7 +18,7 @@ namespace {
 const std::set<std::string> SoundLibraries = {"libportaudio.so.2", "libasound.so.2", "libjack.so.0",
                                               "libsndfile.so.1"};
 const std::string NoDevice =
-    "No sound device could be opened: the tones are timed but not heard.\n";
+    "Не удалось открыть звуковое устройство: ноты отсчитываются по времени, но не звучат.\n";
 // A play on the device takes 25.6 s: it is stopped as Ctrl+C would stop it
 // (exit 143 for SIGTERM) as soon as varnel catches the signal, which it does
 // before it opens the device; the stop ends the play, not the opening. The
@@ -113,9 +113,9 @@ struct MissingCase {
 TEST_F(VarnelLibraries, ALibraryThatCannotBeLoadedIsReported) {
     const MissingCase cases[] = {
         {"play besm4 --wav out.wav", "libsndfile.so.1", false, 1,
-         "out.wav: Cannot load libsndfile.so.1.\n", false},
+         "out.wav: Не удаётся загрузить libsndfile.so.1.\n", false},
         {"play besm4 --wav out.wav --midi out.mid", "libsndfile.so.1", true, 1,
-         "out.wav: Cannot load sf_open_virtual from libsndfile.so.1.\n", false},
+         "out.wav: Не удаётся загрузить sf_open_virtual из libsndfile.so.1.\n", false},
         // Without PortAudio no device opens: the play is timed in silence.
         {"play source 1", "libportaudio.so.2", false, 143, NoDevice, true},
         {"play source 1", "libportaudio.so.2", true, 143, NoDevice, true},

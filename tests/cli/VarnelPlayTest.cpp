@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,6 +146,29 @@ TEST_F(VarnelPlayTest, PlayWritesWavAndMidiTogether) {
     EXPECT_EQ(ReadBytes(folder + "/b.mid").substr(0, 4), "MThd");
 }
 
+// A melody without a tone to play, an empty list read back or a new melody
+// of an order that decides nothing, gives a WAV file of no sample that
+// another reader takes: its RIFF size is its length less 8.
+TEST_F(VarnelPlayTest, AnExportOfNoToneIsAWavFileOthersRead) {
+    WriteBytes(folder + "/Muz72Out.TXT", "");
+    for (const char* target : {"list 1", "list 5"}) {
+        SCOPED_TRACE(target);
+        const VarnelResult run = RunVarnel(std::string("play ") + target + " --wav empty.wav");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string bytes = ReadBytes(folder + "/empty.wav");
+        ASSERT_GE(bytes.size(), 44u);
+        std::uint32_t riffSize = 0;
+        for (int i = 7; i >= 4; --i)
+            riffSize = riffSize << 8 | static_cast<unsigned char>(bytes[i]);
+        EXPECT_EQ(riffSize, bytes.size() - 8);
+        const VarnelResult read = RunProgram(VARNEL_PYTHON3, "-c 'import wave\n"
+                                                             "w = wave.open(\"empty.wav\")\n"
+                                                             "print(w.getnframes())'");
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        EXPECT_EQ(read.out, "0\n") << read.err;
+    }
+}
+
 TEST_F(VarnelPlayTest, BadUsageAndErrors) {
     struct Case {
         std::string arguments;
@@ -152,18 +176,16 @@ TEST_F(VarnelPlayTest, BadUsageAndErrors) {
         std::string errPart;
     };
     const Case cases[] = {
-        {"tones", 2, "usage: varnel tones"},
-        {"tones tune 1", 2, "unknown target 'tune'"},
-        {"tones source", 2, "source takes one number"},
-        {"tones source 1 2", 2, "source takes one number"},
-        {"tones besm4 1", 2, "besm4 takes no arguments"},
-        {"tones new --tempo 3", 2, "unknown argument '--tempo'"},
-        {"tones besm4 --wav x.wav", 2, "besm4 takes no arguments"},
-        {"play besm4 --wav", 2, "--wav needs a file name"},
-        {"play besm4 --wav x.wav --wav y.wav", 2, "--wav given twice"},
+        {"tones", 2, "использование: varnel tones"},
+        {"tones tune 1", 2, "неизвестная цель «tune»"},
+        {"tones source", 2, "после source нужно одно число"},
+        {"tones source 1 2", 2, "после source нужно одно число"},
+        {"tones besm4 1", 2, "besm4 не принимает аргументов"},
+        {"tones new --tempo 3", 2, "неизвестный аргумент «--tempo»"},
+        {"tones besm4 --wav x.wav", 2, "besm4 не принимает аргументов"},
+        {"play besm4 --wav", 2, "после --wav нужно имя файла"},
+        {"play besm4 --wav x.wav --wav y.wav", 2, "--wav указан дважды"},
         {"tones source abc", 2, "is not a valid integer value"},
-        {"play besm4 --wav no/such/x.wav", 1, "Invalid file name - no/such/x.wav.\n"},
-        {"play besm4 --midi no/such/x.mid", 1, "Invalid file name - no/such/x.mid.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -173,6 +195,26 @@ TEST_F(VarnelPlayTest, BadUsageAndErrors) {
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
         EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
     }
+}
+
+// The runtime's message for a missing folder names the file itself: the
+// report does not name it again before it.
+TEST_F(VarnelPlayTest, AFileInAMissingFolderIsNamedOnce) {
+    for (const char* arguments :
+         {"play source 1 --wav nodir/a.wav", "play besm4 --midi no/such/x.mid",
+          "play list 1 --wav a.wav --midi nodir/a.mid", "show besm4 --svg nodir/a.svg",
+          "show besm4 --png nodir/a.png"}) {
+        SCOPED_TRACE(arguments);
+        const std::string named =
+            std::string(arguments).substr(std::string(arguments).rfind(' ') + 1);
+        const VarnelResult run = RunVarnel(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Invalid file name - " + named + ".\n");
+    }
+    // Other file errors still name their file first.
+    std::remove((folder + "/Muz72Out.TXT").c_str());
+    EXPECT_EQ(RunVarnel("read 1").err, "Muz72Out.TXT: The specified file was not found.\n");
 }
 
 TEST_F(VarnelPlayTest, EveryTargetNeedsTheStartUp) {
@@ -222,9 +264,13 @@ TEST_F(VarnelPlayTest, AnExportNeverReplacesAMelodyFile) {
         const VarnelResult run = RunVarnel(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.target + " is the melody file " + c.melodyFile +
-                               "; choose another name for the export\n");
+        EXPECT_EQ(run.err, c.target + " \u2014 файл мелодий " + c.melodyFile +
+                               "; выберите для экспорта другое имя\n");
         EXPECT_EQ(FolderContent(folder), before); // nothing written, ok.wav neither
+        const VarnelResult english = RunVarnel(c.arguments, {.setUp = "export LANGUAGE=en"});
+        EXPECT_EQ(english.exitCode, 1);
+        EXPECT_EQ(english.err, c.target + " is the melody file " + c.melodyFile +
+                                   "; choose another name for the export\n");
     }
 }
 
@@ -241,10 +287,15 @@ TEST_F(VarnelPlayTest, WavAndMidiMayNotNameOneFile) {
              {"old.out", "old.out"},
          }) {
         SCOPED_TRACE(wav + " " + midi);
-        const VarnelResult run = RunVarnel("play besm4 --wav " + wav + " --midi " + midi);
+        const std::string arguments = "play besm4 --wav " + wav + " --midi " + midi;
+        const VarnelResult run = RunVarnel(arguments);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "--wav " + wav + " and --midi " + midi +
-                               " name the same file; give each export its own name\n");
+        EXPECT_EQ(run.err, "--wav " + wav + " и --midi " + midi +
+                               " указывают на один файл; дайте каждому экспорту своё имя\n");
+        const VarnelResult english = RunVarnel(arguments, {.setUp = "export LANGUAGE=en"});
+        EXPECT_EQ(english.exitCode, 1);
+        EXPECT_EQ(english.err, "--wav " + wav + " and --midi " + midi +
+                                   " name the same file; give each export its own name\n");
         EXPECT_EQ(FolderContent(folder), before);
     }
 }
@@ -279,7 +330,7 @@ TEST_F(VarnelPlayTest, AFailedExportLeavesTheTargetsAndTheListAsTheyWere) {
     // A folder that is not there: the export's error, and nothing appended.
     const VarnelResult missing = RunVarnel("play new --append --midi no/such/x.mid");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "no/such/x.mid: Invalid file name - no/such/x.mid.\n");
+    EXPECT_EQ(missing.err, "Invalid file name - no/such/x.mid.\n");
     EXPECT_EQ(FolderContent(folder), before);
 
     // Without the limit the same export replaces the target and appends.

@@ -79,9 +79,9 @@ TEST_F(VarnelRead, FailuresAndTheirExitCodes) {
              Case{"read abc", 2, "''abc'' is not a valid integer value\n"},
              Case{"read ''", 2, "'''' is not a valid integer value\n"},
              Case{"read 12345678901", 2, "''12345678901'' is not a valid integer value\n"},
-             Case{"read", 2, "usage: varnel read K\n"},
-             Case{"read 1 2", 2, "usage: varnel read K\n"},
-             Case{"frobnicate", 2, "unknown command 'frobnicate'; try 'varnel --help'\n"},
+             Case{"read", 2, "использование: varnel read K\n"},
+             Case{"read 1 2", 2, "использование: varnel read K\n"},
+             Case{"frobnicate", 2, "неизвестная команда «frobnicate»; см. «varnel --help»\n"},
          }) {
         VarnelResult r = RunVarnel(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
@@ -158,7 +158,7 @@ TEST(VarnelFrame, HelpVersionAndNoCommand) {
     TempWorkDir dir;
     VarnelResult r = RunVarnel("--help");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("usage: varnel COMMAND"), std::string::npos);
+    EXPECT_NE(r.out.find("использование: varnel КОМАНДА"), std::string::npos);
     r = RunVarnel("--version");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("varnel ", 0), 0u);

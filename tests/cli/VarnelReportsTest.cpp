@@ -16,9 +16,15 @@
 namespace {
 
 const std::string TonesUsage =
+    "использование: varnel tones source N | list K | new [параметры compose] | besm4";
+const std::string PlayUsage = "использование: varnel play source N | list K | new [параметры "
+                              "compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ]";
+const std::string EnglishTonesUsage =
     "usage: varnel tones source N | list K | new [compose options] | besm4";
-const std::string PlayUsage = "usage: varnel play source N | list K | new [compose options] | "
-                              "besm4 [--wav FILE] [--midi FILE]";
+const std::string EnglishPlayUsage = "usage: varnel play source N | list K | new [compose "
+                                     "options] | besm4 [--wav FILE] [--midi FILE]";
+// The runs under English: the test environment's own language is Russian.
+const VarnelRun InEnglish{.setUp = "export LANGUAGE=en"};
 
 class VarnelReports : public ::testing::Test {
   protected:
@@ -44,26 +50,44 @@ TEST_F(VarnelReports, OutputThatCannotBeWrittenIsTheSameErrorForEveryCommand) {
     }
 }
 
+// In the language of the run: Russian here, and the same under English.
 TEST_F(VarnelReports, WordsACommandDoesNotTakeAreAUsageError) {
     struct Case {
         const char* args;
         std::string err;
+        std::string english;
     };
     for (const Case& c : {
-             Case{"tones new --bogus", "unknown argument '--bogus'; " + TonesUsage},
-             Case{"tones new --order", "--order needs a value; " + TonesUsage},
-             Case{"play new --bogus", "unknown argument '--bogus'; " + PlayUsage},
+             Case{"tones new --bogus", "неизвестный аргумент «--bogus»; " + TonesUsage,
+                  "unknown argument '--bogus'; " + EnglishTonesUsage},
+             Case{"tones new --order", "после --order нужно значение; " + TonesUsage,
+                  "--order needs a value; " + EnglishTonesUsage},
+             Case{"play new --bogus", "неизвестный аргумент «--bogus»; " + PlayUsage,
+                  "unknown argument '--bogus'; " + EnglishPlayUsage},
              Case{"play new --minstat 1 --loud --wav x.wav",
-                  "unknown argument '--loud'; " + PlayUsage},
-             Case{"help extra", "unexpected argument 'extra' after 'help'; try 'varnel --help'"},
-             Case{"--help x", "unexpected argument 'x' after '--help'; try 'varnel --help'"},
-             Case{"-h x y", "unexpected argument 'x' after '-h'; try 'varnel --help'"},
-             Case{"--version x", "unexpected argument 'x' after '--version'; try 'varnel --help'"},
+                  "неизвестный аргумент «--loud»; " + PlayUsage,
+                  "unknown argument '--loud'; " + EnglishPlayUsage},
+             Case{"help extra", "неизвестная команда «extra»; см. «varnel --help»",
+                  "unknown command 'extra'; try 'varnel --help'"},
+             Case{"help read 1", "лишний аргумент «1» после «read»; см. «varnel read --help»",
+                  "unexpected argument '1' after 'read'; try 'varnel read --help'"},
+             Case{"compose --help --order",
+                  "лишний аргумент «--order» после «--help»; см. "
+                  "«varnel compose --help»",
+                  "unexpected argument '--order' after '--help'; try 'varnel compose --help'"},
+             Case{"--help x", "лишний аргумент «x» после «--help»; см. «varnel --help»",
+                  "unexpected argument 'x' after '--help'; try 'varnel --help'"},
+             Case{"-h x y", "лишний аргумент «x» после «-h»; см. «varnel --help»",
+                  "unexpected argument 'x' after '-h'; try 'varnel --help'"},
+             Case{"--version x", "лишний аргумент «x» после «--version»; см. «varnel --help»",
+                  "unexpected argument 'x' after '--version'; try 'varnel --help'"},
          }) {
-        VarnelResult r = RunVarnel(c.args);
-        EXPECT_EQ(r.exitCode, 2) << c.args;
-        EXPECT_EQ(r.out, "") << c.args;
-        EXPECT_EQ(r.err, c.err + "\n") << c.args;
+        for (const auto& [how, err] : {std::pair{VarnelRun{}, c.err}, {InEnglish, c.english}}) {
+            VarnelResult r = RunVarnel(c.args, how);
+            EXPECT_EQ(r.exitCode, 2) << c.args;
+            EXPECT_EQ(r.out, "") << c.args;
+            EXPECT_EQ(r.err, err + "\n") << c.args;
+        }
     }
     EXPECT_EQ(::access("x.wav", F_OK), -1);
 }
@@ -77,16 +101,16 @@ TEST_F(VarnelReports, ControlBytesOfAnArgumentAreEscaped) {
     };
     for (const Case& c : {
              Case{R"sh("$(printf '\033[31mX')")sh", 2,
-                  "unknown command '\\x1b[31mX'; try 'varnel --help'"},
+                  "неизвестная команда «\\x1b[31mX»; см. «varnel --help»"},
              Case{R"sh(tones "$(printf 'a\tb\rc')")sh", 2,
-                  "unknown target 'a\\x09b\\x0dc'; " + TonesUsage},
+                  "неизвестная цель «a\\x09b\\x0dc»; " + TonesUsage},
              Case{R"sh(read "$(printf '1\n2')")sh", 2, "''1\\x0a2'' is not a valid integer value"},
              Case{R"sh(compose --order "$(printf '\177\001')")sh", 2,
                   "''\\x7f\\x01'' is not a valid integer value"},
              Case{R"sh(play besm4 --wav "$(printf 'no/such/\033.wav')")sh", 1,
-                  "no/such/\\x1b.wav: Invalid file name - no/such/\\x1b.wav."},
+                  "Invalid file name - no/such/\\x1b.wav."},
              // Other bytes stay as they are: UTF-8, a backslash.
-             Case{R"sh('ё\x')sh", 2, "unknown command 'ё\\x'; try 'varnel --help'"},
+             Case{R"sh('ё\x')sh", 2, "неизвестная команда «ё\\x»; см. «varnel --help»"},
          }) {
         VarnelResult r = RunVarnel(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args;

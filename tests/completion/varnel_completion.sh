@@ -2,7 +2,10 @@
 # varnel's bash completion, run as bash-completion runs it: for each command
 # line of the table, with the cursor at its end, _varnel offers exactly the
 # words listed, and all it offers are the commands, targets and options of
-# varnel --help. Usage: varnel_completion.sh BASH_COMPLETION COMPLETION_FILE VARNEL
+# varnel --help. After an export option it offers the files of that kind and
+# never a melody file; after read and list, the numbers of the melodies that
+# the list holds, as the varnel given counts them.
+# Usage: varnel_completion.sh BASH_COMPLETION COMPLETION_FILE VARNEL SAMPLE_DIR
 set -uo pipefail
 
 # shellcheck source=/dev/null
@@ -15,32 +18,45 @@ if [ "$(complete -p varnel 2>/dev/null)" != "complete -F _varnel varnel" ]; then
   exit 1
 fi
 
-# File names are offered from a folder of our own.
+# File names are offered from a folder of our own, a working folder with the
+# sample source melodies and orders and a list of three melodies; a link that
+# looks like a WAV file leads to the list. The completion runs the varnel
+# found on the PATH, the one given.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/pictures"
-touch "$work/melody.wav" "$work/roll.svg" "$work/notes.txt"
+mkdir "$work/pictures" "$work/scores"
+touch "$work/melody.wav" "$work/roll.svg" "$work/notes.txt" "$work/tune.mid" \
+  "$work/tune.MIDI" "$work/roll.png" "$work/Melody.WAV" "$work/tune.abc" "$work/tune.ly" \
+  "$work/tune.musicxml"
+sample=$4
+cp "$sample/Muz72IN.TXT" "$sample/Posledovatel.TXT" "$work/" || exit 1
+# Melodies as the program appends them: a line break, then 64 notes in fields
+# of width 3 and nothing after the last.
+ones=$(printf '%3d' $(yes 1 | head -n 64))
+printf '\r\n%s\r\n%s\r\n%s' "$ones" "$ones" "$ones" >"$work/Muz72Out.TXT"
+ln -s Muz72Out.TXT "$work/list.wav"
+ln -s Posledovatel.TXT "$work/orders.svg"
 cd "$work" || exit 1
+PATH=$(dirname "$(realpath "$3")"):$PATH
 
-files="melody.wav notes.txt pictures roll.svg"
+dirs="pictures scores"
 compose="--append --minstat --order --ranks"
 
 # Each case: the command line up to the cursor, then the words offered,
 # sorted.
 cases=(
-  "varnel |--help --version compose explain import play read show tones"
+  "varnel |--help --version compose explain help import play read show tones"
   "varnel pl|play"
   "varnel --|--help --version"
   "varnel s|show"
   "varnel compose |$compose"
-  "varnel compose --|$compose"
+  "varnel compose --|--help $compose"
   "varnel compose --append --|--minstat --order --ranks"
   "varnel compose --order |1 2"
   "varnel compose --minstat |"
   "varnel compose --ranks |"
-  "varnel explain --|$compose --json"
+  "varnel explain --|--help $compose --json"
   "varnel explain --json --order 2 --|--append --minstat --ranks"
-  "varnel read |"
   "varnel read 3 |"
   "varnel tones |besm4 list new source"
   "varnel play |besm4 list new source"
@@ -49,7 +65,6 @@ cases=(
   "varnel play source |1 10 11 2 3 4 5 6 7 8 9"
   "varnel play source 1|1 10 11"
   "varnel play source 3 --|--abc --ly --midi --musicxml --tempered --wav"
-  "varnel play list |"
   "varnel play list 2 |--abc --ly --midi --musicxml --tempered --wav"
   "varnel play new --|$compose --abc --ly --midi --musicxml --tempered --wav"
   "varnel play new --order 1 --wav out.wav --|--abc --append --ly --midi --minstat --musicxml --ranks --tempered"
@@ -63,12 +78,31 @@ cases=(
   "varnel tones new --|$compose"
   "varnel tones besm4 --|"
   "varnel tones source 2 --|"
-  "varnel play besm4 --wav |$files"
-  "varnel play list 1 --midi |$files"
-  "varnel show besm4 --svg |$files"
-  "varnel show new --png |$files"
+  "varnel play besm4 --wav |$dirs Melody.WAV melody.wav"
+  "varnel play list 1 --midi |$dirs tune.MIDI tune.mid"
+  "varnel show besm4 --svg |$dirs roll.svg"
+  "varnel show new --png |$dirs roll.png"
   "varnel show besm4 --svg r|roll.svg"
   "varnel play besm4 --wav pic|pictures"
+  "varnel play besm4 --wav M|Melody.WAV"
+  "varnel play besm4 --wav l|"
+  "varnel show besm4 --svg o|"
+  "varnel play besm4 --abc |$dirs tune.abc"
+  "varnel play besm4 --ly |$dirs tune.ly"
+  "varnel play besm4 --musicxml |$dirs tune.musicxml"
+  "varnel read |1 2 3"
+  "varnel read 2|2"
+  "varnel read 4|"
+  "varnel play list |1 2 3"
+  "varnel show list 3|3"
+  "varnel tones list |1 2 3"
+  "varnel read -|--help"
+  "varnel play -|--help"
+  "varnel compose -|--help $compose"
+  "varnel compose --order 2 --|--append --minstat --ranks"
+  "varnel help |compose explain help play read show tones"
+  "varnel help pl|play"
+  "varnel help play |"
   "varnel --help |"
   "varnel --version |"
   "varnel mix |"
@@ -106,8 +140,23 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# An empty list holds no melody to offer, and a folder without the source
+# melodies, where varnel cannot start, none either.
+: >Muz72Out.TXT
+for line in "varnel read " "varnel play list "; do
+  got=$(offered "$line")
+  [ -z "$got" ] || { echo "FAIL: '$line' offers '$got' for an empty list"; failures=$((failures + 1)); }
+done
+printf '\r\n%s' "$ones" >Muz72Out.TXT
+mv Muz72IN.TXT source.txt
+got=$(offered "varnel read ")
+[ -z "$got" ] || { echo "FAIL: 'varnel read ' offers '$got' without Muz72IN.TXT"; failures=$((failures + 1)); }
+mv source.txt Muz72IN.TXT
+got=$(offered "varnel read ")
+[ "$got" = 1 ] || { echo "FAIL: 'varnel read ' offers '$got' for a list of one"; failures=$((failures + 1)); }
+
 # What varnel --help lists is what the completion offers.
-help=$("$3" --help)
+help=$(LANGUAGE=en "$3" --help)
 help_entries() {
   printf '%s\n' "$help" | awk -v heading="$1" '
     $0 == heading { inside = 1; next }

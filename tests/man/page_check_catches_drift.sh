@@ -8,6 +8,8 @@ set -uo pipefail
 check=$1
 varnel=$2
 page=$3
+# The page is in English; the help is compared in English.
+export LANGUAGE=en
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -22,6 +24,9 @@ page_cases=(
   "an exit code changed|s/^.B 217$/.B 218/"
   "an exit code missing|/^.B 143$/s/143/1/"
   "another version|/^.TH/s/1\\.0\\.1/1.0.2/"
+  "the help command missing|/^.fBvarnel help/d"
+  "an option of a command's help missing from its entry|/^.BR .-.-minstat ,$/d"
+  "an option that a command's help lacks in its entry|s/^is added to the list once the pictures are written.$/is added to the list once the pictures are written; no --json./"
 )
 for entry in "${page_cases[@]}"; do
   what=${entry%%|*}
@@ -45,16 +50,41 @@ help_cases=(
   "an option the page lacks|s/--version  /--verbose  /"
   "an exit code the page lacks|s/217 start-up failed/217 start-up failed, 3 busy/"
 )
+# Each case: what drifts, then a sed script applied to one command's help
+# ("varnel help play").
+command_help_cases=(
+  "an option of play's help the page lacks|s/--midi FILE  /--loud FILE  /"
+)
 for entry in "${help_cases[@]}"; do
   what=${entry%%|*}
   script=${entry#*|}
   fake="$work/fake-varnel"
   {
     echo '#!/usr/bin/env bash'
-    echo "if [ \"\$1\" = --help ]; then \"$varnel\" --help | sed -e '$script'; else exec \"$varnel\" \"\$@\"; fi"
+    echo "if [ \"\$1\" = --help ] && [ \$# -eq 1 ]; then \"$varnel\" --help | sed -e '$script'; else exec \"$varnel\" \"\$@\"; fi"
   } >"$fake"
   chmod +x "$fake"
   if [ "$("$fake" --help)" = "$("$varnel" --help)" ]; then
+    echo "FAIL: the case '$what' did not change the help"
+    failures=$((failures + 1))
+  elif "$check" "$fake" "$page" >/dev/null; then
+    echo "FAIL: '$what' went unnoticed"
+    failures=$((failures + 1))
+  else
+    echo "ok: $what is found"
+  fi
+done
+
+for entry in "${command_help_cases[@]}"; do
+  what=${entry%%|*}
+  script=${entry#*|}
+  fake="$work/fake-varnel"
+  {
+    echo '#!/usr/bin/env bash'
+    echo "if [ \"\$*\" = 'help play' ] || [ \"\$*\" = 'play --help' ]; then \"$varnel\" \"\$@\" | sed -e '$script'; else exec \"$varnel\" \"\$@\"; fi"
+  } >"$fake"
+  chmod +x "$fake"
+  if [ "$("$fake" help play)" = "$("$varnel" help play)" ]; then
     echo "FAIL: the case '$what' did not change the help"
     failures=$((failures + 1))
   elif "$check" "$fake" "$page" >/dev/null; then

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # varnel's manual page and its --help say the same: the same commands,
-# targets and options, the same exit codes and the same version. Usage:
+# targets and options, the same exit codes and the same version; and each
+# command's entry in the page names the options that the command's own help
+# ("varnel help COMMAND", the same as "varnel COMMAND --help") names. The page
+# is in English, so is the help it is compared with. Usage:
 #   varnel_page_matches_help.sh VARNEL PAGE
 set -euo pipefail
 
@@ -8,6 +11,7 @@ varnel=$1
 page=$2
 failures=0
 
+export LANGUAGE=en
 help=$("$varnel" --help)
 version=$("$varnel" --version)
 
@@ -61,8 +65,9 @@ help_targets=$(help_entries "targets:")
 help_options=$(printf '%s\n' "$help" | grep -o -- '--[a-z][a-z]*' | sort -u)
 help_codes=$(printf '%s\n' "$help" | sed -n '/^exit codes:/,$p' | grep -o '[0-9][0-9]*' | sort -u)
 
-# Every synopsis line names a command or an option after "varnel".
-synopsis_commands=$(section SYNOPSIS | awk '$1 == "varnel" && $2 !~ /^-/ { print $2 }')
+# Every synopsis line names a command or an option after "varnel", or
+# stands for every command ("varnel COMMAND --help").
+synopsis_commands=$(section SYNOPSIS | awk '$1 == "varnel" && $2 !~ /^-/ && $2 !~ /^[A-Z]+$/ { print $2 }')
 synopsis_options=$(section SYNOPSIS | awk '$1 == "varnel" && $2 ~ /^-/ { print $2 }')
 page_options=$( (section SYNOPSIS; section COMMANDS; section TARGETS; section OPTIONS) |
   grep -o -- '--[a-z][a-z]*' | sort -u)
@@ -75,6 +80,34 @@ same_set "options (OPTIONS)" "$help_options" "$(tags OPTIONS)"
 same_set "options without a command (SYNOPSIS)" \
   "$(printf '%s\n' "$help" | awk '/^  --/ { print $1 }')" "$synopsis_options"
 same_set "exit codes (EXIT STATUS)" "$help_codes" "$(tags 'EXIT STATUS')"
+
+# The source lines of one command's entry in COMMANDS: its tag line and its
+# text, up to the next entry.
+command_entry() {
+  section COMMANDS | awk -v name="$1" '
+    prev == ".TP" { inside = ($1 == name) }
+    { prev = $1 }
+    inside && $0 != ".TP" { print }'
+}
+
+# Each command's own help, asked for both ways, and its options in the page.
+for command in $help_commands; do
+  own=$("$varnel" help "$command" 2>/dev/null)
+  if [ "$("$varnel" "$command" --help)" != "$own" ]; then
+    echo "FAIL: varnel $command --help is not varnel help $command"
+    failures=$((failures + 1))
+  fi
+  case $own in
+  "usage: varnel $command"*) ;;
+  *)
+    echo "FAIL: varnel help $command does not begin with its usage line: ${own%%$'\n'*}"
+    failures=$((failures + 1))
+    ;;
+  esac
+  same_set "options of $command (its help, its entry in COMMANDS)" \
+    "$(printf '%s\n' "$own" | grep -o -- '--[a-z][a-z]*' | sort -u)" \
+    "$(command_entry "$command" | grep -o -- '--[a-z][a-z]*' | sort -u)"
+done
 
 # The page's header names the version that varnel reports.
 header_version=$(awk '/^\.TH / { print $5 }' "$page" | tr -d '"')

@@ -135,9 +135,12 @@ TEST_P(ShortHold, IsWaitedFor) {
         ::close(letGo[1]);
         OtherInstance other(FileOf(c.routine));
         char done = other.Lock(c.otherLock) ? 'y' : 'n';
-        (void)::write(ready[1], &done, 1);
-        (void)::read(letGo[0], &done, 1); // until told, or the test has gone
-        ::_exit(0);                       // lets go of the lock
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(1);
+        // Until told, or the test has gone (the read then ends at once).
+        if (::read(letGo[0], &done, 1) < 0)
+            ::_exit(1);
+        ::_exit(0); // lets go of the lock
     }
     ::close(ready[1]);
     ::close(letGo[0]);
@@ -249,7 +252,8 @@ TEST_F(ListSharedWithOthers, TwentyInstancesAppendingAtOnceAllSucceed) {
         if (pid == 0) {
             ::close(gate[1]);
             char none;
-            (void)::read(gate[0], &none, 1); // all start when the gate closes
+            if (::read(gate[0], &none, 1) < 0) // all start when the gate closes
+                ::_exit(1);
             MelodyState mine;
             mine.FileOut.Assign(OutputFileName);
             mine.MelodNew = MelodyFrom(k);

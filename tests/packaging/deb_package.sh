@@ -3,10 +3,14 @@
 # expected fields and dependencies, holds every installed file in its place
 # under /usr, and what it holds is valid and runs: the AppStream metadata
 # together with the desktop entry and icons, the icons' sizes, varnel's
-# version; its manual pages are compressed and its md5sums match.
-# Usage: deb_package.sh CPACK CPACK_CONFIG VERSION PNG_SIZE_SCRIPT
+# version; its manual pages are compressed and its md5sums match. It is what
+# a distribution takes: a machine-readable copyright file and a changelog of
+# its version, programs built with the hardening flags and without .comment,
+# and lintian --pedantic has nothing to say of it but the false alarms it is
+# told of, each with its reason.
+# Usage: deb_package.sh CPACK CPACK_CONFIG VERSION PACKAGE_VERSION PNG_SIZE_SCRIPT
 set -uo pipefail
-cpack=$1 config=$2 version=$3 png_size=$4
+cpack=$1 config=$2 version=$3 package_version=$4 png_size=$5
 # The maintainer is a setting of the build (VARNEL_PACKAGE_MAINTAINER, the
 # repository's author unless told otherwise): the package names whoever the
 # configuration names, as "Name <address>".
@@ -27,7 +31,7 @@ if ! "$cpack" --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; 
   exit 1
 fi
 arch=$(dpkg --print-architecture)
-deb=$work/out/varnelkompozitor_${version}_${arch}.deb
+deb=$work/out/varnelkompozitor_${package_version}_${arch}.deb
 if [ ! -f "$deb" ]; then
   ls "$work/out"
   echo "FAIL: no $deb"
@@ -37,7 +41,9 @@ fi
 # The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = varnelkompozitor ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Version)" = "$package_version" ] ||
+  fail "Version is '$(field Version)', not $package_version"
+[ "${package_version%-*}" = "$version" ] || fail "the package's version $package_version is not $version's"
 [ "$(field Section)" = sound ] || fail "Section is '$(field Section)'"
 grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" ||
   fail "the configured maintainer '$maintainer' is not \"Name <address>\""
@@ -68,13 +74,16 @@ for path in \
   /usr/share/man/man1/varnelkompozitor.1.gz \
   /usr/share/bash-completion/completions/varnel \
   /usr/share/applications/varnelkompozitor.desktop \
-  /usr/share/metainfo/io.github.varnelkompozitor.VarnelKompozitor.metainfo.xml \
+  /usr/share/metainfo/io.github.varnelkompozitor.varnelkompozitor.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/varnelkompozitor.svg \
   /usr/share/icons/hicolor/48x48/apps/varnelkompozitor.png \
   /usr/share/icons/hicolor/256x256/apps/varnelkompozitor.png \
   /usr/share/varnelkompozitor/Muz72IN.TXT \
   /usr/share/varnelkompozitor/Posledovatel.TXT \
-  /usr/share/varnelkompozitor/README.md; do
+  /usr/share/varnelkompozitor/README.md \
+  /usr/share/doc/varnelkompozitor/copyright \
+  /usr/share/doc/varnelkompozitor/changelog.Debian.gz \
+  /usr/share/lintian/overrides/varnelkompozitor; do
   grep -qxF "$path" "$work/contents" || fail "the package lacks $path"
 done
 outside=$(grep -v '^/usr/\?$' "$work/contents" | grep -v '^/usr/\(bin\|share\)/')
@@ -85,8 +94,8 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" {print}' >"$work/owners"
 # What it holds, unpacked.
 root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
-tree=$(appstreamcli validate-tree --no-net "$root" 2>&1) ||
-  fail "appstreamcli validate-tree: $tree"
+tree=$(appstreamcli validate-tree --pedantic --no-net "$root" 2>&1)
+[ $? -eq 0 ] && ! grep -q '^[IWEP]: ' <<<"$tree" || fail "appstreamcli validate-tree --pedantic: $tree"
 entry=$(desktop-file-validate "$root/usr/share/applications/varnelkompozitor.desktop" 2>&1)
 [ $? -eq 0 ] && [ -z "$entry" ] || fail "desktop-file-validate: $entry"
 "$png_size" 48x48 "$root/usr/share/icons/hicolor/48x48/apps/varnelkompozitor.png" \
@@ -103,13 +112,54 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./md5sums >"$work/md5sums"
 (cd "$root" && md5sum --quiet -c "$work/md5sums") || fail "md5sums do not match the files"
 got=$("$root/usr/bin/varnel" --version 2>&1)
 [ "$got" = "varnel $version" ] || fail "varnel --version says '$got'"
-# The build may carry debugging information; the package does not.
+# The build may carry debugging information; the package does not, nor the
+# compilers' .comment. The programs are built hardened: position-independent,
+# with full RELRO and bind-now, the stack protector and fortified calls.
 for program in varnel varnelkompozitor; do
-  sections=$(readelf -S "$root/usr/bin/$program")
+  file=$root/usr/bin/$program
+  sections=$(readelf -S "$file")
   if grep -q '\.debug_info' <<<"$sections"; then
     fail "$program is not stripped"
   fi
+  if grep -q '\.comment' <<<"$sections"; then
+    fail "$program has a .comment section"
+  fi
+  header=$(readelf -h "$file") dynamic=$(readelf -d "$file") segments=$(readelf -lW "$file")
+  symbols=$(readelf --dyn-syms -W "$file")
+  grep -q 'Type: *DYN' <<<"$header" && grep -q 'FLAGS_1.*PIE' <<<"$dynamic" ||
+    fail "$program is not position-independent"
+  grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO"
+  grep -Eq 'BIND_NOW|FLAGS.* NOW' <<<"$dynamic" || fail "$program is not bound now"
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+  grep -Eq '__[a-z]+_chk(@|$| )' <<<"$symbols" || fail "$program calls no fortified function"
 done
+
+# The copyright file in Debian's machine-readable format, for the GPL.
+copyright=$root/usr/share/doc/varnelkompozitor/copyright
+[ "$(head -n1 "$copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: GPL-3.0-or-later' "$copyright" || fail "the copyright file names no GPL-3.0-or-later"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point to the GPL's text"
+# The changelog, compressed as Debian keeps it, of this version and maintainer.
+changelog=$root/usr/share/doc/varnelkompozitor/changelog.Debian.gz
+[ "$(od -An -tx1 -N2 "$changelog" | tr -d ' ')" = 1f8b ] || fail "$changelog is not gzip"
+zcat "$changelog" >"$work/changelog"
+parsed=$(dpkg-parsechangelog -l "$work/changelog" 2>&1)
+grep -qx "Version: $package_version" <<<"$parsed" || fail "the changelog's version: $parsed"
+grep -qx "Maintainer: $maintainer" <<<"$parsed" || fail "the changelog's maintainer: $parsed"
+
+# lintian, pedantic and with its notes: nothing but its false alarms, which
+# the package overrides, each override after the comment that gives its
+# reason.
+report=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1)
+if grep -E '^[EWIPX]: ' <<<"$report"; then
+  fail "lintian --pedantic says the above"
+fi
+overrides=$root/usr/share/lintian/overrides/varnelkompozitor
+awk '/^#/ { reason = 1; next } /^varnelkompozitor: / { if (!reason) print; next } { reason = 0 }' \
+  "$overrides" >"$work/unexplained"
+[ ! -s "$work/unexplained" ] || fail "overrides without their reason: $(cat "$work/unexplained")"
 
 [ "$failures" -eq 0 ] && echo "ok: $deb"
 [ "$failures" -eq 0 ]

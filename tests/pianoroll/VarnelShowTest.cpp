@@ -25,10 +25,10 @@
 namespace {
 
 const std::string Software = std::string("VarnelKompozitor ") + VARNEL_VERSION;
-const std::string PlayUsage = "usage: varnel play source N | list K | new [compose options] | "
-                              "besm4 [--wav FILE] [--midi FILE]";
-const std::string ShowUsage = "usage: varnel show source N | list K | new [compose options] | "
-                              "besm4 [--svg FILE] [--png FILE]";
+const std::string PlayUsage = "использование: varnel play source N | list K | new [параметры "
+                              "compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ]";
+const std::string ShowUsage = "использование: varnel show source N | list K | new [параметры "
+                              "compose] | besm4 [--svg ФАЙЛ] [--png ФАЙЛ]";
 
 // Source melody 1 is all 13; melody 2 the whole table, then two empty notes,
 // one above the table (a rest) and a negative one; the list holds a melody
@@ -270,12 +270,12 @@ TEST_F(VarnelShowTest, BadUsage) {
     };
     const Case cases[] = {
         {"show", ShowUsage},
-        {"show source 1", "show needs --svg FILE or --png FILE; " + ShowUsage},
-        {"show source 1 --svg", "--svg needs a file name; " + ShowUsage},
-        {"show besm4 --png a.png --png b.png", "--png given twice; " + ShowUsage},
-        {"show --svg x.svg besm4", "unknown target '--svg'; " + ShowUsage},
-        {"show besm4 --wav x.wav", "besm4 takes no arguments; " + ShowUsage},
-        {"play besm4 --svg x.svg", "besm4 takes no arguments; " + PlayUsage},
+        {"show source 1", "команде show нужен --svg ФАЙЛ или --png ФАЙЛ; " + ShowUsage},
+        {"show source 1 --svg", "после --svg нужно имя файла; " + ShowUsage},
+        {"show besm4 --png a.png --png b.png", "--png указан дважды; " + ShowUsage},
+        {"show --svg x.svg besm4", "неизвестная цель «--svg»; " + ShowUsage},
+        {"show besm4 --wav x.wav", "besm4 не принимает аргументов; " + ShowUsage},
+        {"play besm4 --svg x.svg", "besm4 не принимает аргументов; " + PlayUsage},
     };
     const auto before = FolderContent(dir.Path());
     for (const Case& c : cases) {
@@ -296,26 +296,26 @@ TEST_F(VarnelShowTest, APictureNeverReplacesAMelodyFileOrTheOtherPicture) {
     struct Case {
         std::string arguments, err;
     };
-    const std::string melodyFile = "; choose another name for the export";
-    const std::string sameFile = " name the same file; give each export its own name";
+    const std::string melodyFile = "; выберите для экспорта другое имя";
+    const std::string sameFile = " указывают на один файл; дайте каждому экспорту своё имя";
     const Case cases[] = {
         {"show source 1 --svg Muz72Out.TXT",
-         "Muz72Out.TXT is the melody file Muz72Out.TXT" + melodyFile},
+         "Muz72Out.TXT \u2014 файл мелодий Muz72Out.TXT" + melodyFile},
         {"show source 1 --png ./Muz72IN.TXT",
-         "./Muz72IN.TXT is the melody file Muz72IN.TXT" + melodyFile},
-        {"show besm4 --svg list.svg", "list.svg is the melody file Muz72Out.TXT" + melodyFile},
+         "./Muz72IN.TXT \u2014 файл мелодий Muz72IN.TXT" + melodyFile},
+        {"show besm4 --svg list.svg", "list.svg \u2014 файл мелодий Muz72Out.TXT" + melodyFile},
         {"show besm4 --png orders.png",
-         "orders.png is the melody file Posledovatel.TXT" + melodyFile},
+         "orders.png \u2014 файл мелодий Posledovatel.TXT" + melodyFile},
         {"show besm4 --svg ok.svg --png list.svg",
-         "list.svg is the melody file Muz72Out.TXT" + melodyFile},
+         "list.svg \u2014 файл мелодий Muz72Out.TXT" + melodyFile},
         {"show new --append --png Muz72Out.TXT",
-         "Muz72Out.TXT is the melody file Muz72Out.TXT" + melodyFile},
-        {"show besm4 --svg a.svg --png a.svg", "--svg a.svg and --png a.svg" + sameFile},
-        {"show besm4 --png ./a.svg --svg a.svg", "--svg a.svg and --png ./a.svg" + sameFile},
+         "Muz72Out.TXT \u2014 файл мелодий Muz72Out.TXT" + melodyFile},
+        {"show besm4 --svg a.svg --png a.svg", "--svg a.svg и --png a.svg" + sameFile},
+        {"show besm4 --png ./a.svg --svg a.svg", "--svg a.svg и --png ./a.svg" + sameFile},
         {"show new --append --svg old.out --png same.out",
-         "--svg old.out and --png same.out" + sameFile},
+         "--svg old.out и --png same.out" + sameFile},
         {"show besm4 --svg /dev/null --png /dev/null",
-         "--svg /dev/null and --png /dev/null" + sameFile},
+         "--svg /dev/null и --png /dev/null" + sameFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -355,7 +355,7 @@ TEST_F(VarnelShowTest, APictureIsWrittenWholeAndThenTheMelodyAppended) {
     // A folder that is not there fails before anything is written.
     const VarnelResult missing = Varnel("show new --append --svg fine.svg --png no/such/x.png");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "no/such/x.png: Invalid file name - no/such/x.png.\n");
+    EXPECT_EQ(missing.err, "Invalid file name - no/such/x.png.\n");
     EXPECT_EQ(FolderContent(dir.Path()), before);
 
     const VarnelResult done = Varnel("show new --append --svg old.svg --png old.png");

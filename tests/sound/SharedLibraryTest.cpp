@@ -13,7 +13,8 @@ namespace {
 
 using Strlen = std::size_t (*)(const char*);
 
-// Each case asks one library for two functions.
+// Each case asks one library for two functions. The problems are in the
+// language of the run, Russian under the test environment.
 struct LoadCase {
     const char* soname;
     const char* first;
@@ -25,14 +26,15 @@ TEST(SharedLibraryTest, LoadsWhatIsThereAndNamesTheFirstThingMissing) {
     const LoadCase cases[] = {
         {"libc.so.6", "strlen", "strnlen", ""},
         {"libc.so.6", "varnel_missing_one", "strlen",
-         "Cannot load varnel_missing_one from libc.so.6"},
+         "Не удаётся загрузить varnel_missing_one из libc.so.6"},
         {"libc.so.6", "strlen", "varnel_missing_two",
-         "Cannot load varnel_missing_two from libc.so.6"},
+         "Не удаётся загрузить varnel_missing_two из libc.so.6"},
         {"libc.so.6", "varnel_missing_one", "varnel_missing_two",
-         "Cannot load varnel_missing_one from libc.so.6"},
+         "Не удаётся загрузить varnel_missing_one из libc.so.6"},
         // A library that is not there finds nothing, not even what the
         // program itself has.
-        {"libvarnel-missing.so.0", "strlen", "strnlen", "Cannot load libvarnel-missing.so.0"},
+        {"libvarnel-missing.so.0", "strlen", "strnlen",
+         "Не удаётся загрузить libvarnel-missing.so.0"},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(std::string(c.soname) + " " + c.first + " " + c.second);
@@ -66,7 +68,7 @@ TEST(SharedLibraryTest, AFunctionTableIsThereOnlyWhenComplete) {
         library.Find(f.length, "varnel_strlen");
     });
     EXPECT_EQ(incomplete.Get(), nullptr);
-    EXPECT_EQ(incomplete.Problem(), "Cannot load varnel_strlen from libc.so.6");
+    EXPECT_EQ(incomplete.Problem(), "Не удаётся загрузить varnel_strlen из libc.so.6");
 }
 
 // With every descriptor the process may have in use, no library can be

@@ -1,4 +1,9 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +12,7 @@
 #include "sound/SoundDevice.h"
 #include "sound/TimedSilence.h"
 #include "tests/sound/FakeWaitClock.h"
+#include "tests/sound/StopClock.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
@@ -69,6 +75,57 @@ TEST(SoundDeviceTest, WithoutADeviceItWaitsExactlyAsTimedSilence) {
     }
 }
 
+// A sound card that goes away once it has taken `frames` frames.
+class VanishingStream : public FakeStream {
+  public:
+    VanishingStream(FakeWaitClock& clock, std::vector<float>& written, std::size_t frames)
+        : FakeStream(clock, 4410, written), frames_(frames) {}
+    bool Write(const float* data, std::size_t count) override {
+        return samples.size() + count <= frames_ && FakeStream::Write(data, count);
+    }
+
+  private:
+    std::size_t frames_;
+};
+
+// The device says when what it plays is not heard: without a device from
+// the start, and from the moment its device went away; a device that plays
+// says it plays aloud.
+TEST(SoundDeviceTest, SaysWhenItPlaysInSilence) {
+    FakeWaitClock clock;
+    EXPECT_TRUE(SoundDevice(clock).PlaysInSilence());
+    EXPECT_TRUE(SoundDevice(nullptr, clock).PlaysInSilence());
+    EXPECT_TRUE(TimedSilence(clock).PlaysInSilence());
+
+    std::vector<float> written;
+    SoundDevice playing(std::make_unique<FakeStream>(clock, 4410, written), clock);
+    EXPECT_FALSE(playing.PlaysInSilence());
+    playing.Tone(440, 400);
+    EXPECT_FALSE(playing.PlaysInSilence());
+    EXPECT_FALSE(written.empty());
+
+    // In a process of its own: the line that a vanished device prints comes
+    // once per process, which another test counts.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (std::freopen("/dev/null", "w", stderr) == nullptr)
+            std::_Exit(4);
+        std::vector<float> cut;
+        SoundDevice vanishing(std::make_unique<VanishingStream>(clock, cut, 44100 / 10), clock);
+        const bool before = vanishing.PlaysInSilence();
+        vanishing.Tone(440, 50);
+        const bool heard = vanishing.PlaysInSilence();
+        vanishing.Tone(440, 400);
+        std::_Exit(before ? 1 : heard ? 2 : vanishing.PlaysInSilence() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: silent at first, 2: silent while it played, 3: not "
+                                         "silent once its device went away";
+}
+
 int LineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -95,7 +152,7 @@ TEST(SoundDeviceTest, TheDefaultOutputSaysAtMostOneLineAndKeepsTime) {
     EXPECT_EQ(LineCount(first), hasDevice ? 0 : 1) << first;
     EXPECT_EQ(second, "");
     if (!hasDevice) {
-        EXPECT_NE(first.find("sound device"), std::string::npos) << first;
+        EXPECT_EQ(first, std::string(NoSoundDeviceMessage) + "\n");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "sound/WavFile.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/RunVarnel.h"
 #include "tests/support/TempWorkDir.h"
 
 namespace {
@@ -61,6 +63,23 @@ std::string WrittenStraight(const std::string& path, const std::vector<float>& s
     return ReadBytes(path);
 }
 
+// The RIFF chunk's size as a file says it, bytes 4..7, little-endian.
+std::uint32_t RiffSize(const std::string& bytes) {
+    std::uint32_t size = 0;
+    for (int i = 7; i >= 4; --i)
+        size = size << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return size;
+}
+
+// What libsndfile writes itself, with the RIFF size that it leaves short in
+// a file of labels and no sample put right, as WavFile puts it right.
+std::string WithRiffSizeOfItsLength(std::string bytes) {
+    const auto size = static_cast<std::uint32_t>(bytes.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(4 + i)] = static_cast<char>(size >> (8 * i));
+    return bytes;
+}
+
 struct BlockCase {
     std::size_t samples;
     std::size_t piece;
@@ -69,8 +88,9 @@ struct BlockCase {
 
 // The blocks change how the bytes reach the file, never which bytes: the
 // header, the labels, every sample and the header completed at the close are
-// those that libsndfile writes on its own. The writes are one per block, the
-// last one's however short, and the header's at the open and at the close.
+// those that libsndfile writes on its own, but for the RIFF size of a file of
+// labels without samples. The writes are one per block, the last one's
+// however short, and the header's at the open and at the close.
 TEST(WavFileTest, WrittenInBlocksTheFileIsTheOneLibsndfileWritesItself) {
     const BlockCase cases[] = {
         {0, 441, false},        {0, 441, true},          {1000, 441, true},
@@ -84,8 +104,11 @@ TEST(WavFileTest, WrittenInBlocksTheFileIsTheOneLibsndfileWritesItself) {
         const ExportLabels& used = c.labelled ? labels : ExportLabels{};
         const std::vector<float> samples = SamplesOf(c.samples);
         const TempFolder folder;
-        const std::string expected =
+        const std::string straight =
             WrittenStraight(folder.File("straight.wav"), samples, c.piece, used);
+        const std::string expected = WithRiffSizeOfItsLength(straight);
+        // Only the labelled file of no sample is the one libsndfile gets wrong.
+        EXPECT_EQ(straight == expected, c.samples > 0 || !c.labelled);
 
         WavFile wav(folder.File("blocks.wav"), used);
         WritePieces(samples, c.piece, [&](const float* s, std::size_t n) { wav.Write(s, n); });
@@ -96,6 +119,40 @@ TEST(WavFileTest, WrittenInBlocksTheFileIsTheOneLibsndfileWritesItself) {
         const std::size_t blocks = (written.size() + WavFile::BlockBytes - 1) / WavFile::BlockBytes;
         EXPECT_LE(wav.WriteCalls(), blocks + 3);
         EXPECT_GE(wav.WriteCalls(), blocks);
+    }
+}
+
+// Python's own wave module, a reader of WAV that is none of ours, takes every
+// file: with and without labels, of no sample, of one, of an odd and an even
+// count; the RIFF size is always the file's length less 8.
+TEST(WavFileTest, AnotherReaderTakesEveryFileAndItsRiffSizeIsItsLength) {
+    const ExportLabels labels{"Мелодия 0 из списка", "", "VarnelKompozitor 1.0.1"};
+    const ExportLabels odd{"БЭСМ-4, мелодии 1–4", "последовательность 1", "V"};
+    struct Case {
+        std::size_t samples;
+        const ExportLabels* labels;
+    } const cases[] = {{0, nullptr}, {0, &labels}, {0, &odd},
+                       {1, &labels}, {441, &odd},  {44100, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samples) + " samples" + (c.labels ? ", labelled" : ""));
+        const TempFolder folder;
+        const std::string path = folder.File("out.wav");
+        WavFile wav(path, c.labels != nullptr ? *c.labels : ExportLabels{});
+        const std::vector<float> samples = SamplesOf(c.samples);
+        if (!samples.empty())
+            wav.Write(samples.data(), samples.size());
+        wav.Close();
+        const std::string bytes = ReadBytes(path);
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_EQ(RiffSize(bytes), bytes.size() - 8);
+        const VarnelResult read = RunProgram(
+            VARNEL_PYTHON3,
+            "-c 'import sys, wave\n"
+            "w = wave.open(sys.argv[1])\n"
+            "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())' " +
+                path);
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        EXPECT_EQ(read.out, "1 2 44100 " + std::to_string(c.samples) + "\n") << read.err;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
 
 #include "synthesis/Composer.h"
 #include "tests/synthesis/RandomCases.h"
@@ -164,6 +165,75 @@ TEST(Composer, EntriesOutsideThePositionsDecideNothing) {
                     << "entry " << outside << ", position " << p;
         }
     }
+}
+
+// Every choice as the composer tells it.
+class ChoiceLog : public CompositionObserver {
+  public:
+    struct Choice {
+        int step;
+        int order;
+        std::int32_t value;
+        std::int32_t score;
+        bool operator==(const Choice&) const = default;
+    };
+    void Chose(int step, int order, std::int32_t value, std::int32_t score) override {
+        choices.push_back({step, order, value, score});
+    }
+    void Shifted(std::int32_t) override {}
+    std::vector<Choice> AtStep(int step) const {
+        std::vector<Choice> found;
+        for (const Choice& c : choices)
+            if (c.step == step)
+                found.push_back(c);
+        return found;
+    }
+    std::vector<Choice> choices;
+};
+
+// An order 1 2 X 3 ... whose third entry X names no position, with rank 0 at
+// step 4: step 3 has nothing to decide and ranks nothing, so step 4 compares
+// the score that step 2's choice left with MinStat and keeps its first choice.
+TEST(Composer, AStepThatNamesNoPositionRanksNothingAndLeavesTheScore) {
+    for (std::int32_t outside : {0, -1, 65, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(outside);
+        MelodyState st;
+        MakeTunesAndOrder(st, 7);
+        for (int s = 1; s <= MelodyLength; ++s)
+            st.Posled[s] = s < 3 ? s : s - 1;
+        st.Posled[3] = outside;
+        st.NomerMax[4] = 0;
+        st.MinStat = 1;
+        ChoiceLog log;
+        ComposeMelodNewObserved(st, log);
+
+        const std::vector<ChoiceLog::Choice> stepTwo = log.AtStep(2);
+        ASSERT_EQ(stepTwo.size(), 1u);
+        ASSERT_GE(stepTwo[0].score, 1) << "every melody votes at step 2";
+        EXPECT_TRUE(log.AtStep(3).empty());
+        const std::vector<ChoiceLog::Choice> stepFour = log.AtStep(4);
+        ASSERT_EQ(stepFour.size(), 1u) << "no fallback after a score of 0 nobody gave";
+        EXPECT_EQ(stepFour[0], (ChoiceLog::Choice{4, 2, 1, stepTwo[0].score}));
+        // Step 4's rank of 0 stores 1 as it always did, one above position
+        // 64, which no entry names and which keeps 0.
+        EXPECT_EQ(st.MelodNew[3] - st.MelodNew[64], 1);
+    }
+}
+
+// A composition whose last steps name no position ends with the chosen value
+// and the winning score of its last real choice.
+TEST(Composer, TrailingEntriesOutsideThePositionsLeaveTheLastChoice) {
+    MelodyState st;
+    MakeTunesAndOrder(st, 13);
+    for (int s = 40; s <= MelodyLength; ++s)
+        st.Posled[s] = s % 2 == 0 ? 0 : 65;
+    ChoiceLog log;
+    ComposeMelodNewObserved(st, log);
+    ASSERT_FALSE(log.choices.empty());
+    const ChoiceLog::Choice& last = log.choices.back();
+    EXPECT_EQ(last.step, 39);
+    EXPECT_EQ(st.Composer.ChosenValue, last.value);
+    EXPECT_EQ(st.Composer.WinningScore, last.score);
 }
 
 TEST(Composer, MinStatAboveEveryScoreDecidesAllFromSinglePositions) {

@@ -51,7 +51,7 @@ void Compare(const Suite& suite, std::uint64_t seed) {
         for (int k = 1; k <= compositions; ++k) {
             if (k > 1 && rnd.OneIn(3))
                 MakeOrder(rnd, fast, suite.order);
-            MakeRanks(rnd, fast);
+            MakeRanks(rnd, fast, suite.order);
             fast.MinStat = SomeMinStat(rnd);
             slow.Posled = fast.Posled;
             slow.NomerMax = fast.NomerMax;
@@ -90,6 +90,8 @@ const Suite suites[] = {
     {"NearCopiesFromOne", SourceKind::NearCopies, OrderKind::PermutationFromOne, 40},
     {"NearCopiesRepeats", SourceKind::NearCopies, OrderKind::Repeats, 25},
     {"NearCopiesFewPositions", SourceKind::NearCopies, OrderKind::FewPositions, 600},
+    {"TunesOutsideThenRankZero", SourceKind::Tunes, OrderKind::OutsideThenRankZero, 600},
+    {"NearCopiesOutsideThenRankZero", SourceKind::NearCopies, OrderKind::OutsideThenRankZero, 300},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComposerComparison, testing::ValuesIn(suites),

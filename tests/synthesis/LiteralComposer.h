@@ -6,8 +6,10 @@
 // the benchmark. The program's fixed rules for inputs outside the tables are
 // written out here too:
 // - a vote outside 1..100 is not counted;
-// - an order entry outside 1..64 gets no note at its step, and every context
-//   that contains it is skipped (not even Stat is cleared for it);
+// - an order entry outside 1..64 gets no choice at its step: nothing is
+//   cleared, counted or ranked, so the tables, the chosen value and the
+//   winning score stay as the last choice left them; and every context that
+//   contains such an entry is skipped (not even Stat is cleared for it);
 // - arithmetic on notes is exact (64-bit), whatever the source notes are.
 // Given an Explanation, it also writes down every choice as it makes it, so
 // that an account of a composition can be checked against it.
@@ -119,6 +121,8 @@ inline void ChooseNote1(MelodyState& st, Explanation* ex) {
     ComposerState& c = st.Composer;
     const int s = c.StepCounter1;
     const std::int32_t t = st.Posled[s];
+    if (!IsPosition(t))
+        return;
     ClearBoth(c);
     for (int i = 1; i <= s - 1; ++i) {
         const std::int32_t c1 = st.Posled[i];
@@ -138,6 +142,8 @@ inline void ChooseNote2(MelodyState& st, Explanation* ex) {
     ComposerState& c = st.Composer;
     const int s = c.StepCounter1;
     const std::int32_t t = st.Posled[s];
+    if (!IsPosition(t))
+        return;
     ClearBoth(c);
     for (int a = 2; a <= s - 1; ++a) {
         const std::int32_t c1 = st.Posled[a];
@@ -165,6 +171,8 @@ inline void ChooseNote3(MelodyState& st, Explanation* ex) {
     ComposerState& c = st.Composer;
     const int s = c.StepCounter2;
     const std::int32_t t = st.Posled[s];
+    if (!IsPosition(t))
+        return;
     ClearBoth(c);
     for (int a = 3; a <= s - 1; ++a) {
         const std::int32_t c1 = st.Posled[a];

@@ -44,6 +44,10 @@ enum class OrderKind {
     OutsideEntries, // a permutation with some entries outside 1..64
     Anything,       // repeats and outside entries together
     FewPositions,   // a short run of positions, the rest outside: cheap to compare
+    // A short run of positions with one to three entries among steps 2..7
+    // outside 1..64; MakeRanks then gives the step after each such entry a
+    // rank of 0 or less, whose fallback test compares the score left over.
+    OutsideThenRankZero,
 };
 
 inline void MakeTune(CaseRandom& rnd, TMelod& melody, int lo, int hi, int maxStep) {
@@ -136,6 +140,16 @@ inline void MakeOrder(CaseRandom& rnd, MelodyState& st, OrderKind kind) {
             st.Posled[1] = 1;
         break;
     }
+    case OrderKind::OutsideThenRankZero: {
+        const int used = rnd.In(9, 22);
+        for (int s = used + 1; s <= MelodyLength; ++s)
+            st.Posled[s] = OutsidePosition(rnd);
+        for (int k = rnd.In(1, 3); k > 0; --k)
+            st.Posled[rnd.In(2, 7)] = OutsidePosition(rnd);
+        if (rnd.OneIn(2))
+            st.Posled[1] = 1;
+        break;
+    }
     }
 }
 
@@ -145,7 +159,8 @@ inline std::int32_t SomeRank(CaseRandom& rnd) {
     return rnd.In(-5, 15);
 }
 
-inline void MakeRanks(CaseRandom& rnd, MelodyState& st) {
+inline void MakeRanks(CaseRandom& rnd, MelodyState& st,
+                      OrderKind order = OrderKind::PermutationFromOne) {
     for (int s = 1; s <= MelodyLength; ++s)
         st.NomerMax[s] = 1;
     // Mostly the window's grid (steps 2..8); sometimes any step.
@@ -155,6 +170,13 @@ inline void MakeRanks(CaseRandom& rnd, MelodyState& st) {
     if (rnd.OneIn(3))
         for (int k = rnd.In(1, 10); k > 0; --k)
             st.NomerMax[rnd.In(2, MelodyLength)] = SomeRank(rnd);
+    if (order != OrderKind::OutsideThenRankZero)
+        return;
+    for (int s = 2; s < MelodyLength; ++s) {
+        const bool outside = st.Posled[s] < 1 || st.Posled[s] > MelodyLength;
+        if (outside && !rnd.OneIn(4))
+            st.NomerMax[s + 1] = rnd.OneIn(5) ? INT_MIN : rnd.In(-3, 0);
+    }
 }
 
 inline std::int32_t SomeMinStat(CaseRandom& rnd) {

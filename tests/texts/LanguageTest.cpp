@@ -29,7 +29,20 @@ const EnvironmentCase EnvironmentCases[] = {
     {{{"LANG", "POSIX"}}, Language::Russian},
     {{{"LANG", "C"}}, Language::Russian},
     {{{"LANG", "C.UTF-8"}}, Language::Russian},
-    {{{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    // LANGUAGE is a list of preferences: the first language of ours decides.
+    {{{"LANGUAGE", "de:en"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
+    {{{"LANGUAGE", "pt_BR:fr:en_GB"}}, Language::English},
+    {{{"LANGUAGE", "de:ru:en"}}, Language::Russian},
+    {{{"LANGUAGE", "uk:ru_RU.UTF-8:en"}}, Language::Russian},
+    {{{"LANGUAGE", "de:C:en"}}, Language::Russian},
+    {{{"LANGUAGE", "eng:en"}}, Language::English},
+    // A list of none of ours gives the texts as written, whatever LANG says.
+    {{{"LANGUAGE", "de"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    {{{"LANGUAGE", "de:fr"}, {"LC_ALL", "en_US.UTF-8"}}, Language::Russian},
+    {{{"LANGUAGE", "::"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+    // LANGUAGE counts under the C locale too.
+    {{{"LANGUAGE", "en"}, {"LC_ALL", "C"}}, Language::English},
+    {{{"LANGUAGE", "en_US:ru"}, {"LANG", "C.UTF-8"}}, Language::English},
     {{{"LANGUAGE", "ru"}, {"LC_ALL", "en_US.UTF-8"}}, Language::Russian},
     {{{"LC_ALL", "en_GB"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
     {{{"LC_ALL", ""}, {"LC_MESSAGES", "en"}}, Language::English},
@@ -39,7 +52,9 @@ const EnvironmentCase EnvironmentCases[] = {
     // Only the language itself counts, not a name that starts like it.
     {{{"LANG", "eng"}}, Language::Russian},
     {{{"LANG", "el_GR.UTF-8"}}, Language::Russian},
-    {{{"LANGUAGE", ":en"}}, Language::Russian},
+    // Empty entries are passed over.
+    {{{"LANGUAGE", ":en"}}, Language::English},
+    {{{"LANGUAGE", "::ru:"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
 };
 
 std::string Describe(const std::map<std::string, std::string>& variables) {
@@ -49,7 +64,7 @@ std::string Describe(const std::map<std::string, std::string>& variables) {
     return text.empty() ? "(none set)" : text;
 }
 
-TEST(LanguageRule, FirstSetVariableDecides) {
+TEST(LanguageRule, LanguageListThenTheFirstSetVariableDecides) {
     for (const EnvironmentCase& c : EnvironmentCases) {
         SCOPED_TRACE(Describe(c.variables));
         const Language language = LanguageOfEnvironment([&c](const char* name) -> const char* {
@@ -105,8 +120,41 @@ TEST(EnglishEntries, EveryMessageHasOne) {
     }
 }
 
-// The string literals of a C++ source, as written between their quotes,
-// those in comments and character literals left out.
+// A literal's text as the compiler makes it of its escapes: \n, \t, \",
+// \\ and \uXXXX (written out as UTF-8).
+std::string Unescaped(const std::string& written) {
+    std::string text;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != '\\' || i + 1 == written.size()) {
+            text += written[i];
+            continue;
+        }
+        const char escaped = written[++i];
+        if (escaped == 'u' && i + 4 < written.size()) {
+            const auto code =
+                static_cast<unsigned>(std::stoul(written.substr(i + 1, 4), nullptr, 16));
+            i += 4;
+            if (code < 0x80) {
+                text += static_cast<char>(code);
+            } else if (code < 0x800) {
+                text += static_cast<char>(0xC0 | code >> 6);
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                text += static_cast<char>(0xE0 | code >> 12);
+                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        } else {
+            text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+        }
+    }
+    return text;
+}
+
+// The string literals of a C++ source as the compiler joins and reads them:
+// literals that stand next to each other, with only blanks and line breaks
+// between them, are one text, and escapes are undone. Those in comments and
+// character literals are left out.
 std::vector<std::string> StringLiterals(const std::string& source) {
     std::vector<std::string> literals;
     std::size_t at = 0;
@@ -129,14 +177,30 @@ std::vector<std::string> StringLiterals(const std::string& source) {
         } else if (source[at] == '\'') {
             at = endOfQuoted(at, '\'');
         } else if (source[at] == '"') {
-            const std::size_t end = endOfQuoted(at, '"');
-            literals.push_back(source.substr(at + 1, end - at - 2));
-            at = end;
+            std::string written;
+            for (;;) {
+                const std::size_t end = endOfQuoted(at, '"');
+                written += source.substr(at + 1, end - at - 2);
+                const std::size_t next = source.find_first_not_of(" \t\r\n", end);
+                at = end;
+                if (next == std::string::npos || source[next] != '"')
+                    break;
+                at = next;
+            }
+            literals.push_back(Unescaped(written));
         } else {
             ++at;
         }
     }
     return literals;
+}
+
+TEST(StringLiterals, JoinsNeighboursAndUndoesEscapes) {
+    const std::string source = "auto a = \"один\\n\"\n"
+                               "         \"два \\u2192 \\\"3\\\"\"; // \"нет\"\n"
+                               "auto b = '\"'; /* \"нет\" */ f(\"x\", \"y\");\n";
+    EXPECT_EQ(StringLiterals(source),
+              (std::vector<std::string>{"один\nдва \u2192 \"3\"", "x", "y"}));
 }
 
 // Every Russian text anywhere in the programs' code is a text the user sees,
@@ -157,14 +221,9 @@ TEST(EnglishEntries, EveryRussianTextOfTheProgramsHasOne) {
         ASSERT_TRUE(in) << file;
         std::stringstream content;
         content << in.rdbuf();
-        for (std::string text : StringLiterals(content.str())) {
+        for (const std::string& text : StringLiterals(content.str())) {
             if (!HasCyrillic(text))
                 continue;
-            // The sources write the en dash and the arrow as escapes.
-            for (const auto& [escape, utf8] :
-                 {std::pair<std::string, std::string>{"\\u2013", "\u2013"}, {"\\u2192", "\u2192"}})
-                for (std::size_t at; (at = text.find(escape)) != std::string::npos;)
-                    text.replace(at, escape.size(), utf8);
             ++texts;
             EXPECT_EQ(EnglishEntries().count(text), 1u) << file << ": " << text;
         }

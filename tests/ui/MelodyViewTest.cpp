@@ -1,6 +1,8 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolTip>
 
@@ -305,6 +307,47 @@ TEST_F(MelodyViewTest, AComposedNoteAlsoTellsWhyItWasChosen) {
               Q("Начальная нота: 50 до сдвига"));
     EXPECT_TRUE(roll->TooltipAt(CentreOfNote(roll, 20)).split('\n')[1].startsWith(Q("Шаг 21: ")));
     EXPECT_TRUE(roll->TooltipAt(CentreOfNote(roll, 20)).contains(Q("из 11")));
+}
+
+// Without a sound device a melody plays in silence: a line of its own under
+// the roll says so while it lasts, and the roll stays where it stands. With
+// sound, or once the melody has ended, there is no such line.
+TEST_F(MelodyViewTest, ALineSaysSoWhileAMelodyPlaysInSilence) {
+    TMuzForm3* window = OpenWindow();
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    MelodyView* view = View();
+    QLabel* line = view->SilenceLine();
+    ASSERT_NE(line, nullptr);
+    auto* scroll = view->findChild<QScrollArea*>("RollScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(line->isVisible());
+    const QPoint rollTopLeft = scroll->geometry().topLeft();
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "in silence" : "aloud");
+        std::vector<bool> shown;
+        bool belowTheRoll = true;
+        SetToneOutputFactory([&, silent]() -> std::unique_ptr<ToneOutput> {
+            return std::make_unique<LaggingOutput>(
+                0,
+                [&](std::optional<std::size_t>) {
+                    QCoreApplication::processEvents();
+                    shown.push_back(line->isVisible());
+                    belowTheRoll = belowTheRoll && scroll->geometry().topLeft() == rollTopLeft &&
+                                   (!line->isVisible() ||
+                                    line->geometry().top() > scroll->geometry().bottom());
+                },
+                silent);
+        });
+        Click(window->InputMelodPlay);
+        Settle();
+        ASSERT_EQ(shown.size(), 64u);
+        EXPECT_EQ(shown, std::vector<bool>(64, silent));
+        EXPECT_TRUE(belowTheRoll);
+        EXPECT_FALSE(line->isVisible()) << "the line stays after the melody";
+    }
+    EXPECT_EQ(line->text(),
+              Q("Без звука: звуковое устройство не открылось, мелодия идёт в тишине"));
 }
 
 TEST_F(MelodyViewTest, TheLitNoteIsTheOneHeardBehindTheOutputsLatency) {

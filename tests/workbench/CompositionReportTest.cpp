@@ -78,7 +78,7 @@ TEST_P(ReportAgainstLiteral, RecordsWhatTheLiteralComposerWritesDown) {
         for (int k = 1; k <= compositions; ++k) {
             if (k > 1 && rnd.OneIn(3))
                 MakeOrder(rnd, observed, suite.order);
-            MakeRanks(rnd, observed);
+            MakeRanks(rnd, observed, suite.order);
             observed.MinStat = SomeMinStat(rnd);
             plain.Posled = slow.Posled = observed.Posled;
             plain.NomerMax = slow.NomerMax = observed.NomerMax;
@@ -120,6 +120,8 @@ const Suite suites[] = {
     {"ExtremesFewPositions", SourceKind::Extremes, OrderKind::FewPositions, 100},
     {"NearCopiesFromOne", SourceKind::NearCopies, OrderKind::PermutationFromOne, 8},
     {"NearCopiesFewPositions", SourceKind::NearCopies, OrderKind::FewPositions, 150},
+    {"TunesOutsideThenRankZero", SourceKind::Tunes, OrderKind::OutsideThenRankZero, 300},
+    {"NearCopiesOutsideThenRankZero", SourceKind::NearCopies, OrderKind::OutsideThenRankZero, 150},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportAgainstLiteral, testing::ValuesIn(suites),

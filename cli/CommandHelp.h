@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What varnel says of itself, in the language of the run: its help, the help
+// of each command, and the usage line that a command's help begins with and
+// its usage errors end with. The texts are written in Russian, the
+// programs' own language, and shown through Tr.
+
+// The commands, in the order the help lists them.
+inline constexpr std::string_view CommandNames[] = {"compose", "explain", "read",   "tones",
+                                                    "play",    "show",    "import", "help"};
+bool IsCommand(std::string_view word);
+
+// "usage: varnel compose [--order N] ..." for a command of CommandNames.
+std::string Usage(std::string_view command);
+
+// The help of varnel ("varnel --help"), and that of one command ("varnel
+// help COMMAND", "varnel COMMAND --help"); each ends with a line break.
+std::string GeneralHelp();
+std::string CommandHelp(std::string_view command);
+
+// The hint of bad usage without a command: "usage: varnel COMMAND [ARGS];
+// try 'varnel --help'".
+std::string ShortHint();
