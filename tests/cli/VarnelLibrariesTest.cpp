@@ -178,11 +178,11 @@ TEST_F(VarnelLibraries, ALibraryShortOfDescriptorsOrMemoryIsReportedSo) {
 #endif
     const ShortageCase cases[] = {
         {"show source 1 --png p.png", "p.png", "-n", 3, 10, 1,
-         "p.png: Cannot load libcairo.so.2: too many open files.\n"},
+         "p.png: Не удаётся загрузить libcairo.so.2: слишком много открытых файлов.\n"},
         {"play source 1 --wav o.wav", "o.wav", "-n", 3, 10, 1,
-         "o.wav: Cannot load libsndfile.so.1: too many open files.\n"},
+         "o.wav: Не удаётся загрузить libsndfile.so.1: слишком много открытых файлов.\n"},
         {"show source 1 --png p.png", "p.png", "-v", 4000, 100000, 1000,
-         "p.png: Cannot load libcairo.so.2: out of memory.\n"},
+         "p.png: Не удаётся загрузить libcairo.so.2: не хватает памяти.\n"},
     };
     for (const ShortageCase& c : cases) {
         SCOPED_TRACE(c.arguments + " under ulimit " + c.limit);
@@ -195,7 +195,7 @@ TEST_F(VarnelLibraries, ALibraryShortOfDescriptorsOrMemoryIsReportedSo) {
                 c.arguments,
                 {.folder = folder, .setUp = "ulimit " + c.limit + " " + std::to_string(value)});
             EXPECT_EQ(r.err.find("I/O error 79"), std::string::npos) << r.err;
-            EXPECT_NE(r.err, "p.png: Cannot load libcairo.so.2.\n");
+            EXPECT_NE(r.err, "p.png: Не удаётся загрузить libcairo.so.2.\n");
             if (r.err == c.report)
                 ++reported;
             if (r.exitCode == 0) {

@@ -8,15 +8,15 @@
 # option, the program works in the current directory as always: without the
 # source melodies there, it ends with runtime error 217 and makes no folder.
 #
-#   datafolder_e2e.sh PROGRAM DESKTOP_ENTRY SAMPLE_DIR VARNEL
+#   datafolder_e2e.sh PROGRAM DESKTOP_ENTRY SAMPLE_DIR VARNEL ROUND_TRIP
 #
 # Exits 0 when all went as it should, 77 when this machine has no Xvfb, 1
 # otherwise.
 set -uo pipefail
 
-[ $# -eq 4 ] || { echo "usage: $0 PROGRAM DESKTOP_ENTRY SAMPLE_DIR VARNEL"; exit 1; }
+[ $# -eq 5 ] || { echo "usage: $0 PROGRAM DESKTOP_ENTRY SAMPLE_DIR VARNEL ROUND_TRIP"; exit 1; }
 program=$(realpath "$1") entry=$(realpath "$2") sample_dir=$(realpath "$3")
-varnel=$(realpath "$4")
+varnel=$(realpath "$4") round_trip=$(realpath "$5")
 
 source "$(dirname "$0")/x_session.sh"
 require_x_tools openbox

@@ -26,7 +26,7 @@ page_cases=(
   "another version|/^.TH/s/1\\.0\\.1/1.0.2/"
   "the help command missing|/^.fBvarnel help/d"
   "an option of a command's help missing from its entry|/^.BR .-.-minstat ,$/d"
-  "an option that a command's help lacks in its entry|s/^is added to the list once the pictures are written.$/is added to the list once the pictures are written; no --json./"
+  "an option that a command's help lacks in its entry|s/^is added to the list once the files are written.$/is added to the list once the files are written; no --json./"
 )
 for entry in "${page_cases[@]}"; do
   what=${entry%%|*}

@@ -20,6 +20,7 @@
 #include "tests/melody_data/FakeLockClock.h"
 #include "tests/melody_data/RoutineOutcome.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/IgnoreResult.h"
 #include "tests/support/MelodyText.h"
 #include "tests/support/TempWorkDir.h"
 
@@ -58,7 +59,7 @@ class ReadingInstance {
     ReadingInstance(const ReadingInstance&) = delete;
     ReadingInstance& operator=(const ReadingInstance&) = delete;
 
-    void Tell(char command) { (void)::write(commands_, &command, 1); }
+    void Tell(char command) { IgnoreResult(::write(commands_, &command, 1)); }
     std::string Reply() {
         std::string line;
         char c;
@@ -71,7 +72,7 @@ class ReadingInstance {
     [[noreturn]] static void Serve(int commands, int replies) {
         const auto say = [replies](const std::string& line) {
             const std::string text = line + '\n';
-            (void)::write(replies, text.data(), text.size());
+            IgnoreResult(::write(replies, text.data(), text.size()));
         };
         bool toldWaiting = false;
         TextFileSeams& seams = TextFileTestSeams();
@@ -185,7 +186,7 @@ TEST_F(ReaderCrowd, EightReadersInALoopKeepOutNoAppend) {
                 mine.NomerMelOutput = INT32_MAX;
                 (void)OutcomeOf([&] { ReadOutputMelod(mine, [](const std::string&) {}); });
                 if (!told)
-                    (void)::write(started[1], "r", 1);
+                    IgnoreResult(::write(started[1], "r", 1));
                 told = true;
                 pollfd end{stop[0], POLLIN, 0};
                 if (::poll(&end, 1, 0) != 0)

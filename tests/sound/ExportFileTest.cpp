@@ -20,6 +20,7 @@
 #include "sound/ExportFile.h"
 #include "sound/PlaybackStop.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/IgnoreResult.h"
 #include "tests/support/TempWorkDir.h"
 
 namespace {
@@ -67,7 +68,7 @@ class ExportingProcess {
                 ExportFile file(target);
                 file.Write("the new ", 8);
                 reply = 'w';
-                (void)::write(replies[1], &reply, 1);
+                IgnoreResult(::write(replies[1], &reply, 1));
                 if (::read(commands[0], &command, 1) == 1 && command == 'c') {
                     file.Write("export", 6);
                     file.Commit();
@@ -76,7 +77,7 @@ class ExportingProcess {
             } catch (...) {
                 reply = 'f';
             }
-            (void)::write(replies[1], &reply, 1);
+            IgnoreResult(::write(replies[1], &reply, 1));
             ::_exit(0);
         }
         ::close(commands[0]);
@@ -100,7 +101,7 @@ class ExportingProcess {
         char reply = 0;
         return ::read(replies_, &reply, 1) == 1 ? reply : '?';
     }
-    void Finish() { (void)::write(commands_, "c", 1); }
+    void Finish() { IgnoreResult(::write(commands_, "c", 1)); }
     void Kill() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);

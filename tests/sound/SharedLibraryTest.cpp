@@ -85,7 +85,8 @@ TEST(SharedLibraryTest, ALibraryThatCannotBeOpenedForWantOfDescriptorsSaysSo) {
         SharedLibrary library("libanl.so.1"); // glibc's, which nothing here has loaded
         return library.Problem() + (library.ShortOfResources() ? " (short)" : "");
     });
-    EXPECT_EQ(outcome, "Cannot load libanl.so.1: too many open files (short)");
+    // In the programs' own language, as the suite runs them.
+    EXPECT_EQ(outcome, "Не удаётся загрузить libanl.so.1: слишком много открытых файлов (short)");
     SharedLibrary missing("libvarnel-missing.so.0");
     EXPECT_FALSE(missing.ShortOfResources());
 }
