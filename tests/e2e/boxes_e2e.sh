@@ -132,7 +132,7 @@ start_program() {
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
   wait_for 5 framed "$main" || fail "main window not framed"
-  click "$main" 270 180 # "Синтез мелодий ..."
+  click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
   wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
   # It makes itself the active window when it opens.
@@ -156,15 +156,11 @@ set_box() {
     xdotool key ctrl+a BackSpace
   fi
 }
-SOURCE_BOX="188 78" SOURCE_PLAY="277 78"
-LIST_BOX="187 169" READ="280 169"
-ORDER_BOX="248 267" APPLY="384 268"
-MINSTAT_BOX="124 314" COMPOSE="152 392" APPEND="276 440"
 
 # A rank of one character typed into grid row 1: column 0 stands for step 2,
 # column 6 for step 8.
 type_rank() {
-  click "$synthesis" $((273 + 33 * $1)) 330
+  click "$synthesis" $(rank_cell "$1")
   xdotool key "$2" Return
 }
 

@@ -98,13 +98,13 @@ compose_and_append_in_a_synthesis_window() {
   local before
   before=$(stat -c %s "$folder/Muz72Out.TXT")
   make_active "$main"
-  click "$main" 270 180
+  click "$main" $MAIN_SYNTHESIS
   wait_for 20 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main")
   wait_for 10 framed "$synthesis" || fail "the synthesis window was not framed"
   make_active "$synthesis"
-  click "$synthesis" 152 392 # "Формировать"
-  click "$synthesis" 276 440 # "Добавить новую мелодию в список сочинённых"
+  click "$synthesis" $COMPOSE # "Формировать"
+  click "$synthesis" $APPEND # "Добавить новую мелодию в список сочинённых"
   wait_for 20 has_windows "$APP_TITLE" 1 || fail "no confirmation of the append"
   box=$(visible_windows "$APP_TITLE")
   make_active "$box"

@@ -73,7 +73,7 @@ APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes
 open_synthesis_window() {
   local before
   before=$(count_windows "$MAIN_CAPTION")
-  click "$main" 270 180 # "Синтез мелодий ..."
+  click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
   wait_for 10 has_windows "$MAIN_CAPTION" $((before + 1)) || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
   wait_for 5 framed "$synthesis" || fail "not framed"
@@ -84,7 +84,7 @@ open_synthesis_window() {
 # In the synthesis window: a click on the rank cell of step 2 (grid row 1,
 # column 0), the rank typed, Return.
 type_rank() {
-  click "$synthesis" 273 330
+  click "$synthesis" $(rank_cell 0)
   xdotool type "$1"
   xdotool key Return
 }
@@ -100,8 +100,8 @@ confirm_message() {
 # "Формировать", then "Добавить новую мелодию в список сочинённых" and its
 # confirmation.
 compose_and_append() {
-  click "$synthesis" 152 392
-  click "$synthesis" 276 440
+  click "$synthesis" $COMPOSE
+  click "$synthesis" $APPEND
   confirm_message
   # Once the box has gone the window manager activates a window of its
   # choice; should that be the main window, the program asks for the
@@ -124,7 +124,7 @@ windows)
   wait_for 5 frame_is "$main" "0 0 570 405" || fail "main window frame $(frame_of "$main")"
   shoot "$main" MuzForm1.png
 
-  click "$main" 270 113 # "Готовые мелодии от БЭСМ-4 ..."
+  click "$main" $MAIN_BESM4 # "Готовые мелодии от БЭСМ-4 ..."
   wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
   besm4=$(visible_windows "$BESM4_CAPTION")
   wait_for 5 framed "$besm4" || fail "BESM-4 not framed"
@@ -136,7 +136,7 @@ windows)
 
   # Activating the main window keeps the BESM-4 window in front of it, and
   # minimising the main window takes the other with it.
-  click "$main" 10 10
+  click "$main" $MAIN_FACE
   wait_for 5 is_active "$main" || fail "the main window did not become active"
   # The window manager restacks as it activates; asked afterwards, it has.
   "$round_trip" wm || fail "the window manager did not answer"
@@ -150,7 +150,7 @@ windows)
     fail "the BESM-4 window did not come back with the main window"
 
   close_active "$besm4" "$BESM4_CAPTION" 0
-  click "$main" 270 180 # "Синтез мелодий ..."
+  click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
   wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
   synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main")
   wait_for 5 framed "$synthesis" || fail "not framed"
@@ -161,7 +161,7 @@ windows)
   shoot "$synthesis" MuzForm3.png
 
   close_active "$synthesis" "$MAIN_CAPTION" 1
-  click_to_close "$main" 276 244 # "Выход"
+  click_to_close "$main" $MAIN_EXIT # "Выход"
   expect_exit 0
   ;;
 close-main)
@@ -253,7 +253,7 @@ activation)
     fail "(c) the click composed before the activation had reset the rank"
 
   close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
-  click_to_close "$main" 276 244              # "Выход"
+  click_to_close "$main" $MAIN_EXIT              # "Выход"
   expect_exit 0
   ;;
 input-during-playback)
@@ -278,9 +278,9 @@ input-during-playback)
   # (click returns then), so it cannot end before 2000 ms from here; the
   # list is written, and the box shown, only once the click on "Добавить
   # ..." made meanwhile is delivered.
-  click "$synthesis" 277 78 # "Играть" of the source melodies
+  click "$synthesis" $SOURCE_PLAY # "Играть" of the source melodies
   started=$(date +%s%N)
-  click "$synthesis" 276 440 # "Добавить новую мелодию в список сочинённых"
+  click "$synthesis" $APPEND # "Добавить новую мелодию в список сочинённых"
   wait_for 10 test -s "$work/run/Muz72Out.TXT" || fail "the click made during the melody was lost"
   elapsed_ms=$((($(date +%s%N) - started) / 1000000))
   [ "$elapsed_ms" -ge 1800 ] || fail "appended after $elapsed_ms ms, before the melody's 2000 ms"
@@ -290,7 +290,7 @@ input-during-playback)
   cmp -s "$work/run/Muz72Out.TXT" "$work/expected-list" ||
     fail "the list holds $(od -c "$work/run/Muz72Out.TXT" | head -n3)"
   close_active "$synthesis" "$MAIN_CAPTION" 1 # it stands over "Выход"
-  click_to_close "$main" 276 244              # "Выход"
+  click_to_close "$main" $MAIN_EXIT              # "Выход"
   expect_exit 0
   ;;
 english)

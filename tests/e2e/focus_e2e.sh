@@ -60,8 +60,7 @@ MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 APP_TITLE='^varnelkompozitor$' # the caption of the program's boxes
 VIEW_CAPTION='^Нотная лента$'
 OTHER_CAPTION='^varnel-e2e-other$'
-ORDER_BOX="248 267" APPLY="384 268" COMPOSE="152 392" APPEND="276 440"
-FACE="20 220" # the synthesis window's face, where no control stands
+FACE=$SYNTHESIS_FACE
 
 make_working_folder
 composed() { (cd "$work/run" && "$varnel" compose --order "$1" --ranks "$2"); }
@@ -79,7 +78,7 @@ set_box() {
   [ -n "$3" ] && xdotool type "$3"
 }
 # Clicks the cell of grid row 1 in column $1 (step $1 + 2).
-click_cell() { click "$synthesis" $((273 + 33 * $1)) 330; }
+click_cell() { click "$synthesis" $(rank_cell "$1"); }
 type_rank() {
   click_cell "$1"
   xdotool type "$2"
@@ -155,7 +154,7 @@ wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
 main=$(visible_windows "$MAIN_CAPTION")
 wait_for 10 framed "$main" || fail "main window not framed"
 wait_for 10 has_focus "$main" || fail "the main window did not get the focus"
-click "$main" 270 180 # "Синтез мелодий ..."
+click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
 wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
 synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
 wait_for 10 framed "$synthesis" || fail "the synthesis window is not framed"
@@ -190,7 +189,7 @@ expect_composed 1 $kept_ranks
 
 step="a move to the main window and back"
 set_box $ORDER_BOX 2 # typed, not applied: the activation reads it
-click "$main" 10 10
+click "$main" $MAIN_FACE
 wait_for 10 has_focus "$main" || fail "the click did not give the main window the focus"
 click "$synthesis" $FACE
 expect_synthesis_focused "back from the main window"

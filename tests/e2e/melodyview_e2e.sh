@@ -72,7 +72,7 @@ open_view() {
   if [ "$2" = ctrl-l ]; then
     xdotool key ctrl+l
   else
-    click "$1" 20 220 3 # the face of the window, where no control stands
+    click "$1" $SYNTHESIS_FACE 3 # the face of the window, where no control stands
     wait_for 5 menu_shown || fail "no context menu in window $1"
     xdotool key Down Return
   fi
@@ -108,7 +108,7 @@ wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
 main=$(visible_windows "$MAIN_CAPTION")
 wait_for 5 framed "$main" || fail "main window not framed"
 
-click "$main" 270 113 # "Готовые мелодии от БЭСМ-4 ..."
+click "$main" $MAIN_BESM4 # "Готовые мелодии от БЭСМ-4 ..."
 wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"
 besm4=$(visible_windows "$BESM4_CAPTION")
 wait_for 5 framed "$besm4" || fail "BESM-4 window not framed"
@@ -158,7 +158,7 @@ expect_owned
 mkdir -p "$shot_dir"
 wait_for 5 lit_note_is view-before.png none || fail "a note is lit before the melody plays"
 activate "$synthesis"
-click "$synthesis" 277 78 # "Играть" of the source melodies
+click "$synthesis" $SOURCE_PLAY # "Играть" of the source melodies
 wait_for 10 lit_note_is_not view-playing-1.png none || fail "no note is lit while the melody plays"
 first_lit=$(lit_note view-playing-1.png)
 wait_for 10 lit_note_is_not view-playing-2.png "$first_lit" ||

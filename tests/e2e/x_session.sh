@@ -6,6 +6,9 @@
 # defines fail, which reports and exits; its cleanup ends $wm_pid and
 # $xvfb_pid, which these set.
 
+# Where the controls stand, for every run.
+source "$(dirname "${BASH_SOURCE[0]}")/controls.sh"
+
 # Exits 77 (skipped) where this machine has no Xvfb, and fails where it
 # lacks the window manager or the tools given, or the X tools used here.
 require_x_tools() {
