@@ -13,3 +13,4 @@ int RunExplain(const Args& args);
 int RunTones(const Args& args);
 int RunPlay(const Args& args);
 int RunShow(const Args& args);
+int RunSweep(const Args& args);

@@ -1,5 +1,4 @@
 // "varnel tones TARGET" and "varnel play TARGET [--wav FILE] [--midi FILE]".
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
+#include "cli/StopSignals.h"
 #include "sound/MidiWriter.h"
 #include "sound/PlaybackStop.h"
 #include "sound/SoundDevice.h"
@@ -54,36 +54,6 @@ int RunTones(const Args& args) {
 
 namespace {
 
-// The signal that asked varnel play to stop (Ctrl+C is SIGINT), or 0. The
-// handler does no more than note it and ask for the stop, which the tone
-// outputs notice within a few milliseconds.
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void StopOnSignal(int signal) {
-    stopSignal = signal;
-    RequestPlaybackStop();
-}
-
-// A signal ignored when varnel started stays ignored, as a shell leaves
-// SIGINT ignored for a command it runs in the background: that command is
-// not meant to stop on the terminal's Ctrl+C.
-void StopOnInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = StopOnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction before {};
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
-            continue;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-// The exit code of a play that a signal stopped, as a shell reports a command
-// that the signal ended.
-constexpr int ExitSignalBase = 128;
-
 // Plays the prepared target on the sound device, or writes it to the files
 // asked for. Each file takes its target's place only once it is complete; a
 // play stopped by a signal writes no file at all, and the writers' temporary
@@ -93,9 +63,9 @@ int PerformTarget(MelodyState& state, const Target& target, const ExportOption& 
                   const ExportOption& midiOption) {
     if (!wavOption.path && !midiOption.path) {
         SoundDevice device;
-        if (stopSignal == 0)
+        if (StopSignal() == 0)
             PlayTarget(state, target.kind, device);
-        return stopSignal;
+        return StopSignal();
     }
     const ExportLabels labels = LabelsOf(state, target);
     ToneFanOut outputs;
@@ -109,9 +79,9 @@ int PerformTarget(MelodyState& state, const Target& target, const ExportOption& 
         midi = std::make_unique<MidiWriter>(*midiOption.path, state.NotaFreq, labels);
         outputs.Add(*midi);
     }
-    if (stopSignal == 0)
+    if (StopSignal() == 0)
         PlayTarget(state, target.kind, outputs);
-    const int stoppedBy = stopSignal;
+    const int stoppedBy = StopSignal();
     if (stoppedBy != 0)
         return stoppedBy;
     if (wav)
@@ -135,7 +105,7 @@ int RunPlay(const Args& args) {
     MelodyState state;
     PrepareTarget(state, target);
     if (const int stoppedBy = PerformTarget(state, target, exports[0], exports[1]))
-        return ExitSignalBase + stoppedBy;
+        return ExitCodeOfSignal(stoppedBy);
     AppendIfAsked(state, target);
     return ExitOk;
 }

@@ -10,6 +10,7 @@
 #include "melody_data/ErrorText.h"
 #include "melody_data/IntegerText.h"
 #include "melody_data/RuntimeError.h"
+#include "workbench/SweepGrid.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ const char* const HelpText =
     "                      play TARGET on the sound device, or write it as WAV or MIDI\n"
     "  show TARGET [--svg FILE] [--png FILE]\n"
     "                      draw TARGET as a piano roll with its title, as SVG or PNG\n"
+    "  sweep [--order LIST] [--minstat LIST] [--ranks R2,...,R8] [--json] [--svg FILE]\n"
+    "        [--append N]  compose every combination of the settings (a LIST holds\n"
+    "                      numbers and ranges A..B separated by commas, a rank a number\n"
+    "                      or a range) and print each distinct melody once, the most\n"
+    "                      novel first, as CSV or JSON; --svg draws them, --append adds\n"
+    "                      the N most novel to the list of composed melodies\n"
     "\n"
     "targets:\n"
     "  source N            source melody N (1..11)\n"
@@ -44,7 +51,7 @@ const char* const HelpText =
     "  --version           show the version\n"
     "\n"
     "exit codes: 0 done, 1 file error, 2 bad usage or number, 217 start-up failed,\n"
-    "            130 (143) play stopped by Ctrl+C (SIGTERM)\n";
+    "            130 (143) play or sweep stopped by Ctrl+C (SIGTERM)\n";
 
 const char* const ShortHint = "usage: varnel COMMAND [ARGS]; try 'varnel --help'";
 // --help and --version take no further words: a stray one is more likely a
@@ -80,6 +87,8 @@ int Dispatch(int argc, char** argv) {
         return RunPlay(rest);
     if (command == "show")
         return RunShow(rest);
+    if (command == "sweep")
+        return RunSweep(rest);
     throw UsageError("unknown command '" + command + "'; try 'varnel --help'");
 }
 
@@ -102,6 +111,9 @@ int main(int argc, char** argv) {
     } catch (const EInOutError& error) {
         PrintFileError(error);
         return ExitFileError;
+    } catch (const SweepTextError& error) {
+        PrintMessage(std::string(error.what()) + "; try 'varnel --help'");
+        return ExitUsage;
     } catch (const RefusedExport& error) {
         PrintMessage(error.what());
         return ExitFileError;
