@@ -71,11 +71,6 @@ std::string Tried(const StepReport& step) {
     return text;
 }
 
-std::string SourceLine(const SourceRun& run) {
-    return TrFormat("Исходная мелодия %1", {Column(IntToStr(run.melody), 2)}) + ": " +
-           SourceRunText(run);
-}
-
 std::string Table(const CompositionReport& report) {
     std::string text = TrFormat("Мелодия: %1", {JoinNotes(report.melody)}) + "\n\n";
     // The columns below are as wide as the Russian headings; the English

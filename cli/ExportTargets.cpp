@@ -1,49 +1,13 @@
 #include "cli/ExportTargets.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-
-#include "melody_data/MuzTypeUnit.h"
-#include "sound/ExportFile.h"
+#include "workbench/ExportPaths.h"
 
 namespace {
 
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string resolved; // the absolute path, links and dot-dots taken out
-};
-
-FileIdentity IdentityOf(const std::string& path) {
-    FileIdentity identity;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        identity.exists = true;
-        identity.device = info.st_dev;
-        identity.inode = info.st_ino;
-    }
-    std::error_code error;
-    const std::filesystem::path absolute =
-        std::filesystem::absolute(ExportDestination(path), error);
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-    identity.resolved = (error ? absolute.lexically_normal() : resolved).string();
-    return identity;
-}
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-    if (a.exists || b.exists)
-        return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-    return a.resolved == b.resolved;
-}
-
 void CheckNotAMelodyFile(const std::string& target) {
-    const FileIdentity identity = IdentityOf(target);
-    for (const char* melodyFile : {InputFileName, PosledFileName, OutputFileName})
-        if (SameFile(identity, IdentityOf(melodyFile)))
-            throw RefusedExport(target + " is the melody file " + melodyFile +
-                                "; choose another name for the export");
+    if (const char* melodyFile = MelodyFileAt(target))
+        throw RefusedExport(target + " is the melody file " + melodyFile +
+                            "; choose another name for the export");
 }
 
 } // namespace
@@ -77,7 +41,7 @@ void CheckExportTargets(const ExportOptions& exports) {
         for (std::size_t j = i + 1; j < exports.size(); ++j) {
             const std::optional<std::string>& a = exports[i].path;
             const std::optional<std::string>& b = exports[j].path;
-            if (a && b && (*a == *b || SameFile(IdentityOf(*a), IdentityOf(*b))))
+            if (a && b && (*a == *b || SameFile(*a, *b)))
                 throw RefusedExport(exports[i].name + ' ' + *a + " and " + exports[j].name + ' ' +
                                     *b + " name the same file; give each export its own name");
         }

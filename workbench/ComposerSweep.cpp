@@ -177,8 +177,8 @@ std::uint64_t SweptMelody::FirstCombination(const SweepGrid& grid) const {
     return runs.front().block * grid.minStats.size() + runs.front().firstMinStat;
 }
 
-SweepResult RunSweep(const MelodyState& sources, const SweepPlan& plan,
-                     const SweepControl& control) {
+SweepResult ComposeSweep(const MelodyState& sources, const SweepPlan& plan,
+                         const SweepControl& control) {
     SweepResult result;
     result.combinations = plan.grid.Count();
     const std::uint64_t blocks = plan.grid.Blocks();

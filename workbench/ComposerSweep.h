@@ -59,8 +59,8 @@ struct SweepControl {
 // Composes the plan's combinations from the source melodies of `sources`,
 // which stays as it is: each thread composes on a copy of its own. Throws
 // std::bad_alloc when memory runs out.
-SweepResult RunSweep(const MelodyState& sources, const SweepPlan& plan,
-                     const SweepControl& control = {});
+SweepResult ComposeSweep(const MelodyState& sources, const SweepPlan& plan,
+                         const SweepControl& control = {});
 
 // The settings of a run as the sweep's outputs name them.
 struct RunSettings {

@@ -58,6 +58,32 @@ std::string SourceRunText(const SourceRun& run) {
         {IntToStr(run.length), IntToStr(run.start), IntToStr(run.start + run.length - 1)});
 }
 
+std::string SourceLine(const SourceRun& run) {
+    const std::string number = IntToStr(run.melody);
+    return TrFormat("Исходная мелодия %1",
+                    {std::string(number.size() < 2 ? 2 - number.size() : 0, ' ') + number}) +
+           ": " + SourceRunText(run);
+}
+
+std::string FiguresExplanation(const TMelod& melody, const MelodyFigures& figures,
+                               const MelodyState& sources) {
+    std::string notes;
+    for (int p = 1; p <= MelodyLength; ++p)
+        notes += (p > 1 ? " " : "") + IntToStr(melody[p]);
+    std::string text = TrFormat("Мелодия: %1", {notes}) + "\n" + RangeText(figures) + "\n" +
+                       TrFormat("ходы на 1–2 полутона: %1, скачки от 3 полутонов: %2 из %3",
+                                {std::to_string(figures.steps), std::to_string(figures.leaps),
+                                 std::to_string(MovesInAMelody)}) +
+                       "\n" + TrFormat("разных нот: %1", {std::to_string(figures.distinctNotes)}) +
+                       "\n" + LongestRunText(figures.longestRun) + "\n\n";
+    for (int m = 1; m <= InputMelodyCount; ++m) {
+        SourceRun run = LongestSameIntervalRun(melody, sources.InputMelod[m]);
+        run.melody = m;
+        text += SourceLine(run) + "\n";
+    }
+    return text;
+}
+
 namespace {
 
 // "23 полутона": the Russian form that goes with the number.

@@ -42,6 +42,16 @@ std::string LongestRunText(const SourceRun& run);
 // 17–21", or "ни одного общего интервала на тех же позициях".
 std::string SourceRunText(const SourceRun& run);
 
+// "Исходная мелодия  3: " and SourceRunText, as varnel explain lists each
+// source melody (its number right-aligned in two columns).
+std::string SourceLine(const SourceRun& run);
+
+// What the figures say about a melody of the list, as the gallery explains
+// it: the notes, the range, the moves, the notes used, the longest run, and
+// each source melody's line.
+std::string FiguresExplanation(const TMelod& melody, const MelodyFigures& figures,
+                               const MelodyState& sources);
+
 // The range as a person reads it: "диапазон 23 полутона (A3–G#5)" where the
 // notes have names, "диапазон 23 полутона" otherwise.
 std::string RangeText(const MelodyFigures& figures);
