@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 
 #include "pianoroll/RollThumbnail.h"
 #include "ui/GalleryModel.h"
@@ -11,7 +12,7 @@ GalleryDelegate::GalleryDelegate(const GalleryModel& model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
 
 QSize GalleryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    return QSize(TextLeft + TextWidth, RowHeight);
+    return QSize(TextLeft + LeastTextWidth, RowHeight);
 }
 
 void GalleryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -42,17 +43,24 @@ void GalleryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     PaintRoll(*painter, LayOutThumbnail(model_.Timed(row)));
     painter->restore();
 
+    // The longest copied run on up to two lines, the range under it.
     const MelodyFigures& figures = model_.Figures(row);
     painter->setFont(option.font);
-    const QRect text(rect.left() + TextLeft, rect.top() + 6, TextWidth, rect.height() - 12);
     const QFontMetrics metrics(option.font);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignTop,
-                      metrics.elidedText(QString::fromStdString(LongestRunText(figures.longestRun)),
-                                         Qt::ElideRight, TextWidth));
+    const int textWidth = std::max(LeastTextWidth, rect.width() - TextLeft - 8);
+    const int line = metrics.lineSpacing();
+    const int top = rect.top() + (RowHeight - 3 * line) / 2;
+    painter->save();
+    painter->setClipRect(QRect(rect.left() + TextLeft, top, textWidth, 2 * line));
+    painter->drawText(QRect(rect.left() + TextLeft, top, textWidth, 2 * line),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      QString::fromStdString(LongestRunText(figures.longestRun)));
+    painter->restore();
     painter->setPen(
         option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
     painter->drawText(
-        text, Qt::AlignLeft | Qt::AlignBottom,
-        metrics.elidedText(QString::fromStdString(RangeText(figures)), Qt::ElideRight, TextWidth));
+        QRect(rect.left() + TextLeft, top + 2 * line, textWidth, line),
+        Qt::AlignLeft | Qt::AlignTop,
+        metrics.elidedText(QString::fromStdString(RangeText(figures)), Qt::ElideRight, textWidth));
     painter->restore();
 }

@@ -17,11 +17,13 @@ class GalleryDelegate : public QStyledItemDelegate {
 
     // Every row is this high; the number, the roll and the texts stand at
     // these places within it.
-    static constexpr int RowHeight = 56;
-    static constexpr int NumberWidth = 64;
-    static constexpr int RollLeft = 72;
+    // The texts take the rest of the row's width, cut short with an
+    // ellipsis where it is narrower than they are.
+    static constexpr int RowHeight = 60;
+    static constexpr int NumberWidth = 48;
+    static constexpr int RollLeft = 56;
     static constexpr int TextLeft = RollLeft + 256 + 12;
-    static constexpr int TextWidth = 420;
+    static constexpr int LeastTextWidth = 160;
 
   private:
     const GalleryModel& model_;

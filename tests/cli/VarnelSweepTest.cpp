@@ -479,6 +479,17 @@ TEST_F(VarnelSweep, ShowsItsProgressOnATerminalAndTakesTheLineAwayAtTheEnd) {
     EXPECT_FALSE(Rows(ReadBytes("out.csv")).empty());
 }
 
+// The README's picture of a sweep is what varnel draws now; the command is
+// the one scripts/update-screenshots.sh runs.
+TEST_F(VarnelSweep, ThePictureInTheReadmeIsCurrent) {
+    const VarnelResult r =
+        RunVarnel("sweep --order 1,2 --ranks 1..2,1..2,1,1,1,1,1 --svg sweep-example.svg");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(ReadBytes("sweep-example.svg") ==
+                ReadBytes(std::string(VARNEL_SOURCE_DIR) + "/docs/sweep-example.svg"))
+        << "docs/sweep-example.svg is out of date; scripts/update-screenshots.sh draws it again";
+}
+
 TEST_F(VarnelSweep, SpeaksEnglishUnderAnEnglishEnvironment) {
     const VarnelResult r =
         RunVarnel("sweep --minstat 0..1 --append 1 --svg s.svg", {.setUp = "export LANGUAGE=en"});

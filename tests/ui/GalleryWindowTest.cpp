@@ -23,6 +23,7 @@
 #include "tests/ui/StoppableOutput.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/Besm4Window.h"
+#include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
 #include "ui/GalleryWindow.h"
 #include "ui/MelodyView.h"
@@ -424,7 +425,8 @@ TEST_F(GalleryTest, OpensAHundredThousandMelodiesAndDrawsOnlyTheRowsSeen) {
     QListView* view = gallery->List();
     view->viewport()->repaint();
     const std::size_t seen = gallery->Model()->RowsWorkedOut();
-    const std::size_t fit = static_cast<std::size_t>(view->viewport()->height()) / 56 + 2;
+    const std::size_t fit =
+        static_cast<std::size_t>(view->viewport()->height()) / GalleryDelegate::RowHeight + 2;
     EXPECT_GT(seen, 0u);
     EXPECT_LE(seen, fit) << "rows worked out that are not seen";
     // To the end: only the rows there are drawn besides.

@@ -138,7 +138,7 @@ TEST(ComposerSweep, GivesForEachCombinationTheMelodyItGivesAloneOnTheSampleFiles
                   [&](const std::string& text) { messages.push_back(text); });
     EXPECT_EQ(messages, std::vector<std::string>{MinStatBelowOneMessage});
     ASSERT_EQ(plan.grid.Count(), 2u * 13 * 12);
-    const SweepResult result = RunSweep(*sources, plan, OnThreads(3));
+    const SweepResult result = ComposeSweep(*sources, plan, OnThreads(3));
     ExpectEveryCombinationAccountedFor(*sources, plan, result);
     // MinStat 12 and 13 (the last two values) always give the same melody:
     // no score reaches 12.
@@ -167,7 +167,7 @@ TEST(ComposerSweep, GivesForEachCombinationTheMelodyItGivesAloneOnRandomSources)
             MakeOrder(random, sources, static_cast<OrderKind>((seed + order) % 6));
             plan.posled[order] = sources.Posled;
         }
-        const SweepResult result = RunSweep(sources, plan, OnThreads(2));
+        const SweepResult result = ComposeSweep(sources, plan, OnThreads(2));
         ExpectEveryCombinationAccountedFor(sources, plan, result);
     }
 }
@@ -177,11 +177,11 @@ TEST(ComposerSweep, IsTheSameOnAnyNumberOfThreads) {
     const SweepPlan plan =
         PlanSweep(*sources, Texts("1,2", "1..12", {"1..3", "1..3", "1..2", "1", "1", "1", "1"}),
                   [](const std::string&) {});
-    const SweepResult one = RunSweep(*sources, plan, OnThreads(1));
+    const SweepResult one = ComposeSweep(*sources, plan, OnThreads(1));
     ASSERT_GT(one.melodies.size(), 10u);
     for (int threads : {2, 3, 7, 16, 0}) {
         SCOPED_TRACE(threads);
-        ExpectSameResults(one, RunSweep(*sources, plan, OnThreads(threads)));
+        ExpectSameResults(one, ComposeSweep(*sources, plan, OnThreads(threads)));
     }
 }
 
@@ -193,7 +193,7 @@ TEST(ComposerSweep, MergesEqualMelodiesAndKeepsTheirSettingsAsRuns) {
         PlanSweep(*sources, Texts("2,3,7..9", "12..40,100"), [](const std::string&) {});
     EXPECT_EQ(plan.grid.orders, std::vector<std::int32_t>{2});
     ASSERT_EQ(plan.grid.Count(), 30u);
-    const SweepResult result = RunSweep(*sources, plan, OnThreads(4));
+    const SweepResult result = ComposeSweep(*sources, plan, OnThreads(4));
     ASSERT_EQ(result.melodies.size(), 1u);
     const SweptMelody& swept = result.melodies.front();
     EXPECT_EQ(swept.combinations, 30u);
@@ -220,7 +220,7 @@ TEST(ComposerSweep, OrdersTheMostNovelFirstAndTiesByTheirFirstSettings) {
     plan.grid.ranks = {{{1, 2, 3}, {1}, {1}, {1}, {1}, {1}, {1}}};
     for (int s = 1; s <= MelodyLength; ++s)
         plan.posled[1][s] = s;
-    const SweepResult result = RunSweep(sources, plan, OnThreads(2));
+    const SweepResult result = ComposeSweep(sources, plan, OnThreads(2));
     ExpectEveryCombinationAccountedFor(sources, plan, result);
     ASSERT_GE(result.melodies.size(), 2u);
     EXPECT_LE(result.melodies.front().figures.longestRun.length,
@@ -236,7 +236,7 @@ TEST(ComposerSweep, StopsWhenAskedWithWhatIsDone) {
     SweepControl control = OnThreads(2);
     control.progressInterval = std::chrono::milliseconds(1);
     control.stopRequested = [&asked] { return ++asked >= 2; };
-    const SweepResult result = RunSweep(*sources, plan, control);
+    const SweepResult result = ComposeSweep(*sources, plan, control);
     EXPECT_TRUE(result.stopped);
     EXPECT_LT(result.composed, result.combinations);
     std::uint64_t counted = 0;
@@ -263,7 +263,7 @@ TEST(ComposerSweep, TellsItsProgressOnTheCallingThread) {
         }
         done.push_back(now);
     };
-    const SweepResult result = RunSweep(*sources, plan, control);
+    const SweepResult result = ComposeSweep(*sources, plan, control);
     EXPECT_EQ(result.composed, plan.grid.Count());
 }
 
