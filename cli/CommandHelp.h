@@ -10,8 +10,8 @@
 // programs' own language, and shown through Tr.
 
 // The commands, in the order the help lists them.
-inline constexpr std::string_view CommandNames[] = {"compose", "explain", "read",   "tones",
-                                                    "play",    "show",    "import", "help"};
+inline constexpr std::string_view CommandNames[] = {"compose", "explain", "read",   "tones", "play",
+                                                    "show",    "sweep",   "import", "help"};
 bool IsCommand(std::string_view word);
 
 // "usage: varnel compose [--order N] ..." for a command of CommandNames.

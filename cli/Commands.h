@@ -14,3 +14,4 @@ int RunTones(const Args& args);
 int RunPlay(const Args& args);
 int RunShow(const Args& args);
 int RunImport(const Args& args);
+int RunSweep(const Args& args);

@@ -8,6 +8,7 @@
 #include "melody_data/IntegerText.h"
 #include "texts/Language.h"
 #include "workbench/CompositionReport.h"
+#include "workbench/MelodyFigures.h"
 #include "workbench/NewMelodySteps.h"
 
 namespace {
@@ -66,18 +67,6 @@ std::string Tried(const StepReport& step) {
                 " (" + IntToStr(choice.score) + ")";
     }
     return text;
-}
-
-std::string SourceLine(const SourceRun& run) {
-    std::string text = TrFormat("Исходная мелодия %1", {Column(IntToStr(run.melody), 2)}) + ": ";
-    if (IsCopiedPhrase(run))
-        return text + CopiedPhraseText(run);
-    if (run.length == 1)
-        return text + Tr("ни одного общего интервала на тех же позициях");
-    // Shorter than a copied phrase, so 2..7 notes: the plural form throughout.
-    return text + TrFormat("те же интервалы на %1 нотах подряд, позиции %2\u2013%3",
-                           {IntToStr(run.length), IntToStr(run.start),
-                            IntToStr(run.start + run.length - 1)});
 }
 
 std::string Table(const CompositionReport& report) {

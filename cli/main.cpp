@@ -16,6 +16,7 @@
 #include "melody_data/RuntimeError.h"
 #include "sound/ExportFile.h"
 #include "texts/Language.h"
+#include "workbench/SweepGrid.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ int Dispatch(int argc, char** argv) {
         return RunPlay(rest);
     if (command == "show")
         return RunShow(rest);
+    if (command == "sweep")
+        return RunSweep(rest);
     return RunImport(rest);
 }
 
@@ -97,6 +100,9 @@ int main(int argc, char** argv) {
     } catch (const EInOutError& error) {
         PrintFileError(error);
         return ExitFileError;
+    } catch (const SweepTextError& error) {
+        PrintMessage(std::string(error.what()) + "; try 'varnel --help'");
+        return ExitUsage;
     } catch (const RefusedExport& error) {
         PrintMessage(error.what());
         return ExitFileError;

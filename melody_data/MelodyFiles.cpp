@@ -49,16 +49,50 @@ void ReadOutputMelod(MelodyState& state, const ShowMessageFn& showMessage) {
     }
 }
 
+namespace {
+
+// A line break and the melody's 64 notes in fields of width 3.
+void WriteMelody(TextFile& file, const TMelod& melody) {
+    file.Writeln();
+    for (int p = 1; p <= MelodyLength; ++p) {
+        // A note of three characters or more would touch the note before
+        // it and merge with it when read back; one blank keeps them apart.
+        int digits = static_cast<int>(IntToStr(melody[p]).size());
+        file.WriteInteger(melody[p], digits >= 3 ? digits + 1 : 3);
+    }
+}
+
+} // namespace
+
 void AppendMelodNew(MelodyState& state) {
+    AppendMelodies(state, {state.MelodNew});
+}
+
+void AppendMelodies(MelodyState& state, const std::vector<TMelod>& melodies) {
     TextFile& file = state.FileOut;
     file.Append();
+    // The records are collected and written by Close with one call, which
+    // takes back a part that reached the file when the rest failed.
     UseOpenFile(file, [&] {
-        file.Writeln();
-        for (int p = 1; p <= MelodyLength; ++p) {
-            // A note of three characters or more would touch the note before
-            // it and merge with it when read back; one blank keeps them apart.
-            int digits = static_cast<int>(IntToStr(state.MelodNew[p]).size());
-            file.WriteInteger(state.MelodNew[p], digits >= 3 ? digits + 1 : 3);
-        }
+        for (const TMelod& melody : melodies)
+            WriteMelody(file, melody);
     });
+}
+
+ListMelodies ReadAllOutputMelodies(MelodyState& state) {
+    TextFile& file = state.FileOut;
+    ListMelodies list;
+    try {
+        file.Reset();
+        UseOpenFile(file, [&] {
+            TMelod melody{};
+            while (!file.Eof()) {
+                file.ReadIntegers(&melody[1], MelodyLength);
+                list.melodies.push_back(melody);
+            }
+        });
+    } catch (const EInOutError& error) {
+        list.error = error;
+    }
+    return list;
 }

@@ -2,7 +2,7 @@
 
 #include "melody_data/BESM4Melodies.h"
 
-MelodyState::MelodyState() {
+MelodyValues::MelodyValues() {
     for (int m = 1; m <= BESM4MelodyCount; ++m) {
         BESM4Nota[m][0] = 0;
         BESM4Dlit[m][0] = 0;
@@ -25,6 +25,12 @@ void LowerBESM4Notes(MelodyState& state) {
 }
 
 } // namespace
+
+std::unique_ptr<MelodyState> CopyWithoutFiles(const MelodyState& state) {
+    auto copy = std::make_unique<MelodyState>();
+    static_cast<MelodyValues&>(*copy) = state;
+    return copy;
+}
 
 void BuildNotaFreq(MelodyState& state) {
     // An equal-tempered octave from E4 (330 Hz) up, taken two thirds down to

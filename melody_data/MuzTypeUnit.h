@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "melody_data/AgreementTables.h"
 #include "melody_data/MelodySizes.h"
@@ -53,7 +54,12 @@ struct ComposerState {
 
 // A field's comment gives its unit and the values it holds once the program
 // runs; every field is 0 in a fresh state unless it says otherwise.
-struct MelodyState {
+//
+// Everything but the three file handles is plain data of fixed size, kept in
+// MelodyValues so that it can be copied as a whole: a copy (CopyWithoutFiles)
+// composes on a thread of its own with its own composer tables and can touch
+// no file.
+struct MelodyValues {
     // Source melodies 1..11, note numbers as read from Muz72IN.TXT at start-up
     // (any 32-bit integer; 1..60 play), never changed afterwards.
     std::array<TMelod, InputMelodyCount + 1> InputMelod{};
@@ -100,16 +106,25 @@ struct MelodyState {
     // BESM-4 melody 1..4, slot 1..64 -> duration in units of 400 ms: 1, 2 or 4;
     // 0 for an empty slot. Never changed.
     std::array<std::array<std::int32_t, MelodyLength + 1>, BESM4MelodyCount + 1> BESM4Dlit;
-    // The three melody files, bound at start-up to the names below.
-    TextFile FileIn;
-    TextFile FileOut;
-    TextFile FilePosled;
     ComposerState Composer;
 
     // A fresh state holds zeros everywhere except the built-in BESM-4 tables,
     // which hold their stored (raised) values until start-up lowers them.
-    MelodyState();
+    MelodyValues();
 };
+
+struct MelodyState : MelodyValues {
+    // The three melody files, bound at start-up to the names below.
+    TextFile FileIn;
+    TextFile FileOut;
+    TextFile FilePosled;
+};
+
+// A state with every value of `state` (the source melodies, the order read,
+// the settings, the composer's tables) and three unbound file handles, which
+// fail any open: for composing on another thread, where no file is to be
+// read again. Made on the heap, as the composer's tables are large.
+std::unique_ptr<MelodyState> CopyWithoutFiles(const MelodyState& state);
 
 // The file names, looked up in the current directory at every open.
 inline constexpr const char* InputFileName = "Muz72IN.TXT";

@@ -1,7 +1,6 @@
 #include "melody_data/TextFile.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +9,13 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "list_scan/ListStretches.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/FileSizeLimit.h"
 #include "melody_data/HeldFileWait.h"
 #include "melody_data/IntegerText.h"
+#include "melody_data/Processors.h"
 
 namespace {
 
@@ -41,16 +40,6 @@ int CheckRegularFile(int fd) {
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return errno;
     return 0;
-}
-
-// The processors this process may run on: fewer than the machine has where
-// it is confined to some of them, as in a container.
-int ProcessorsToRunOn() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return CPU_COUNT(&set);
-    return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 } // namespace

@@ -38,9 +38,17 @@ TimedMelody TimedSourceMelody(const MelodyState& state) {
 }
 
 TimedMelody TimedListMelody(const MelodyState& state) {
-    return TimedMelod(state,
-                      TrFormat("Мелодия %1 из списка", {std::to_string(state.NomerMelOutput)}), "",
-                      state.OutputMelod);
+    return TimedListMelody(state, state.NomerMelOutput, state.OutputMelod);
+}
+
+TimedMelody TimedListMelody(const MelodyState& state, std::int32_t number, const TMelod& melody) {
+    return TimedMelod(state, TrFormat("Мелодия %1 из списка", {std::to_string(number)}), "",
+                      melody);
+}
+
+TimedMelody TimedMelodyTitled(const MelodyState& state, std::string title, std::string settings,
+                              const TMelod& melody) {
+    return TimedMelod(state, std::move(title), std::move(settings), melody);
 }
 
 TimedMelody TimedNewMelody(const MelodyState& state) {

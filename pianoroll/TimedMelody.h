@@ -39,6 +39,12 @@ TimedMelody TimedSourceMelody(const MelodyState& state);
 TimedMelody TimedListMelody(const MelodyState& state);
 TimedMelody TimedNewMelody(const MelodyState& state);
 TimedMelody TimedBESM4Melody(const MelodyState& state, int number);
+// Melody `number` of the list, read into `melody` elsewhere than the state's
+// own read-back (the gallery of composed melodies).
+TimedMelody TimedListMelody(const MelodyState& state, std::int32_t number, const TMelod& melody);
+// A melody of 64 positions under a title and settings of its own.
+TimedMelody TimedMelodyTitled(const MelodyState& state, std::string title, std::string settings,
+                              const TMelod& melody);
 // The four BESM-4 melodies in the order the sequence plays them.
 std::vector<TimedMelody> TimedBESM4Sequence(const MelodyState& state);
 // The title of the four played together, as one export holds them.

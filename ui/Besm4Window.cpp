@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "sound/Players.h"
+#include "ui/GalleryWindow.h"
 #include "ui/MelodyView.h"
 #include "ui/MelodyViewState.h"
 #include "ui/WindowText.h"
@@ -67,6 +68,7 @@ TMuzForm2BESM4::TMuzForm2BESM4(MelodyState& state, QWidget* owner)
     ConnectHandler(MelodiiBESM4Play, this, &TMuzForm2BESM4::MelodiiBESM4PlayClick);
     CloseOnlyWhenProgramFree(*this);
     AddMelodyViewCommand(*this);
+    AddGalleryCommand(*this, state_);
     show();
     activateWindow();
 }

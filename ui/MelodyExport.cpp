@@ -1,6 +1,7 @@
 #include "ui/MelodyExport.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <new>
 
 #include "melody_data/EInOutError.h"
@@ -40,7 +41,23 @@ QStringList ExportNameFilters() {
 bool ExportShownMelody(const QString& path, int filter) {
     if (filter < 0 || filter >= static_cast<int>(std::size(Formats)))
         return false;
-    const ExportRequest request{Formats[filter].filter, Formats[filter].format, path.toStdString()};
+    return ExportMelodyAs(MelodyViewState::Instance().Melody(), path, Formats[filter].format);
+}
+
+QString FileEnding(ExportFormat format) {
+    for (const FormatChoice& choice : Formats)
+        if (choice.format == format)
+            return QString(".") + choice.suffix;
+    return {};
+}
+
+bool ExportMelodyAs(const TimedMelody& melody, const QString& path, ExportFormat format) {
+    const auto choice =
+        std::find_if(std::begin(Formats), std::end(Formats),
+                     [format](const FormatChoice& c) { return c.format == format; });
+    if (choice == std::end(Formats))
+        return false;
+    const ExportRequest request{choice->filter, format, path.toStdString()};
     if (const std::optional<ExportRefusal> refusal = RefusalOf({request})) {
         ShowMessage(QString::fromStdString(
             TrFormat("%1 — файл мелодий %2; выберите для экспорта другое имя",
@@ -50,8 +67,7 @@ bool ExportShownMelody(const QString& path, int filter) {
     MelodyState tables;
     BuildNotaFreq(tables);
     try {
-        WriteExports(ShownSubject(MelodyViewState::Instance().Melody(), ProgramSoftware()),
-                     {request}, tables.NotaFreq);
+        WriteExports(ShownSubject(melody, ProgramSoftware()), {request}, tables.NotaFreq);
     } catch (const EInOutError& error) {
         const std::string& name = error.FileName();
         ShowErrorDialog(QString::fromStdString((name.empty() ? "" : name + ": ") + error.what()));

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "pianoroll/TimedMelody.h"
+#include "workbench/Exports.h"
+
 // The melody view's "Экспорт…": a standard file dialog offering WAV, MIDI,
 // MusicXML, ABC, LilyPond, SVG and PNG of the melody shown, written by the
 // workbench's exports (Exports.h) with varnel's rules: a melody file of the
@@ -16,6 +19,12 @@ QStringList ExportNameFilters();
 // `filter`; a refusal or a failure is reported in a message box, with
 // nothing written. Returns whether the file was written.
 bool ExportShownMelody(const QString& path, int filter);
+
+// Writes melody to path as format, with the same rules and reports.
+bool ExportMelodyAs(const TimedMelody& melody, const QString& path, ExportFormat format);
+
+// The usual ending of a file of the format: ".wav", ".mid", ".musicxml", ...
+QString FileEnding(ExportFormat format);
 
 // Opens the dialog over parent and exports what is chosen.
 void ExportFromDialog(QWidget* parent);

@@ -7,6 +7,7 @@
 
 #include "pianoroll/RollPalette.h"
 #include "ui/NoteTooltip.h"
+#include "ui/RollPainter.h"
 
 namespace {
 
@@ -103,26 +104,11 @@ void RollWidget::SetPinnedLeft(int x) {
 }
 
 void RollWidget::Draw(QPainter& painter, const RollPrimitive& primitive, double dx) const {
-    if (const auto* rect = std::get_if<RollRect>(&primitive)) {
-        const bool heard =
-            rect->kind == RectClass::Note && heardNote_ && rect->noteIndex == *heardNote_;
-        painter.fillRect(QRectF(rect->x + dx, rect->y, rect->width, rect->height),
-                         heard ? HeardNoteColour : Colour(FillOf(rect->kind)));
-    } else if (const auto* line = std::get_if<RollLine>(&primitive)) {
-        painter.setPen(QPen(Colour(StrokeOf(line->kind)), line->width));
-        painter.drawLine(QPointF(line->x1 + dx, line->y1), QPointF(line->x2 + dx, line->y2));
-    } else {
-        const auto& text = std::get<RollText>(primitive);
-        QFont font(QString::fromLatin1(RollFontFamily));
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(text.size))));
-        painter.setFont(font);
-        painter.setPen(Colour(ColourOf(text.kind)));
-        const QString string = QString::fromStdString(text.text);
-        double x = text.x + dx;
-        if (text.anchor == TextAnchor::End)
-            x -= painter.fontMetrics().horizontalAdvance(string);
-        painter.drawText(QPointF(x, text.y), string);
-    }
+    const auto* rect = std::get_if<RollRect>(&primitive);
+    const bool heard = rect != nullptr && rect->kind == RectClass::Note && heardNote_ &&
+                       rect->noteIndex == *heardNote_;
+    PaintRollPrimitive(painter, primitive, dx,
+                       heard ? std::optional<QColor>(HeardNoteColour) : std::nullopt);
 }
 
 void RollWidget::paintEvent(QPaintEvent*) {

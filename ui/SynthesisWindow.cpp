@@ -2,6 +2,7 @@
 
 #include "melody_data/IntegerText.h"
 #include "melody_data/UserMessages.h"
+#include "ui/GalleryWindow.h"
 #include "ui/MelodyView.h"
 #include "ui/MelodyViewState.h"
 #include "ui/WindowText.h"
@@ -138,6 +139,7 @@ void TMuzForm3::ConnectHandlers() {
     FormActivation::Instance().Register(this, [this] { RunHandler([this] { FormActivate(); }); });
     CloseOnlyWhenProgramFree(*this);
     AddMelodyViewCommand(*this);
+    AddGalleryCommand(*this, state_);
 }
 
 void TMuzForm3::FormActivate() {

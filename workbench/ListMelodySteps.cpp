@@ -15,6 +15,10 @@ void ReadListMelody(MelodyState& state, std::int32_t number, const ShowMessageFn
 }
 
 void PlayListMelody(MelodyState& state, ToneOutput& output) {
+    PlayListMelody(state, state.OutputMelod, output);
+}
+
+void PlayListMelody(MelodyState& state, const TMelod& melody, ToneOutput& output) {
     ToneReset(state);
-    PlayMelod(state, state.OutputMelod, output);
+    PlayMelod(state, melody, output);
 }

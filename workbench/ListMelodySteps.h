@@ -17,3 +17,6 @@ void ReadListMelody(MelodyState& state, std::int32_t number, const ShowMessageFn
 
 // The tone reset, then OutputMelod: 64 notes of 400 ms.
 void PlayListMelody(MelodyState& state, ToneOutput& output);
+// The tone reset, then a melody of the list read elsewhere than into
+// OutputMelod (the gallery of composed melodies), which stays as it is.
+void PlayListMelody(MelodyState& state, const TMelod& melody, ToneOutput& output);

@@ -45,10 +45,11 @@ compose="--append --minstat --order --ranks"
 # Each case: the command line up to the cursor, then the words offered,
 # sorted.
 cases=(
-  "varnel |--help --version compose explain help import play read show tones"
+  "varnel |--help --version compose explain help import play read show sweep tones"
   "varnel pl|play"
   "varnel --|--help --version"
-  "varnel s|show"
+  "varnel s|show sweep"
+  "varnel sw|sweep"
   "varnel compose |$compose"
   "varnel compose --|--help $compose"
   "varnel compose --append --|--minstat --order --ranks"
@@ -57,6 +58,11 @@ cases=(
   "varnel compose --ranks |"
   "varnel explain --|--help $compose --json"
   "varnel explain --json --order 2 --|--append --minstat --ranks"
+  "varnel sweep --|$compose --json --svg"
+  "varnel sweep --order 1,2 --json --|--append --minstat --ranks --svg"
+  "varnel sweep --svg |$dirs roll.svg"
+  "varnel sweep --append |"
+  "varnel sweep --append 5 --|--json --minstat --order --ranks --svg"
   "varnel read 3 |"
   "varnel tones |besm4 list new source"
   "varnel play |besm4 list new source"
@@ -176,7 +182,8 @@ compare "commands" "$( (help_entries commands:; echo --help; echo --version) | s
 compare "targets" "$(help_entries targets: | sorted_line)" \
   "$(offered 'varnel show ' | tr ' ' '\n' | sorted_line)"
 compare "options" "$(printf '%s\n' "$help" | grep -o -- '--[a-z][a-z]*' | sorted_line)" \
-  "$(for line in 'varnel --' 'varnel explain --' 'varnel play new --' 'varnel show new --' 'varnel import --'; do
+  "$(for line in 'varnel --' 'varnel explain --' 'varnel play new --' 'varnel show new --' \
+                 'varnel import --' 'varnel sweep --'; do
        offered "$line" | tr ' ' '\n'; echo
      done | sorted_line)"
 

@@ -122,7 +122,9 @@ TEST_P(MelodyViewOpenTest, OpensOneOwnedViewAndRaisesItAgain) {
         if (c.way == Way::CtrlL) {
             QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
         } else {
-            EXPECT_EQ(PickFromContextMenu(face), QStringList{Q("Нотная лента ...")});
+            // The melody view's entry first, the gallery's after it.
+            EXPECT_EQ(PickFromContextMenu(face),
+                      (QStringList{Q("Нотная лента ..."), Q("Сочинённые мелодии ...")}));
         }
         Settle();
     };

@@ -1,0 +1,192 @@
+// "varnel sweep": compose every combination of sets of settings and write the
+// distinct melodies, the most novel first, as CSV or JSON, as a picture, and
+// to the list.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/CommandHelp.h"
+#include "cli/Commands.h"
+#include "cli/ExportTargets.h"
+#include "cli/StopSignals.h"
+#include "cli/SweepOutput.h"
+#include "melody_data/IntegerText.h"
+#include "melody_data/UserMessages.h"
+#include "pianoroll/RollSvg.h"
+#include "sound/ExportFile.h"
+#include "texts/Language.h"
+#include "workbench/ComposerSweep.h"
+
+namespace {
+
+struct SweepOptions {
+    SweepTexts texts;
+    bool json = false;
+    std::string appendText; // N of --append, converted once the sweep is planned
+    bool append = false;
+};
+
+// The ranks of steps 2..8: exactly seven items separated by commas, each a
+// number or a range.
+RankTexts SplitSweepRanks(const std::string& text) {
+    RankTexts ranks;
+    std::size_t start = 0;
+    for (int i = 0;; ++i) {
+        const std::size_t comma = text.find(',', start);
+        if (i >= RankedStepCount || (comma == std::string::npos && i != RankedStepCount - 1) ||
+            (comma != std::string::npos && i == RankedStepCount - 1))
+            throw UsageError(Tr("--ranks принимает ровно 7 элементов через запятую, каждый "
+                                "число или диапазон A..B, например --ranks 1..3,1..3,1,1,1,1,1"));
+        ranks[i] = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (comma == std::string::npos)
+            return ranks;
+        start = comma + 1;
+    }
+}
+
+SweepOptions ParseSweepOptions(const Args& args, ExportOptions& exports) {
+    SweepOptions options;
+    // --svg is taken wherever it stands; the command's name stands first,
+    // where a target's name would.
+    Args words = {"sweep"};
+    words.insert(words.end(), args.begin(), args.end());
+    const Args rest = TakeExportOptions(words, exports, Usage("sweep"));
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+        const std::string& word = rest[i];
+        const bool takesValue =
+            word == "--order" || word == "--minstat" || word == "--ranks" || word == "--append";
+        if (takesValue && i + 1 >= rest.size())
+            throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("sweep")}));
+        if (word == "--order") {
+            options.texts.orders = rest[++i];
+        } else if (word == "--minstat") {
+            options.texts.minStats = rest[++i];
+        } else if (word == "--ranks") {
+            options.texts.ranks = SplitSweepRanks(rest[++i]);
+        } else if (word == "--append") {
+            options.append = true;
+            options.appendText = rest[++i];
+        } else if (word == "--json") {
+            options.json = true;
+        } else {
+            throw UsageError(TrFormat("неизвестный аргумент «%1»; %2", {word, Usage("sweep")}));
+        }
+    }
+    return options;
+}
+
+// The line that tells a person at a terminal how far a long sweep is; it is
+// written over in place and taken away at the end. Nothing at all when
+// stderr is no terminal, and nothing for a sweep over within a moment.
+class ProgressLine {
+  public:
+    ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
+    ~ProgressLine() { Clear(); }
+
+    void Show(std::uint64_t done, std::uint64_t total) {
+        if (!shown_ || Clock::now() - start_ < Delay)
+            return;
+        const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+        const std::string text =
+            "\r" + TrFormat("перебор: %1 из %2 комбинаций (%3%)",
+                            {std::to_string(done), std::to_string(total), std::to_string(percent)});
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+    void Clear() {
+        if (!drawn_)
+            return;
+        // Back to the line's start, the rest of the line wiped.
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds Delay{500};
+    bool shown_;
+    bool drawn_ = false;
+    Clock::time_point start_ = Clock::now();
+};
+
+std::vector<TMelod> MostNovel(const SweepResult& result, std::int32_t count) {
+    std::vector<TMelod> melodies;
+    for (const SweptMelody& swept : result.melodies) {
+        if (static_cast<std::int64_t>(melodies.size()) >= count)
+            break;
+        melodies.push_back(swept.melody);
+    }
+    return melodies;
+}
+
+} // namespace
+
+int RunSweep(const Args& args) {
+    ExportOptions exports = {{"--svg", {}}};
+    const SweepOptions options = ParseSweepOptions(args, exports);
+    CheckExportTargets(exports);
+    // Caught from here on, so that once the picture's temporary is there a
+    // Ctrl+C stops the sweep rather than ending varnel.
+    StopOnInterrupt();
+
+    MelodyState state;
+    StartUpOrReport(state);
+    const SweepPlan plan = PlanSweep(state, options.texts, PrintMessage);
+    std::int32_t appendCount = 0;
+    if (options.append) {
+        appendCount = StrToInt(options.appendText);
+        if (appendCount < 0)
+            throw UsageError(TrFormat("--append принимает число добавляемых мелодий, 0 или "
+                                      "больше; %1",
+                                      {Usage("sweep")}));
+    }
+    // The picture's file is made before the sweep, so that a bad path fails
+    // before anything is composed, as with show's exports.
+    std::unique_ptr<ExportFile> svg;
+    if (exports[0].path)
+        svg = std::make_unique<ExportFile>(*exports[0].path);
+
+    SweepResult result;
+    {
+        ProgressLine progress;
+        SweepControl control;
+        control.stopRequested = [] { return StopSignal() != 0; };
+        control.progress = [&progress](std::uint64_t done, std::uint64_t total) {
+            progress.Show(done, total);
+        };
+        result = ComposeSweep(state, plan, control);
+    }
+    if (result.stopped)
+        PrintMessage(
+            TrFormat("перебор остановлен: сочинено %1 из %2 комбинаций",
+                     {std::to_string(result.composed), std::to_string(result.combinations)}));
+
+    // What is done is written even after a stop; the list is changed only
+    // by a sweep that was not stopped, once its output and picture are
+    // complete, so that a command that fails or is stopped leaves it as it
+    // was.
+    WriteOutput(options.json ? SweepJson(plan.grid, result) : SweepCsv(plan.grid, result));
+    if (svg) {
+        const std::string text = RollSvg(SweepPicture(state, plan.grid, result));
+        svg->Write(text.data(), text.size());
+        svg->Commit();
+    }
+    if (const int stoppedBy = StopSignal())
+        return ExitCodeOfStop();
+    if (appendCount > 0) {
+        const std::vector<TMelod> melodies = MostNovel(result, appendCount);
+        AppendMelodies(state, melodies);
+        // The list's confirmation for each melody appended, as the window
+        // gives it for each append.
+        for (std::size_t i = 0; i < melodies.size(); ++i)
+            PrintMessage(Tr(MelodyAppendedMessage));
+    }
+    return ExitOk;
+}

@@ -1,0 +1,66 @@
+#include "ui/GalleryDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <algorithm>
+
+#include "pianoroll/RollThumbnail.h"
+#include "ui/GalleryModel.h"
+#include "ui/RollPainter.h"
+
+GalleryDelegate::GalleryDelegate(const GalleryModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model) {}
+
+QSize GalleryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return QSize(TextLeft + LeastTextWidth, RowHeight);
+}
+
+void GalleryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    const int row = index.row();
+    painter->save();
+    // The row's ground: the selection's colour when chosen, as the style has it.
+    QStyleOptionViewItem ground = option;
+    initStyleOption(&ground, index);
+    ground.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &ground, painter, ground.widget);
+
+    const QRect rect = option.rect;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorRole textRole = selected ? QPalette::HighlightedText : QPalette::Text;
+    painter->setPen(option.palette.color(textRole));
+    QFont number = option.font;
+    number.setBold(true);
+    painter->setFont(number);
+    painter->drawText(QRect(rect.left(), rect.top(), NumberWidth, rect.height()),
+                      Qt::AlignRight | Qt::AlignVCenter,
+                      QString::number(GalleryModel::NumberOf(row)));
+
+    painter->save();
+    painter->translate(rect.left() + RollLeft,
+                       rect.top() + (RowHeight - ThumbnailMetrics::Height) / 2);
+    painter->setRenderHint(QPainter::Antialiasing);
+    PaintRoll(*painter, LayOutThumbnail(model_.Timed(row)));
+    painter->restore();
+
+    // The longest copied run on up to two lines, the range under it.
+    const MelodyFigures& figures = model_.Figures(row);
+    painter->setFont(option.font);
+    const QFontMetrics metrics(option.font);
+    const int textWidth = std::max(LeastTextWidth, rect.width() - TextLeft - 8);
+    const int line = metrics.lineSpacing();
+    const int top = rect.top() + (RowHeight - 3 * line) / 2;
+    painter->save();
+    painter->setClipRect(QRect(rect.left() + TextLeft, top, textWidth, 2 * line));
+    painter->drawText(QRect(rect.left() + TextLeft, top, textWidth, 2 * line),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      QString::fromStdString(LongestRunText(figures.longestRun)));
+    painter->restore();
+    painter->setPen(
+        option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+    painter->drawText(
+        QRect(rect.left() + TextLeft, top + 2 * line, textWidth, line),
+        Qt::AlignLeft | Qt::AlignTop,
+        metrics.elidedText(QString::fromStdString(RangeText(figures)), Qt::ElideRight, textWidth));
+    painter->restore();
+}
