@@ -107,7 +107,7 @@ Measured Measure(const MelodyState& sources, const SweepPlan& plan, int threads,
         SweepControl control;
         control.threads = threads;
         const auto start = std::chrono::steady_clock::now();
-        const SweepResult result = RunSweep(sources, plan, control);
+        const SweepResult result = ComposeSweep(sources, plan, control);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best.seconds = std::min(best.seconds, seconds);

@@ -1,6 +1,8 @@
 // Reads back melodies from an arbitrary list file and checks the result, the
 // melody number, the message and the error against reading the same file one
-// integer at a time, with nothing passed over, for each scanner of plain groups.
+// integer at a time, with nothing passed over, for each scanner of plain
+// groups; and the whole list read in one pass against reading each of its
+// melodies so.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,28 @@ std::string PlainLead(std::size_t length, std::int32_t& melodies) {
     return bytes;
 }
 
+// Melody k of the one-pass read is what reading melody k gives, the read
+// ends where reading one more gives the count with the message, or the error
+// that stops it.
+void CheckOnePass() {
+    MelodyState state;
+    state.FileOut.Assign(OutputFileName);
+    const ListMelodies all = ReadAllOutputMelodies(state);
+    if (state.FileOut.IsOpen())
+        std::abort();
+    const TMelod before{};
+    const auto count = static_cast<std::int32_t>(all.melodies.size());
+    for (std::int32_t k = 1; k <= count; ++k) {
+        const ReadBackOutcome one = ReadIntegerByInteger(k, before);
+        if (one.errorCode != 0 || one.messages != 0 || one.melody != all.melodies[k - 1])
+            std::abort();
+    }
+    const ReadBackOutcome beyond = ReadIntegerByInteger(count + 1, before);
+    if (all.error ? beyond.errorCode != all.error->Code()
+                  : beyond.errorCode != 0 || beyond.messages != 1 || beyond.nomer != count)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bodySize = size > 0 ? size - 1 : 0;
     WriteFuzzFile(OutputFileName, body, bodySize);
     CheckBothScanners(asked);
+    CheckOnePass();
 
     // One input in sixteen is read again after plain melodies that end the
     // first read buffer halfway through it, so that the buffer's edge falls
