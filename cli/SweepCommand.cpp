@@ -129,7 +129,7 @@ std::vector<TMelod> MostNovel(const SweepResult& result, std::int32_t count) {
 } // namespace
 
 int RunSweep(const Args& args) {
-    ExportOptions exports = {{"--svg", {}}};
+    ExportOptions exports = {{"--svg", ExportFormat::Svg, {}}};
     const SweepOptions options = ParseSweepOptions(args, exports);
     CheckExportTargets(exports);
     // Caught from here on, so that once the picture's temporary is there a

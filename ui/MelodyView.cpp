@@ -94,6 +94,10 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     silence_ = new QLabel(Text(PlayingInSilenceLine), this);
     silence_->setObjectName("SilenceLine");
     silence_->setContentsMargins(6, 2, 6, 2);
+    // It wraps within the view's width rather than widen the window when it
+    // shows.
+    silence_->setWordWrap(true);
+    silence_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     silence_->setHidden(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -246,11 +247,12 @@ TEST_F(VarnelSweep, ReportsWhatItCannotDo) {
         {"the picture over the list", "sweep --svg Muz72Out.TXT", 1,
          "Muz72Out.TXT is the melody file Muz72Out.TXT; choose another name for the export"},
         {"a picture in no folder", "sweep --svg nowhere/s.svg", 1,
-         "nowhere/s.svg: Invalid file name - nowhere/s.svg."},
+         "Invalid file name - nowhere/s.svg."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const VarnelResult r = RunVarnel(c.arguments);
+        // In English, as the table is written.
+        const VarnelResult r = RunVarnel(c.arguments, {.setUp = "export LANG=en_US.UTF-8"});
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.out, "");
         const std::vector<std::string> lines = Lines(r.err);
@@ -388,6 +390,16 @@ void OnOneProcessor() {
     ::sched_setaffinity(0, sizeof one, &one);
 }
 
+// Whether process pid catches SIGINT (its SigCgt mask in /proc has the bit).
+bool CatchesSigint(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+    return false;
+}
+
 bool TemporaryExists() {
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().filename().string().rfind(".varnel-export-", 0) == 0)
@@ -412,12 +424,12 @@ TEST_F(VarnelSweep, CtrlCStopsItWithWhatIsDoneWrittenAndTheListAsItWas) {
     }
     ::close(out);
     ::close(err);
-    // The picture's temporary is made once the signals are caught, just
-    // before the sweep begins.
+    // varnel catches the signals just before its picture is made and the
+    // sweep begins (the picture is an unnamed file until it is complete).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!TemporaryExists() && std::chrono::steady_clock::now() < deadline)
+    while (!CatchesSigint(pid) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(TemporaryExists()) << "the sweep did not begin";
+    ASSERT_TRUE(CatchesSigint(pid)) << "the sweep did not begin";
     ::kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -327,7 +327,8 @@ TEST_F(GalleryTest, ExplainsARowFromItsContextMenu) {
         QStringList formats;
         for (QAction* action : menu->actions()[1]->menu()->actions())
             formats << action->text();
-        EXPECT_EQ(formats, (QStringList{"WAV ...", "MIDI ...", "SVG ...", "PNG ..."}));
+        EXPECT_EQ(formats, (QStringList{"WAV ...", "MIDI ...", "MusicXML ...", "ABC ...",
+                                        "LilyPond ...", "SVG ...", "PNG ..."}));
         menu->actions()[0]->trigger();
         menu->close();
     });
@@ -397,15 +398,16 @@ TEST_F(GalleryTest, ExportsARowAsWavMidiSvgAndPngWithoutTouchingTheList) {
     EXPECT_EQ(noteOns, 64u);
     EXPECT_EQ(name, "Мелодия 2 из списка");
 
-    // The list itself is refused under any name; a cancelled choice writes nothing.
+    // The list itself is refused under any name, in a message as the melody
+    // view's export refuses it; a cancelled choice writes nothing.
     std::filesystem::create_symlink(OutputFileName, "link.txt");
     for (const char* name : {"Muz72Out.TXT", "link.txt", "./Muz72IN.TXT"}) {
         SCOPED_TRACE(name);
         target = Q(name);
-        errors.clear();
+        messages.clear();
         RunHandler([&] { gallery->ExportRow(1, ExportFormat::Svg); });
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].contains(Q("файл мелодий"))) << errors[0].toStdString();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].contains(Q("файл мелодий"))) << messages[0].toStdString();
     }
     target.clear();
     gallery->ExportRow(1, ExportFormat::Wav);
