@@ -11,7 +11,6 @@
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <string>
 
 // Round trips that show when what a test sent has been taken in, so that it
 // waits for that and never for a fixed time.

@@ -25,7 +25,7 @@ round_trip=$(realpath "$5")
 shift 5
 
 source "$(dirname "$0")/x_session.sh"
-require_x_tools "$wm" chattr
+require_x_tools "$wm"
 
 WAYS=(return space escape ok titlebar altf4)
 CAUSES=(minstat-below-one source-below-one source-above-eleven source-not-a-number
