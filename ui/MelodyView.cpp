@@ -1,13 +1,17 @@
 #include "ui/MelodyView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <vector>
 
+#include "ui/Besm4Window.h"
+#include "ui/MainWindow.h"
 #include "ui/MelodyExport.h"
 #include "ui/MelodyViewState.h"
 #include "ui/RollWidget.h"
@@ -38,6 +42,18 @@ QRect SynthesisFrame(QWidget* opener) {
     return MuzForm3DesignedFrame;
 }
 
+// The frames of the program's own windows that are up: the main window,
+// the BESM-4 window and the synthesis windows, which the view keeps clear of.
+std::vector<QRect> ProgramWindowFrames(const QRect& synthesis) {
+    std::vector<QRect> frames{synthesis};
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && (dynamic_cast<TMuzForm1*>(window) != nullptr ||
+                                    dynamic_cast<TMuzForm2BESM4*>(window) != nullptr ||
+                                    dynamic_cast<TMuzForm3*>(window) != nullptr))
+            frames.push_back(window->frameGeometry());
+    return frames;
+}
+
 } // namespace
 
 MelodyView* MelodyView::Current() {
@@ -55,8 +71,10 @@ MelodyView* MelodyView::Open(QWidget* opener) {
         view = new MelodyView(owner);
         TheView() = view;
         const QScreen* screen = openerWindow->screen();
-        PlaceWindowFrame(*view, BesideWindow(SynthesisFrame(openerWindow), PreferredFrame,
-                                             MinimumFrame, screen->availableGeometry()));
+        const QRect synthesis = SynthesisFrame(openerWindow);
+        PlaceWindowFrame(*view, BesideWindowClearOf(synthesis, ProgramWindowFrames(synthesis),
+                                                    PreferredFrame, MinimumFrame, LeastFrame,
+                                                    screen->availableGeometry()));
     }
     if (!view->isVisible()) {
         view->show();
