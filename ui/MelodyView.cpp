@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -105,6 +106,8 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     scroll_->setBackgroundRole(QPalette::Base);
     roll_ = new RollWidget;
     scroll_->setWidget(roll_);
+    // The title line is wrapped to the width in sight.
+    scroll_->viewport()->installEventFilter(this);
     connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, roll_,
             [this](int value) { roll_->SetPinnedLeft(value); });
     // A line of its own under the roll, so that the roll keeps its place
@@ -131,6 +134,12 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     CloseOnlyWhenProgramFree(*this);
     connect(&MelodyViewState::Instance(), &MelodyViewState::Changed, this, [this] { Follow(); });
     Follow();
+}
+
+bool MelodyView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        roll_->SetVisibleWidth(scroll_->viewport()->width());
+    return QWidget::eventFilter(watched, event);
 }
 
 QString MelodyView::TitleLine() const {

@@ -41,6 +41,9 @@ class MelodyView : public QWidget {
     static constexpr QSize MinimumFrame{360, 200};
     static constexpr QSize LeastFrame{170, 200};
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     explicit MelodyView(QWidget* owner);
     void Follow();
