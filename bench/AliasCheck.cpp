@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how pure each note of a WAV recording is: the strongest spectral
 // component that is not a harmonic of the note, relative to the note's
 // fundamental. A band-limited square has only odd harmonics below half the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One composition on the sample data with the shipped composer and with the
 // literal composer of the tests, for both orders, all ranks 1 and MinStat 1,
 // 3 and 12. After the runs it prints how many times faster the shipped

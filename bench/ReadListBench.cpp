@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading back the last melody of a long list the way "varnel read" does it
 // (a fresh state, start-up, the read step), against reading the same file
 // the way cat does (page-aligned blocks of 128 KiB). The routine scans the

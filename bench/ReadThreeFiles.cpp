@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least any program does for "varnel read": start, open the three melody
 // files of the current directory, read each whole and say how many bytes they
 // held. bench/startup.sh measures varnel's start-up against it.

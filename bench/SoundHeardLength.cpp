@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures what was heard in a recording of played notes: the length of each
 // note and of every quiet stretch between the first sound and the last.
 //

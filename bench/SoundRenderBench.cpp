@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of rendering one 64-note melody to samples, as the sound device
 // and the WAV writer do, against the 25.6 s that it plays. Prints the ratio
 // of render time to played time; it must be a small fraction of 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs several commands in turns and prints the median wall-clock time of
 // each, from the spawn to the reaped exit, in nanoseconds, one line per
 // command in the order given. Taking turns round by round spreads any drift of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sweep of varnel sweep, in process on the sample files:
 //   - 10,000 combinations (orders 1 and 2, MinStat 1..10, ranks 1..5 at
 //     steps 2 to 4 and 1..4 at step 5) on one thread: at most 1 s;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes notes 1..60 of 400 ms each as WAV with "varnel play ... --wav", the
 # way a user exports a melody, and measures every note's spectrum with
 # alias_check: the strongest component that is not a harmonic of the note,

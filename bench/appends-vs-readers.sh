@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Appends to a long list while other processes read it in a loop: with 0, 4
 # and 8 readers side by side in one run, how many of the appends succeed and
 # how long the slowest waited. Every append should succeed: a waiting append

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays 10 notes of 400 ms through "varnel play" into a private PulseAudio
 # server with a null sink, records the sink's monitor with parec and reports
 # the heard length of every note and the longest quiet stretch between them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the last melody of a list of 1,000,000 melodies (194 MB) with
 # "varnel read" and copies the same file with cat, side by side in one run
 # (alternating, the file in the page cache), and reports the median of each

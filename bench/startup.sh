@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How long varnel takes to start, against the least a C++ program does for the
 # same job, side by side in one run (the commands take turns, the medians of
 # many runs are compared):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How long varnel play takes to end after Ctrl+C (SIGINT), against how long
 # the same process takes to end after SIGKILL, which no program can delay:
 # the difference is what stopping costs. Without a sound device the play is

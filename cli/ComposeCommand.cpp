@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel compose": compose a new melody, print it, and append it when asked.
 #include "cli/CommandHelp.h"
 #include "cli/Commands.h"

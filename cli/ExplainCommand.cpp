@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel explain": compose exactly as "varnel compose" does and show, step
 // by step, why each note is what it is; --json for programs, a table for
 // people.

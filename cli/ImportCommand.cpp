@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel import FILE [tune options] ... [--row N | --write FILE] [--json]":
 // source melodies from the files musicians have.
 #include <fstream>

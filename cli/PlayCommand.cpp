@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel tones TARGET" and "varnel play TARGET [--wav FILE] [--midi FILE] ..."
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel show TARGET [--svg FILE] [--png FILE] ...": the target's piano roll
 // as a picture, or its score, without playing it.
 #include <string>

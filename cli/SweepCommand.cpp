@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel sweep": compose every combination of sets of settings and write the
 // distinct melodies, the most novel first, as CSV or JSON, as a picture, and
 // to the list.
@@ -147,11 +148,12 @@ int RunSweep(const Args& args) {
                                       "больше; %1",
                                       {Usage("sweep")}));
     }
-    // The picture's file is made before the sweep, so that a bad path fails
-    // before anything is composed, as with show's exports.
-    std::unique_ptr<ExportFile> svg;
+    // The picture's file is tried before the sweep, so that a bad path fails
+    // before anything is composed, as with show's exports; it is made again
+    // for the picture once the sweep is over, so that a stop asked for while
+    // it composed does not stop writing what it has done.
     if (exports[0].path)
-        svg = std::make_unique<ExportFile>(*exports[0].path);
+        ExportFile{*exports[0].path};
 
     SweepResult result;
     {
@@ -173,10 +175,11 @@ int RunSweep(const Args& args) {
     // complete, so that a command that fails or is stopped leaves it as it
     // was.
     WriteOutput(options.json ? SweepJson(plan.grid, result) : SweepCsv(plan.grid, result));
-    if (svg) {
+    if (exports[0].path) {
+        ExportFile svg(*exports[0].path);
         const std::string text = RollSvg(SweepPicture(state, plan.grid, result));
-        svg->Write(text.data(), text.size());
-        svg->Commit();
+        svg.Write(text.data(), text.size());
+        svg.Commit();
     }
     if (const int stoppedBy = StopSignal())
         return ExitCodeOfStop();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnel: the command-line companion of VarnelKompozitor. Each run is one
 // fresh process on the three melody files of the current directory.
 #include <cstdio>

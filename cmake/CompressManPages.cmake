@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack after the install into its staging folder: a Debian package
 # holds its manual pages compressed with gzip -9n (no name, no time stamp, so
 # the same page always gives the same bytes), and man reads them so.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack after the install into its staging folder: what a Debian
 # package holds besides the installed files. The copyright file in Debian's
 # machine-readable format and the package's changelog, compressed as the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening flags that Debian builds its packages with, as dpkg-buildflags
 # gives them with every hardening feature on: _FORTIFY_SOURCE, the stack
 # protector, format checks, full RELRO and bind-now. Position-independent

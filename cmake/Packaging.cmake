@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A Debian package of everything "cmake --install" puts in place:
 #   cpack -G DEB        (in the build folder)
 # gives varnelkompozitor_<version>-<release>_<arch>.deb, which

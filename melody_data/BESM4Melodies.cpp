@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "melody_data/BESM4Melodies.h"
 
 // Four melodies of our own in the manner of the BESM-4 tunes of 1972: short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A write beyond the file-size limit (ulimit -f) raises SIGXFSZ, which ends

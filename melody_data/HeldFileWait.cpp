@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "melody_data/HeldFileWait.h"
 
 #include <fcntl.h>

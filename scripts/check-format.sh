@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every C++ source of the repository is formatted as the
 # repository's .clang-format says; lists the files that are not and exits 1.
 # Run with --fix to format them in place instead.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing need.
 # Safe to run again: packages already present are skipped, and the package
 # lists are refreshed only when something is missing. While another install
@@ -59,6 +60,15 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # Enables each missing locale in /etc/locale.gen and generates them.
+# The scores' Cyrillic titles need a font that has them (DejaVu); a font
+# cache written while another install was under way can lack it, and then
+# LilyPond warns of missing glyphs. The cache is made again only then.
+refresh_font_cache() {
+  local families
+  families=$(fc-list :lang=ru family 2>/dev/null)
+  grep -qi dejavu <<<"$families" || $SUDO fc-cache -f >/dev/null 2>&1 || true
+}
+
 generate_locales() {
   local wanted l
   wanted=$(missing_locales)
@@ -73,6 +83,7 @@ generate_locales() {
 
 if [ ${#missing[@]} -eq 0 ]; then
   generate_locales
+  refresh_font_cache
   exit 0
 fi
 
@@ -93,3 +104,4 @@ echo "Installing: ${missing[*]}"
 apt_get update
 apt_get install -y --no-install-recommends "${missing[@]}"
 generate_locales
+refresh_font_cache

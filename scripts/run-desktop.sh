@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the desktop program in a working folder with the sample files.
 #
 #   scripts/run-desktop.sh [FOLDER]

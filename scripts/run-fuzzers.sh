@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for a short while on
 # its committed seed corpus. Exits non-zero when a fuzzer finds a fault.
 set -euo pipefail

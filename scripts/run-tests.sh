@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, checks the formatting, builds, and runs every
 # test: the whole suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short fuzzing run of the file readers.

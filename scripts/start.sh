@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds the programs, and starts the desktop program
 # in a working folder prepared with the sample files (run/ in the checkout, or
 # the folder given).

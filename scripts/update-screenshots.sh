@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the three windows, the melody view and the gallery again off screen and puts the
 # pictures that the README shows in docs/, with the rendering setup that drew
 # them (Qt, its platform and style, the font files). The test

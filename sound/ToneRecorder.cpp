@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/ToneRecorder.h"
 
 void ToneRecorder::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {

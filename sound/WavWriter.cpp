@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/WavWriter.h"
 
 WavWriter::WavWriter(const std::string& path, const ExportLabels& labels, PlaybackStop stop)

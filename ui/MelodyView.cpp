@@ -1,13 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MelodyView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <vector>
 
+#include "ui/Besm4Window.h"
+#include "ui/MainWindow.h"
 #include "ui/MelodyExport.h"
 #include "ui/MelodyViewState.h"
 #include "ui/RollWidget.h"
@@ -38,6 +44,18 @@ QRect SynthesisFrame(QWidget* opener) {
     return MuzForm3DesignedFrame;
 }
 
+// The frames of the program's own windows that are up: the main window,
+// the BESM-4 window and the synthesis windows, which the view keeps clear of.
+std::vector<QRect> ProgramWindowFrames(const QRect& synthesis) {
+    std::vector<QRect> frames{synthesis};
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && (dynamic_cast<TMuzForm1*>(window) != nullptr ||
+                                    dynamic_cast<TMuzForm2BESM4*>(window) != nullptr ||
+                                    dynamic_cast<TMuzForm3*>(window) != nullptr))
+            frames.push_back(window->frameGeometry());
+    return frames;
+}
+
 } // namespace
 
 MelodyView* MelodyView::Current() {
@@ -55,8 +73,10 @@ MelodyView* MelodyView::Open(QWidget* opener) {
         view = new MelodyView(owner);
         TheView() = view;
         const QScreen* screen = openerWindow->screen();
-        PlaceWindowFrame(*view, BesideWindow(SynthesisFrame(openerWindow), PreferredFrame,
-                                             MinimumFrame, screen->availableGeometry()));
+        const QRect synthesis = SynthesisFrame(openerWindow);
+        PlaceWindowFrame(*view, BesideWindowClearOf(synthesis, ProgramWindowFrames(synthesis),
+                                                    PreferredFrame, MinimumFrame, LeastFrame,
+                                                    screen->availableGeometry()));
     }
     if (!view->isVisible()) {
         view->show();
@@ -87,6 +107,8 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     scroll_->setBackgroundRole(QPalette::Base);
     roll_ = new RollWidget;
     scroll_->setWidget(roll_);
+    // The title line is wrapped to the width in sight.
+    scroll_->viewport()->installEventFilter(this);
     connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, roll_,
             [this](int value) { roll_->SetPinnedLeft(value); });
     // A line of its own under the roll, so that the roll keeps its place
@@ -117,6 +139,12 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     CloseOnlyWhenProgramFree(*this);
     connect(&MelodyViewState::Instance(), &MelodyViewState::Changed, this, [this] { Follow(); });
     Follow();
+}
+
+bool MelodyView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        roll_->SetVisibleWidth(scroll_->viewport()->width());
+    return QWidget::eventFilter(watched, event);
 }
 
 QString MelodyView::TitleLine() const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -17,7 +18,8 @@ inline constexpr const char* PlayingInSilenceLine =
 // composed or read last, with the note heard now lit while it plays. The
 // program has one; like the other windows it is owned by the main window
 // (no taskbar entry, in front of it) and closing it only hides it. It first
-// stands beside the synthesis window.
+// stands beside the synthesis window, clear of the program's windows where the
+// screen has room.
 class MelodyView : public QWidget {
   public:
     // Shows the view, made the first time, and raises it, without taking
@@ -32,10 +34,16 @@ class MelodyView : public QWidget {
     // The line above the roll: what is shown.
     QString TitleLine() const;
 
-    // The frame size it asks for, and the least width it takes beside the
-    // synthesis window before it looks for room elsewhere.
+    // The frame size it asks for, the least width it takes beside the
+    // synthesis window before it looks for room elsewhere, and the least it
+    // takes to keep clear of the program's windows (the strip right of the
+    // synthesis window on an 800x600 screen).
     static constexpr QSize PreferredFrame{600, 340};
     static constexpr QSize MinimumFrame{360, 200};
+    static constexpr QSize LeastFrame{170, 200};
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     explicit MelodyView(QWidget* owner);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/RollPainter.h"
 
 #include <cmath>
@@ -13,14 +14,15 @@ QColor Colour(RollColour c) {
 } // namespace
 
 void PaintRollPrimitive(QPainter& painter, const RollPrimitive& primitive, double dx,
-                        std::optional<QColor> noteColour) {
+                        std::optional<QColor> noteColour, double dy) {
     if (const auto* rect = std::get_if<RollRect>(&primitive)) {
         const bool ownColour = rect->kind == RectClass::Note && noteColour;
-        painter.fillRect(QRectF(rect->x + dx, rect->y, rect->width, rect->height),
+        painter.fillRect(QRectF(rect->x + dx, rect->y + dy, rect->width, rect->height),
                          ownColour ? *noteColour : Colour(FillOf(rect->kind)));
     } else if (const auto* line = std::get_if<RollLine>(&primitive)) {
         painter.setPen(QPen(Colour(StrokeOf(line->kind)), line->width));
-        painter.drawLine(QPointF(line->x1 + dx, line->y1), QPointF(line->x2 + dx, line->y2));
+        painter.drawLine(QPointF(line->x1 + dx, line->y1 + dy),
+                         QPointF(line->x2 + dx, line->y2 + dy));
     } else {
         const auto& text = std::get<RollText>(primitive);
         QFont font(QString::fromLatin1(RollFontFamily));
@@ -31,7 +33,7 @@ void PaintRollPrimitive(QPainter& painter, const RollPrimitive& primitive, doubl
         double x = text.x + dx;
         if (text.anchor == TextAnchor::End)
             x -= painter.fontMetrics().horizontalAdvance(string);
-        painter.drawText(QPointF(x, text.y), string);
+        painter.drawText(QPointF(x, text.y + dy), string);
     }
 }
 

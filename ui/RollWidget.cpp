@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/RollWidget.h"
 
 #include <QHelpEvent>
@@ -44,6 +45,53 @@ void RollWidget::SetMelody(const TimedMelody& melody, const CompositionReport* r
         report_.reset();
     picture_ = LayOutRoll(melody_);
     heardNote_.reset();
+    WrapTitle();
+}
+
+void RollWidget::SetVisibleWidth(int width) {
+    if (width == visibleWidth_)
+        return;
+    visibleWidth_ = width;
+    WrapTitle();
+}
+
+QFont RollWidget::TitleFont() const {
+    QFont font(QString::fromLatin1(RollFontFamily));
+    font.setPixelSize(static_cast<int>(RollMetrics::TitleSize));
+    return font;
+}
+
+void RollWidget::WrapTitle() {
+    const QString title = QString::fromStdString(melody_.TitleLine());
+    const QFontMetrics metrics(TitleFont());
+    // The title starts a margin in and keeps one clear at the right.
+    const int room = visibleWidth_ - 2 * static_cast<int>(RollMetrics::Margin);
+    titleLines_.clear();
+    if (visibleWidth_ <= 0 || metrics.horizontalAdvance(title) <= room) {
+        titleLines_ << title;
+    } else {
+        // Word by word; a word wider than the room is broken where it
+        // reaches the edge.
+        for (const QString& word : title.split(u' ', Qt::SkipEmptyParts)) {
+            const QString longer = titleLines_.isEmpty() ? word : titleLines_.back() + u' ' + word;
+            if (!titleLines_.isEmpty() && metrics.horizontalAdvance(longer) <= room) {
+                titleLines_.back() = longer;
+                continue;
+            }
+            QString rest = word;
+            while (rest.size() > 1 && metrics.horizontalAdvance(rest) > room) {
+                qsizetype fits = 1;
+                while (fits < rest.size() && metrics.horizontalAdvance(rest.left(fits + 1)) <= room)
+                    ++fits;
+                titleLines_ << rest.left(fits);
+                rest.remove(0, fits);
+            }
+            titleLines_ << rest;
+        }
+        if (titleLines_.isEmpty())
+            titleLines_ << title;
+    }
+    titleDrop_ = static_cast<int>(titleLines_.size() - 1) * metrics.lineSpacing();
     resize(sizeHint());
     updateGeometry();
     update();
@@ -65,11 +113,11 @@ std::optional<QRect> RollWidget::HeardBar() const {
     const RollRect* bar = BarOfNote(picture_, 0, *heardNote_);
     if (bar == nullptr)
         return std::nullopt;
-    return Enclosing(*bar);
+    return Enclosing(*bar).translated(0, titleDrop_);
 }
 
 QString RollWidget::TooltipAt(QPoint point) const {
-    const RollRect* bar = NoteAt(picture_, point.x() + 0.5, point.y() + 0.5);
+    const RollRect* bar = NoteAt(picture_, point.x() + 0.5, point.y() - titleDrop_ + 0.5);
     if (bar == nullptr || bar->noteIndex >= melody_.notes.size())
         return {};
     return QString::fromStdString(
@@ -78,7 +126,7 @@ QString RollWidget::TooltipAt(QPoint point) const {
 
 QSize RollWidget::sizeHint() const {
     return QSize(static_cast<int>(std::ceil(picture_.width)),
-                 static_cast<int>(std::ceil(picture_.height)));
+                 static_cast<int>(std::ceil(picture_.height)) + titleDrop_);
 }
 
 bool RollWidget::event(QEvent* event) {
@@ -104,26 +152,43 @@ void RollWidget::SetPinnedLeft(int x) {
 }
 
 void RollWidget::Draw(QPainter& painter, const RollPrimitive& primitive, double dx) const {
+    // Everything below the title line stands lower by the lines it was
+    // wrapped onto; the title itself is painted line by line.
+    if (const auto* text = std::get_if<RollText>(&primitive);
+        text && text->kind == TextClass::Title) {
+        QFont font(QString::fromLatin1(RollFontFamily));
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(text->size))));
+        painter.setFont(font);
+        painter.setPen(Colour(ColourOf(text->kind)));
+        const int spacing = painter.fontMetrics().lineSpacing();
+        for (qsizetype i = 0; i < titleLines_.size(); ++i)
+            painter.drawText(QPointF(text->x + dx, text->y + static_cast<double>(i * spacing)),
+                             titleLines_[i]);
+        return;
+    }
     const auto* rect = std::get_if<RollRect>(&primitive);
     const bool heard = rect != nullptr && rect->kind == RectClass::Note && heardNote_ &&
                        rect->noteIndex == *heardNote_;
     PaintRollPrimitive(painter, primitive, dx,
-                       heard ? std::optional<QColor>(HeardNoteColour) : std::nullopt);
+                       heard ? std::optional<QColor>(HeardNoteColour) : std::nullopt, titleDrop_);
 }
 
 void RollWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor background = Colour(FillOf(RectClass::Background));
+    // The background under the added title lines, as the layout's is.
+    if (titleDrop_ > 0)
+        painter.fillRect(rect(), background);
     for (const RollPrimitive& primitive : picture_.primitives)
         Draw(painter, primitive, 0);
     if (pinnedLeft_ <= 0)
         return;
     // Scrolled: the column of note names and the title band again at the
     // left of what is seen, on the background, as the layout has them at 0.
-    const QColor background = Colour(FillOf(RectClass::Background));
     const double column = RollMetrics::Margin + RollMetrics::KeyNameColumn;
-    const double band = RollMetrics::Margin + RollMetrics::TitleBand;
-    painter.fillRect(QRectF(pinnedLeft_, 0, column, picture_.height), background);
+    const double band = RollMetrics::Margin + RollMetrics::TitleBand + titleDrop_;
+    painter.fillRect(QRectF(pinnedLeft_, 0, column, height()), background);
     painter.fillRect(QRectF(pinnedLeft_, 0, width() - pinnedLeft_, band), background);
     for (const RollPrimitive& primitive : picture_.primitives)
         if (std::holds_alternative<RollText>(primitive))

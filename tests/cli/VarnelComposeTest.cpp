@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel compose": what it prints, what it appends, and in which order it
 // reads, converts and reports, the way the synthesis window does it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnel under an English environment: the same runs as under Russian give
 // the same exit codes and output formats, with the messages and texts in
 // English.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel explain": it composes exactly as "varnel compose" does, fails as
 // it fails, and its account of the composition is the one the literal
 // composer writes down as it goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an export of varnel ends when it does not end as planned: stopped by
 // Ctrl+C or SIGTERM while it waits for a FIFO's reader, killed by SIGKILL
 // half way, or run by a user who may write the target but not its folder.

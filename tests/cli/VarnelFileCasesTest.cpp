@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnel on melody files as other programs and people leave them: list files
 // with a line break at the end, short groups, merged notes, odd tokens, a
 // list held by another instance, and source files that start-up must take or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnel's help: the whole of it, and each command's, asked for as
 // "varnel COMMAND --help" or "varnel help COMMAND", in the language of the
 // run; Russian and English say the same commands, targets, options and exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnel loads the sound libraries, and cairo, only in the commands that need
 // them, as the dynamic loader itself reports (LD_DEBUG=files); and a library
 // that cannot be loaded when it is needed is reported as the command's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnel's frame, "read", and the reports of every kind of failure.
 #include <gtest/gtest.h>
 

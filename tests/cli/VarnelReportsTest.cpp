@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How varnel reports what goes wrong: output that cannot be written, memory
 // that runs out, words it does not take, and arguments with control bytes
 // quoted in its messages.

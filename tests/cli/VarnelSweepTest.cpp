@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel sweep" run as a user runs it: its CSV, JSON and picture, its
 // errors, what --append adds, its progress line on a terminal, and Ctrl+C.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The notes of a standard MIDI file, in the order they start, as the tests
 compare them: `keys` prints their keys, `lengths` their durations in
 milliseconds, to the nearest 50 (a player may end a note a little early to

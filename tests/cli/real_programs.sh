@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The scores and the imports checked by the programs musicians use, each a
 # case of its own:
 #   real_programs.sh VARNEL DATA CASE

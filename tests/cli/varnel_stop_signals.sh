@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # varnel play stopped by a signal, as Ctrl+C or a kill stops it: it ends long
 # before the melody would have (exit 130 for SIGINT, 143 for SIGTERM), and an
 # export it was writing leaves neither a temporary file nor a changed target;

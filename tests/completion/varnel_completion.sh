@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # varnel's bash completion, run as bash-completion runs it: for each command
 # line of the table, with the cursor at its end, _varnel offers exactly the
 # words listed, and all it offers are the commands, targets and options of

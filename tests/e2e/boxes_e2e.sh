@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The synthesis window's own boxes do not count as leaving it: driven on the
 # real varnelkompozitor under a virtual X server and a real window manager,
 # as a person would.

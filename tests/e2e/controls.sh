@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Where a person clicks the program's controls: the middle of each control,
 # in the coordinates of its window's client area as the windows place it.

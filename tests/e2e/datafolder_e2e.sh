@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry's start as a new user meets it, under a virtual X server
 # with a window manager and a fresh home folder: the entry's Exec line run as
 # a menu runs it, in the home folder. The first start makes the program's own

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real varnelkompozitor under a virtual X server with a window
 # manager, as a person would: with the mouse and the keyboard.
 #

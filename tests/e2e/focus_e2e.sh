@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The synthesis window keeps the keyboard under any window manager: driven
 # on the real varnelkompozitor under a virtual X server, as a person would,
 # with another program's window (an xterm) used before each box.

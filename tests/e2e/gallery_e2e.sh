@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the gallery of composed melodies of the real varnelkompozitor under a
 # virtual X server with openbox, as a person would: Ctrl+G in the synthesis
 # window opens it, owned by the main window; melodies that varnel appends to

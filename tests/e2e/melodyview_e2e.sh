@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the melody view of the real varnelkompozitor under a virtual X
 # server with openbox, as a person would: Ctrl+L and the context menu of the
 # synthesis and BESM-4 windows open it; it is owned by the main window (no
@@ -123,14 +124,19 @@ wait_for 5 framed "$synthesis" || fail "synthesis window not framed"
 # It makes itself the active window when it opens.
 wait_for 5 is_active_with_focus "$synthesis" || fail "the synthesis window is not active"
 
-# Ctrl+L: beside the synthesis window, on its right where a 1024-pixel screen
-# leaves 398 pixels, level with its top; the synthesis window stays active.
+# Ctrl+L: level with the synthesis window's top and clear of the main, the
+# BESM-4 and the synthesis window: the 1024-pixel screen leaves room right of
+# the BESM-4 window; the synthesis window stays active.
 open_view "$synthesis" ctrl-l
 expect_owned
 read -r sl st sw _ <<<"$(frame_of "$synthesis")"
 read -r vl vt vw vh <<<"$(frame_of "$view")"
-[ "$vl" -eq $((sl + sw)) ] && [ "$vt" -eq "$st" ] ||
-  fail "the view stands at $vl,$vt, not beside the synthesis window at $sl,$st ${sw} wide"
+[ "$vt" -eq "$st" ] || fail "the view stands at $vl,$vt, not level with the synthesis window at $sl,$st"
+for window in "$main" "$besm4" "$synthesis"; do
+  read -r wl wt ww wh <<<"$(frame_of "$window")"
+  [ "$vl" -ge $((wl + ww)) ] || [ $((vl + vw)) -le "$wl" ] || [ "$vt" -ge $((wt + wh)) ] ||
+    [ $((vt + vh)) -le "$wt" ] || fail "the view at $vl,$vt ${vw}x$vh covers the window at $wl,$wt ${ww}x$wh"
+done
 [ $((vl + vw)) -le 1024 ] && [ $((vt + vh)) -le 768 ] || fail "the view leaves the screen"
 is_active "$synthesis" || fail "opening the view took the activation from the synthesis window"
 

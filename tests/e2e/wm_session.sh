@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Sourced after x_session.sh by the scripts that drive the program under
 # window managers beyond openbox and icewm, and that look at the keyboard

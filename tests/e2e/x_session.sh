@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # What the end-to-end scripts share, sourced by each: a virtual X server and
 # a window manager for the real program, and the ways a person finds, looks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads back melodies from an arbitrary list file and checks the result, the
 // melody number, the message and the error against reading the same file one
 // integer at a time, with nothing passed over, for each scanner of plain

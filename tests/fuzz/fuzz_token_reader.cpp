@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads integers, end-of-file tests and line skips from arbitrary bytes and
 // checks each result against a plain, obviously correct reading of the rules.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the source tree against cmake/layers.txt, the table of which folder
 may use which.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source file of the project names its licence with an SPDX line near
 # its top: the C++ sources, the CMake files, the scripts, the manual pages and
 # the catalogue. Lists the files without one and exits 1.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The comparison of varnel's page with its --help fails for each kind of
 # drift between them: a page changed in one place, or a help text that has
 # gained a command, target or option the page lacks.

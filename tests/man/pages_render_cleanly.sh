@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages render without a warning from man-db (groff) and from
 # mandoc's checker, and their NAME section is one whatis(1) can index.
 # Usage: pages_render_cleanly.sh PAGE...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # varnel's manual page and its --help say the same: the same commands,
 # targets and options, the same exit codes and the same version; and each
 # command's entry in the page names the options that the command's own help

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Passing over the start of a long list by counting its stretches on several
 // threads at once: it gives exactly what reading the list integer by integer
 // gives, whatever lies where the stretches meet, and it does pass over most

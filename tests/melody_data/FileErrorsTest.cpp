@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file error says which file it happened on, so that a front end can
 // name it; only a lock refused because another instance holds the file says
 // that it was held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several instances of the program on one list: an instance waits a short
 // while for a file that another one holds, a message never waits for the user
 // with the list locked, and taking back a failed append never cuts a record

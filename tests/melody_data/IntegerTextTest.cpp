@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strict text-to-integer conversion of the number boxes and the command line.
 #include <gtest/gtest.h>
 

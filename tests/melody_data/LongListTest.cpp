@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long lists: reading back any melody gives exactly what reading the list
 // integer by integer gives, whatever the layout of the file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the composition orders, reading back composed melodies and appending
 // new ones, with their failures.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A melody file that is not a regular file (a FIFO, a socket, a device, a
 // directory) is refused at once with an I/O error: opening or reading such a
 // thing could block forever or never reach an end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading back where the scanners of plain groups decide what they pass: a
 // group's start at every offset of a 64-byte block and of the four-block
 // step, the edge of the read buffer, a byte 26, a run of ten digits or more

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading every melody of the list in one pass, against reading them one by
 // one as "Читать" does; and appending several melodies at once, all or
 // nothing.

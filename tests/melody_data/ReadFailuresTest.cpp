@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a list whose reads are cut short, interrupted or fail, through the
 // read seam: a list's melodies, its end and its errors come out as from a
 // plain read, and a failed read is reported exactly when reading first needs

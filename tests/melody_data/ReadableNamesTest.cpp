@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameterised tests of this suite have names that read well and are the
 // same in every build: no index numbers, nothing but letters, digits and
 // underscores, and parameters that print as text rather than as raw memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Appends among instances that read the list one after another without a
 // break: a waiting append gets the list as soon as the reads under way end,
 // because reads that come while it waits wait behind it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list replaced under its name while a routine opens it, as an editor or a
 // sync tool saves a file (a new file renamed over the old one): the routine
 // works on the file the name leads to once it holds the lock, so an append

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the BESM-4 notes, the note-frequency table and the source melodies.
 #include <gtest/gtest.h>
 

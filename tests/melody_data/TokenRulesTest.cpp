@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the text-file layer reads integers, tests for the end and skips lines.
 #include <gtest/gtest.h>
 

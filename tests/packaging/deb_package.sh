@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack makes the Debian package from the build folder; the package has the
 # expected fields and dependencies, holds every installed file in its place
 # under /usr, and what it holds is valid and runs: the AppStream metadata

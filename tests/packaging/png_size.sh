@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each PNG is a picture of the size named before it.
 # Usage: png_size.sh WIDTHxHEIGHT FILE [WIDTHxHEIGHT FILE]...
 set -uo pipefail

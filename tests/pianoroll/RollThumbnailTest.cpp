@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small piano roll of the gallery and of varnel sweep's picture, alone
 // and in a grid.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an export file leaves when its process is killed, how it tells the
 // temporaries that killed processes left from those in use, how several
 // exports change together, and how a stop ends one that waits.

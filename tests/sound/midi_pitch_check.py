@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures the pitch of every note of a melody in the WAV export (the
 program's own sound) and in the MIDI export rendered by fluidsynth, tuned
 (with its pitch bends) and tempered (plain keys). Every note is 400 ms; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/MelodyText.h"
 
 TMelod MelodyOf(const std::function<int(int position)>& note) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/RecordingToneOutput.h"
 
 void RecordingToneOutput::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A composition allocates nothing: every table of the composer has a fixed
 // size. Counted through the global allocation functions of the test program.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Behaviour of the shipped composer that follows from its method directly,
 // each shown on a small fixture.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped composer against the literal one on many reproducible cases:
 // the melody and every table and working value of the composer must match
 // after each composition, including several compositions on one state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Global allocation functions that count every allocation of the program
 // that links them, so that a test or a benchmark can show that a composition
 // allocates nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rank selection over a fixed StatMax: which value a rank takes, its score,
 // and what the selection leaves in StatMax.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composing from the shipped sample files: the shipped composer gives the
 // literal composer's melodies, and they are playable tunes rather than runs
 // of one value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer's first steps on a small made-up example, with both the
 // shipped and the literal composer. The order names positions 1, 2, 3 and
 // then nothing, so only steps 2 and 3 decide a note; ranks of 0 after step 3

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "ui/toolkit/BesideWindow.h"
 
@@ -44,6 +47,83 @@ TEST(BesideWindowTest, StandsToTheRightWhereThereIsRoomElseLeftElseOnTheScreen) 
     for (const PlaceCase& c : PlaceCases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(BesideWindow(c.other, Preferred, Minimum, c.screen), c.expected);
+    }
+}
+
+// The windows as they first stand: the main window, the BESM-4 window and
+// the synthesis window; the view takes no less than 170 wide where it must
+// keep clear of them.
+const QRect Main(0, 0, 570, 405);
+const QRect Besm4(137, 75, 583, 377);
+const QSize Least(170, 200);
+
+QRect Shifted(QRect rect, QPoint by) {
+    rect.translate(by);
+    return rect;
+}
+
+struct ClearCase {
+    const char* what;
+    std::vector<QRect> windows; // the synthesis window first
+    QRect screen;
+    QRect expected;
+    bool clear; // whether it covers none of the windows
+};
+
+const ClearCase ClearCases[] = {
+    {"room beside: the place beside stands",
+     {Synthesis, Main},
+     {0, 0, 1024, 768},
+     {626, 38, 398, 340},
+     true},
+    {"800x600: the strip right of the synthesis window",
+     {Synthesis, Main},
+     {0, 0, 800, 600},
+     {626, 38, 174, 340},
+     true},
+    {"800x600 with the BESM-4 window too: no free part, the place beside stands",
+     {Synthesis, Main, Besm4},
+     {0, 0, 800, 600},
+     {200, 38, 600, 340},
+     false},
+    {"1024x768 with the BESM-4 window: right of it at full height, not lower below",
+     {Synthesis, Main, Besm4},
+     {0, 0, 1024, 768},
+     {720, 38, 304, 340},
+     true},
+    {"a wide short screen: the full height right of the windows",
+     {Synthesis, Main, Besm4},
+     {0, 0, 1400, 700},
+     {720, 38, 600, 340},
+     true},
+    {"a tall screen: below the synthesis window at full size",
+     {Synthesis, Main, Besm4},
+     {0, 0, 800, 1000},
+     {69, 552, 600, 340},
+     true},
+    {"a screen smaller than the windows: on the screen all the same",
+     {Synthesis, Main},
+     {0, 0, 640, 480},
+     {40, 38, 600, 340},
+     false},
+    {"a screen that does not start at 0",
+     {Shifted(Synthesis, {1280, 20}), Shifted(Main, {1280, 20})},
+     {1280, 20, 800, 600},
+     {1906, 58, 174, 340},
+     true},
+};
+
+TEST(BesideWindowTest, KeepsClearOfTheWindowsWhereTheScreenAllowsAndStaysOnIt) {
+    for (const ClearCase& c : ClearCases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed =
+            BesideWindowClearOf(c.windows.front(), c.windows, Preferred, Minimum, Least, c.screen);
+        EXPECT_EQ(placed, c.expected);
+        EXPECT_TRUE(c.screen.contains(placed));
+        bool covers = false;
+        for (const QRect& window : c.windows)
+            covers = covers || placed.intersects(window);
+        EXPECT_EQ(!covers, c.clear);
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own folder under the user's data directory, which its
 // desktop entry starts it in: where it is, what it is given on the first
 // start, and that nothing in it is ever replaced.

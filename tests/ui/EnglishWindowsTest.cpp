@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows as they are under an English environment: this program runs
 // with LANGUAGE=en_US:ru (see CMakeLists.txt), so every caption, message,
 // title and tooltip is to be English, and every caption is to fit the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gallery of composed melodies in process: opened like the melody view,
 // a row per melody of the list with its figures, following the file as it
 // grows or changes, a chosen row in the melody view, Return and a double

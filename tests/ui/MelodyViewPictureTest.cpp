@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,13 @@ class MelodyViewPictureTest : public testing::Test {
         QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
         QApplication::processEvents();
         EXPECT_NE(MelodyView::Current(), nullptr);
+        // At its preferred size: on the offscreen screen of 800x600 it stands
+        // in the narrow strip right of the synthesis window, and the pictures
+        // show the view, not where it stands.
+        if (MelodyView* view = MelodyView::Current())
+            view->resize(MelodyView::PreferredFrame -
+                         (view->frameGeometry().size() - view->size()));
+        QApplication::processEvents();
         QTest::mouseClick(play, Qt::LeftButton);
         QApplication::processEvents();
         return image;

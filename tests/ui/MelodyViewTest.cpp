@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
@@ -241,7 +242,75 @@ QPoint CentreOfNote(const RollWidget* roll, std::size_t index) {
     EXPECT_NE(bar, nullptr);
     if (bar == nullptr)
         return {};
-    return QPoint(static_cast<int>(bar->x + bar->width / 2), static_cast<int>(bar->y + 4));
+    // The roll stands lower by the lines the title was wrapped onto.
+    return QPoint(static_cast<int>(bar->x + bar->width / 2),
+                  static_cast<int>(bar->y + 4) + roll->TitleDrop());
+}
+
+// The composed melody's title line is long in Russian: at any width of the
+// view it is read whole, wrapped to the part in sight, above the roll; one
+// that fits keeps the roll at the layout's own coordinates.
+TEST_F(MelodyViewTest, TheTitleLineIsReadWholeAtAnyWidth) {
+    TMuzForm3* window = OpenWindow();
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    MelodyView* view = View();
+    ASSERT_NE(view, nullptr);
+    RollWidget* roll = view->Roll();
+    const QWidget* sight = view->findChild<QScrollArea*>("RollScroll")->viewport();
+    const QFontMetrics metrics(roll->TitleFont());
+    const int placedWidth = view->width();
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int width; // 0: as the view was placed
+        bool wraps;
+    };
+    const auto compose = [&] { Click(window->MelodNewForm); };
+    const auto source = [&] {
+        Type(window->NomerMelInputE, "3");
+        Click(window->InputMelodPlay);
+    };
+    const Case cases[] = {
+        {"composed, as placed", compose, 0, true},
+        {"composed, as wide as beside the synthesis window on 1024x768", compose, 398, true},
+        {"composed, wide", compose, 1400, false},
+        {"a source melody, at the preferred width", source, MelodyView::PreferredFrame.width(),
+         false},
+        {"a source melody, wide", source, 1400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->resize(c.width != 0 ? c.width : placedWidth, view->height());
+        c.act();
+        Settle();
+        const QStringList lines = roll->TitleLines();
+        // Every letter, in order; a word broken at the edge goes on the next
+        // line without a space.
+        EXPECT_EQ(lines.join(QString()).remove(u' '), view->TitleLine().remove(u' '));
+        EXPECT_EQ(lines.size() > 1, c.wraps) << lines.join(u'|').toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(static_cast<int>(RollMetrics::Margin) + metrics.horizontalAdvance(line),
+                      sight->width())
+                << line.toStdString();
+        EXPECT_EQ(roll->TitleDrop(), static_cast<int>(lines.size() - 1) * metrics.lineSpacing());
+        // The roll begins below the last line of the title.
+        const RollRect* bar = BarOfNote(roll->Picture(), 0, 0);
+        ASSERT_NE(bar, nullptr);
+        const double lastBaseline = RollMetrics::Margin + RollMetrics::TitleSize +
+                                    static_cast<double>((lines.size() - 1) * metrics.lineSpacing());
+        EXPECT_LT(lastBaseline + metrics.descent(),
+                  RollMetrics::Margin + RollMetrics::TitleBand + roll->TitleDrop());
+        EXPECT_EQ(roll->sizeHint().height(),
+                  static_cast<int>(std::ceil(roll->Picture().height)) + roll->TitleDrop());
+        if (!c.wraps) {
+            EXPECT_EQ(roll->TitleDrop(), 0) << "a title that fits leaves the roll in place";
+        }
+        // The notes answer where they are painted.
+        EXPECT_FALSE(roll->TooltipAt(CentreOfNote(roll, 0)).isEmpty());
+        EXPECT_EQ(roll->HeardBar(), std::nullopt);
+    }
 }
 
 TEST_F(MelodyViewTest, ANoteTellsItsPlaceNameFrequencyAndDuration) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The new-melody section on the texts of its boxes: what is converted when,
 // and what a text that does not convert leaves in effect.
 #include "melody_data/IntegerText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sweep: every combination of the settings composed on several threads,
 // equal melodies merged with their settings, the most novel first, the same
 // on any number of threads and the same as composing each combination alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account of a composition that varnel explain prints and the melody
 // view's tooltips show: recorded by an observer of the shipped composer, it
 // must be exactly what the literal composer writes down as it goes, and the

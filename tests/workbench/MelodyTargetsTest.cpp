@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each target pairs with its section's play step, its picture and its
 // export labels.
 #include "workbench/MelodyTargets.h"
