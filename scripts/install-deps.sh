@@ -65,7 +65,7 @@ fi
 # LilyPond warns of missing glyphs. The cache is made again only then.
 refresh_font_cache() {
   local families
-  families=$(fc-list :lang=ru family 2>/dev/null)
+  families=$(fc-list : family 2>/dev/null)
   grep -qi dejavu <<<"$families" || $SUDO fc-cache -f >/dev/null 2>&1 || true
 }
 

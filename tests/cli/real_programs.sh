@@ -94,6 +94,19 @@ TUNES
   ;;
 lilypond)
   need lilypond
+  # LilyPond finds the fonts through fontconfig; a cache of its own, made
+  # from the fonts the system has, keeps a system cache that another
+  # program wrote without some of them from costing the titles their glyphs.
+  mkdir -p "$work/fontconfig-cache"
+  cat >"$work/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <cachedir>$work/fontconfig-cache</cachedir>
+</fontconfig>
+CONF
+  export FONTCONFIG_FILE="$work/fonts.conf"
   for t in "${targets[@]}" "new --ranks 1,2,1,1,1,1,1"; do
     "$varnel" show $t --ly score.ly || fail "varnel show $t --ly"
     log=$(lilypond --loglevel=WARNING -o score score.ly 2>&1)
