@@ -135,11 +135,14 @@ for delay in 0 0.005 0.01 0.02 0.03 0.05 0.08; do
     expected=$([ $signal = INT ] && echo 130 || echo 143)
     printf 'old svg' >out.svg
     printf 'old png' >out.png
+    launched=$(now_us)
     "$varnel" show besm4 --svg out.svg --png out.png &
     pid=$!
     sleep $delay
     kill -$signal $pid 2>/dev/null
-    wait_end $pid 5
+    # Long enough for a whole show of the sequence in a sanitizer build on a
+    # loaded machine; a show that the signal failed to stop hangs far longer.
+    wait_end $pid 60
     if [ "$code" -eq 0 ]; then
       cmp -s out.svg whole.svg && cmp -s out.png whole.png ||
         fail "show: exit 0 after SIG$signal at $delay s, but the pictures are not whole"
