@@ -1,32 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <array>
 
+#include "pianoroll/RollSvg.h"
 #include "scores/ScoreWriters.h"
 
 namespace {
-
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 const char* TypeName(int base) {
     switch (base) {
@@ -69,7 +47,7 @@ void PutPiece(std::string& out, const ScorePiece& piece, bool tiedFromBefore,
     if (!piece.words.empty())
         out += "      <direction placement=\"above\">\n"
                "        <direction-type><words>" +
-               Escaped(piece.words) +
+               EscapeXml(piece.words) +
                "</words></direction-type>\n"
                "      </direction>\n";
     out += "      <note>\n";
@@ -115,20 +93,20 @@ std::string MusicXmlText(const Score& score) {
                       "Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\">\n"
                       "<score-partwise version=\"3.1\">\n";
     if (!labels.title.empty())
-        out += "  <work><work-title>" + Escaped(labels.title) + "</work-title></work>\n";
+        out += "  <work><work-title>" + EscapeXml(labels.title) + "</work-title></work>\n";
     out += "  <identification>\n";
     if (!labels.software.empty())
-        out += "    <encoding><software>" + Escaped(labels.software) + "</software></encoding>\n";
+        out += "    <encoding><software>" + EscapeXml(labels.software) + "</software></encoding>\n";
     if (!labels.comment.empty())
         out += "    <miscellaneous><miscellaneous-field name=\"settings\">" +
-               Escaped(labels.comment) + "</miscellaneous-field></miscellaneous>\n";
+               EscapeXml(labels.comment) + "</miscellaneous-field></miscellaneous>\n";
     out += "  </identification>\n";
     if (!labels.title.empty())
         out += "  <credit page=\"1\"><credit-type>title</credit-type><credit-words>" +
-               Escaped(labels.title) + "</credit-words></credit>\n";
+               EscapeXml(labels.title) + "</credit-words></credit>\n";
     if (!labels.comment.empty())
         out += "  <credit page=\"1\"><credit-type>subtitle</credit-type><credit-words>" +
-               Escaped(labels.comment) + "</credit-words></credit>\n";
+               EscapeXml(labels.comment) + "</credit-words></credit>\n";
     out += "  <part-list>\n"
            "    <score-part id=\"P1\">\n"
            "      <part-name>Square lead</part-name>\n"
