@@ -10,21 +10,36 @@
 # openbox and icewm as x_session.sh starts them, xfwm4 (without its
 # compositor) and metacity in a D-Bus session of their own, which their
 # settings need, and fluxbox. $wm_pid is the window manager itself, so that
-# ending it also ends its D-Bus session.
+# ending it also ends its D-Bus session. One that exits before it manages the
+# screen (as any of them now and then finds a display that has just started
+# unreachable) is started again on a new display, as x_session.sh does.
 start_any_window_manager() {
   case $1 in
   openbox | icewm)
     start_window_manager "$1"
     return
     ;;
-  xfwm4) HOME="$work" dbus-run-session -- xfwm4 --compositor=off >"$work/wm.log" 2>&1 & ;;
-  metacity) HOME="$work" dbus-run-session -- metacity >"$work/wm.log" 2>&1 & ;;
-  fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
-  *) fail "unknown window manager $1" ;;
   esac
-  local session=$!
-  wm_pid=$session
-  wait_for 30 window_manager_started_or_gone
+  local attempt session
+  for attempt in 1 2 3; do
+    if [ "$attempt" -gt 1 ]; then
+      echo "note: $1 exited on display $DISPLAY at its start ($(tail -n 1 "$work/wm.log")); a new display"
+      stop_display
+      start_display
+    fi
+    case $1 in
+    xfwm4) HOME="$work" dbus-run-session -- xfwm4 --compositor=off >"$work/wm.log" 2>&1 & ;;
+    metacity) HOME="$work" dbus-run-session -- metacity >"$work/wm.log" 2>&1 & ;;
+    fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
+    *) fail "unknown window manager $1" ;;
+    esac
+    session=$!
+    wm_pid=$session
+    wait_for 30 window_manager_started_or_gone
+    manages_screen && break
+    kill -0 "$session" 2>/dev/null && break
+    wait "$session" 2>/dev/null
+  done
   manages_screen || fail "$1 did not start: $(tail -n 5 "$work/wm.log" 2>/dev/null)"
   # Under dbus-run-session the window manager is its child.
   if [ "$1" != fluxbox ]; then
