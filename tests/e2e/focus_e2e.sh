@@ -190,7 +190,10 @@ expect_composed 1 $kept_ranks
 
 step="a move to the main window and back"
 set_box $ORDER_BOX 2 # typed, not applied: the activation reads it
-click "$main" $MAIN_FACE
+# Only the focus counts here: a window manager that focuses on a click may
+# keep that click for itself (fluxbox now and then does), so the program is
+# not asked to have read it.
+click_to_close "$main" $MAIN_FACE
 wait_for 10 has_focus "$main" || fail "the click did not give the main window the focus"
 click "$synthesis" $FACE
 expect_synthesis_focused "back from the main window"
