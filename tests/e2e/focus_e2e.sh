@@ -195,7 +195,7 @@ set_box $ORDER_BOX 2 # typed, not applied: the activation reads it
 # not asked to have read it.
 click_to_close "$main" $MAIN_FACE
 wait_for 10 has_focus "$main" || fail "the click did not give the main window the focus"
-click "$synthesis" $FACE
+click_to_close "$synthesis" $FACE
 expect_synthesis_focused "back from the main window"
 expect_composed 2 $reset_ranks
 
