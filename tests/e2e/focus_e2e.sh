@@ -191,11 +191,19 @@ expect_composed 1 $kept_ranks
 step="a move to the main window and back"
 set_box $ORDER_BOX 2 # typed, not applied: the activation reads it
 # Only the focus counts here: a window manager that focuses on a click may
-# keep that click for itself (fluxbox now and then does), so the program is
-# not asked to have read it.
-click_to_close "$main" $MAIN_FACE
-wait_for 10 has_focus "$main" || fail "the click did not give the main window the focus"
-click_to_close "$synthesis" $FACE
+# keep that click for itself, or now and then let it go by (fluxbox does
+# both), so the program is not asked to have read it, and a person who sees
+# nothing happen clicks again (on the window's face, where no control is).
+focus_by_click() {
+  local tries
+  for tries in 1 2 3; do
+    click_to_close "$1" "$2" "$3"
+    wait_for 4 has_focus "$1" && return 0
+  done
+  return 1
+}
+focus_by_click "$main" $MAIN_FACE || fail "the clicks did not give the main window the focus"
+focus_by_click "$synthesis" $FACE || true
 expect_synthesis_focused "back from the main window"
 expect_composed 2 $reset_ranks
 
