@@ -36,7 +36,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-focus-XXXXXX")
 xvfb_pid="" wm_pid="" wm_session_pid="" app_pid="" other_pid=""
 cleanup() {
   for pid in "$app_pid" "$other_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    end_process "$pid"
   done
   # The display first: fluxbox does not end on SIGTERM while it manages a
   # screen, and every window manager ends when its display has gone.

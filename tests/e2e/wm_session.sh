@@ -48,13 +48,27 @@ start_any_window_manager() {
   fi
 }
 
+# Whether process $1 has ended: gone, or a zombie its parent has not waited for.
+process_ended() {
+  local state
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# Ends process $1 (a child of this script): SIGTERM, and SIGKILL should it
+# not have ended 10 s later (fluxbox now and then stays after its display
+# has gone).
+end_process() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || return 0
+  wait_for 10 process_ended "$1" || kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
 # Ends the window manager and, once it has gone, its D-Bus session.
 stop_any_window_manager() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  if [ -n "${wm_session_pid:-}" ]; then
-    kill "$wm_session_pid" 2>/dev/null
-    wait "$wm_session_pid" 2>/dev/null
-  fi
+  end_process "$wm_pid"
+  end_process "${wm_session_pid:-}"
   wm_pid="" wm_session_pid=""
 }
 
