@@ -19,7 +19,7 @@ using EnvironmentVariable = std::function<const char*(const char* name)>;
 
 // $XDG_DATA_HOME/varnelkompozitor, or $HOME/.local/share/varnelkompozitor
 // where XDG_DATA_HOME is unset, empty or not an absolute path, as the XDG
-// base directory specification says; the home folder is the user's entry in
+// Base Directory rules say; the home folder is the user's entry in
 // the password database where HOME is unset or empty.
 std::filesystem::path UserDataFolder(const EnvironmentVariable& variable);
 

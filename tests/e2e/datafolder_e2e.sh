@@ -60,7 +60,7 @@ start_in() {
 }
 
 # The entry's command as a menu runs it: its words quoted as the desktop
-# entry specification quotes them, as a shell does within double quotes; the
+# entry format quotes them, as a shell does within double quotes; the
 # program found on the PATH; in the home folder. Arguments before it set the
 # environment.
 start_from_menu() {

@@ -31,7 +31,7 @@ TEST(DataFolderTest, IsUnderXdgDataHomeOrTheHomeFolder) {
     } const cases[] = {
         {{{"HOME", "/home/anna"}}, "/home/anna/.local/share/varnelkompozitor"},
         {{{"HOME", "/home/anna"}, {"XDG_DATA_HOME", "/data/anna"}}, "/data/anna/varnelkompozitor"},
-        // An empty or relative XDG_DATA_HOME is ignored, as the XDG spec says.
+        // An empty or relative XDG_DATA_HOME is ignored, as the XDG Base Directory rules say.
         {{{"HOME", "/home/anna"}, {"XDG_DATA_HOME", ""}},
          "/home/anna/.local/share/varnelkompozitor"},
         {{{"HOME", "/home/anna"}, {"XDG_DATA_HOME", "data"}},
