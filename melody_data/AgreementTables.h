@@ -11,7 +11,7 @@
 // (synthesis/AgreementSets.h) fills and reads them; they are declared here,
 // as plain data of fixed size, so that they can be part of the melody state
 // and whoever owns a state owns its tables: a fresh state starts from zeros,
-// and no composition allocates. 94,024 bytes on x86-64, most of them the
+// and no composition allocates. 94,744 bytes on x86-64, most of them the
 // triple pool.
 
 // A set of source melodies: bit m - 1 stands for melody m.
@@ -39,6 +39,13 @@ struct AgreementTables {
 
     std::array<MelodySet, MelodyLength * MelodyLength> pairPool{};
     std::array<MelodySet, MelodyLength * MaxSetsPerAnchor> triplePool{};
+
+    // The votes of each anchor 1..votesStep - 1 for the target of votesStep,
+    // kept for the choices of that step that fall back (votesStep 0: none):
+    // at [m - 1], InputMelod[m, target] plus the anchor's offset, or 0 when
+    // that is outside 1..100.
+    std::array<std::array<std::uint8_t, InputMelodyCount>, MelodyLength + 1> votes{};
+    int votesStep = 0;
 
     // Scratch for building one anchor: sets seen under the current stamp.
     std::array<std::uint32_t, SetCount> seen{};

@@ -32,6 +32,7 @@ int SetSize(MelodySet set) {
 
 void AgreementSets::Begin(const MelodyState& state) {
     tables_.built = 0;
+    tables_.votesStep = 0;
     tables_.firstEntry.fill(MelodyLength + 1);
     for (int entry = MelodyLength; entry >= 1; --entry)
         if (IsPosition(state.Posled[entry]))
@@ -39,6 +40,9 @@ void AgreementSets::Begin(const MelodyState& state) {
 }
 
 void AgreementSets::Prepare(const MelodyState& state, int lastEntry) {
+    // An anchor built anew has new offsets, so the votes kept are stale.
+    if (tables_.built < lastEntry)
+        tables_.votesStep = 0;
     while (tables_.built < lastEntry)
         Build(state, ++tables_.built);
 }
@@ -141,36 +145,54 @@ void AgreementSets::Build(const MelodyState& state, int entry) {
         KeepLargest(tables_.meets.data(), meets, &tables_.triplePool[anchor.tripleFirst]);
 }
 
-void AgreementSets::Score(const MelodyState& state, int order, int step,
-                          std::array<std::int32_t, VoteValueCount + 1>& statMax) const {
+void AgreementSets::WorkOutVotes(const MelodyState& state, int step) {
+    // The votes depend on the target and the anchors' offsets alone, so a
+    // choice that falls back to a shorter context reads those of the choice
+    // before it.
+    if (tables_.votesStep == step)
+        return;
     const std::int32_t target = state.Posled[step];
+    std::array<std::int64_t, InputMelodyCount> note;
+    for (int m = 1; m <= InputMelodyCount; ++m)
+        note[m - 1] = state.InputMelod[m][target];
+    for (int entry = 1; entry < step; ++entry) {
+        const AgreementAnchor& anchor = tables_.anchors[entry];
+        if (!anchor.used)
+            continue;
+        auto& votes = tables_.votes[entry];
+        for (int i = 0; i < InputMelodyCount; ++i) {
+            const std::int64_t v = note[i] + anchor.offset[i + 1];
+            votes[i] = static_cast<std::uint64_t>(v - 1) < VoteValueCount
+                           ? static_cast<std::uint8_t>(v)
+                           : 0;
+        }
+    }
+    tables_.votesStep = step;
+}
+
+void AgreementSets::Score(const MelodyState& state, int order, int step,
+                          std::array<std::int32_t, VoteValueCount + 1>& statMax) {
+    WorkOutVotes(state, step);
     // Counts per note value; slot 0 collects the votes outside 1..100, which
     // count nowhere.
     std::array<std::int32_t, VoteValueCount + 1> count{};
-    std::array<std::uint8_t, InputMelodyCount + 1> vote{};
-
-    auto merge = [&](MelodySet set) {
-        for (MelodySet rest = set; rest != 0; rest &= rest - 1)
-            ++count[vote[std::countr_zero(rest) + 1]];
-        for (MelodySet rest = set; rest != 0; rest &= rest - 1) {
-            const int v = vote[std::countr_zero(rest) + 1];
-            statMax[v] = std::max(statMax[v], count[v]);
-        }
-        for (MelodySet rest = set; rest != 0; rest &= rest - 1)
-            count[vote[std::countr_zero(rest) + 1]] = 0;
-    };
-
     for (int entry = 1; entry < step; ++entry) {
         const AgreementAnchor& anchor = tables_.anchors[entry];
         const int sets = order == 1 ? 1 : order == 2 ? anchor.pairCount : anchor.tripleCount;
         if (!anchor.used || sets == 0)
             continue;
-        for (int m = 1; m <= InputMelodyCount; ++m) {
-            const std::int64_t v = state.InputMelod[m][target] + anchor.offset[m];
-            vote[m] = static_cast<std::uint64_t>(v - 1) < VoteValueCount
-                          ? static_cast<std::uint8_t>(v)
-                          : 0;
-        }
+        const auto& votes = tables_.votes[entry];
+        // A count only grows while a set is counted, so the best of its
+        // counts on the way is its final count.
+        auto merge = [&](MelodySet set) {
+            for (MelodySet rest = set; rest != 0; rest &= rest - 1) {
+                const int v = votes[std::countr_zero(rest)];
+                ++count[v];
+                statMax[v] = std::max(statMax[v], count[v]);
+            }
+            for (MelodySet rest = set; rest != 0; rest &= rest - 1)
+                count[votes[std::countr_zero(rest)]] = 0;
+        };
         if (order == 1) {
             merge(AllMelodies);
         } else {

@@ -46,11 +46,13 @@ class AgreementSets {
 
     // Merges into statMax the counts of every context of `order` (1, 2 or 3)
     // whose entries lie before `step`, for the target Posled[step], which must
-    // be a position. Anchors up to step - 1 must be prepared.
+    // be a position. Anchors up to step - 1 must be prepared. The choices of
+    // one step share the votes of its anchors, worked out for the first.
     void Score(const MelodyState& state, int order, int step,
-               std::array<std::int32_t, VoteValueCount + 1>& statMax) const;
+               std::array<std::int32_t, VoteValueCount + 1>& statMax);
 
   private:
+    void WorkOutVotes(const MelodyState& state, int step);
     void Build(const MelodyState& state, int entry);
     int KeepLargest(const MelodySet* sets, int count, MelodySet* out);
     void NextStamp();
