@@ -216,8 +216,10 @@ void AgreementSets::Score(const MelodyState& state, int order, int step,
         assert(IsComposedNote(state.MelodNew[anchor.position]));
         std::uint8_t* const bestFrom =
             best.data() + (state.MelodNew[anchor.position] - FarInterval);
-        auto merge = [&](MelodySet set) {
-            for (MelodySet rest = set; rest != 0; rest &= rest - 1) {
+        // Sets widened to unsigned, which spares the loop a zero extension
+        // at every melody.
+        auto merge = [&](unsigned set) {
+            for (unsigned rest = set; rest != 0; rest &= rest - 1) {
                 const int i = std::countr_zero(rest);
                 std::uint8_t& slot = bestFrom[pair.interval[i]];
                 slot = std::max(slot, SetSizes[set & pair.sameInterval[i]]);
