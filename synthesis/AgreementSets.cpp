@@ -162,6 +162,7 @@ void AgreementSets::Build(const MelodyState& state, int entry) {
             continue;
         const std::int32_t position = tables_.anchors[e].position;
         const PositionPair& pair = Pair(state, c1, position);
+        // Two notes of 0..100 differ by -100..100, which FarInterval is not.
         assert(IsComposedNote(state.MelodNew[c1]) && IsComposedNote(state.MelodNew[position]));
         const int agreeing = state.MelodNew[c1] - state.MelodNew[position];
         const MelodySet set = WithInterval(pair, agreeing);
