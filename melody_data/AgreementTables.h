@@ -11,16 +11,30 @@
 // (synthesis/AgreementSets.h) fills and reads them; they are declared here,
 // as plain data of fixed size, so that they can be part of the melody state
 // and whoever owns a state owns its tables: a fresh state starts from zeros,
-// and no composition allocates. 94,024 bytes on x86-64, most of them the
-// triple pool.
+// and no composition allocates. 271,128 bytes on x86-64, most of them the
+// position pairs and the triple pool.
 
 // A set of source melodies: bit m - 1 stands for melody m.
 using MelodySet = std::uint16_t;
 
+// Two positions of the melodies, `to` and `from`, as each source melody m
+// has them: the interval InputMelod[m, to] - InputMelod[m, from], and the
+// melodies with the same interval. Votes and agreements are these intervals
+// moved by notes of the new melody, which lie in 0..100 while it is composed,
+// and count only within 1..100 or at a difference of two such notes, so an
+// interval beyond -100..100 counts for nothing and is kept as FarInterval.
+struct PositionPair {
+    static constexpr std::int8_t FarInterval = -128;
+    // Melody m at m - 1; FarInterval after the 11 melodies, so that the
+    // intervals can be compared 8 at a time.
+    std::array<std::int8_t, 16> interval{};
+    std::array<MelodySet, InputMelodyCount> sameInterval{};
+    std::uint32_t stamp = 0; // the pair holds the sources of the tables' sourcesStamp
+};
+
 struct AgreementAnchor {
-    bool used = false; // the entry names a position
-    // MelodNew[anchor] - InputMelod[m, anchor], for m = 1..11.
-    std::array<std::int64_t, InputMelodyCount + 1> offset{};
+    bool used = false;         // the entry names a position
+    std::int32_t position = 0; // the position it names
     // The anchor's largest sets, at [first, first + count) of their pools.
     int pairFirst = 0;
     int pairCount = 0;
@@ -39,6 +53,13 @@ struct AgreementTables {
 
     std::array<MelodySet, MelodyLength * MelodyLength> pairPool{};
     std::array<MelodySet, MelodyLength * MaxSetsPerAnchor> triplePool{};
+
+    // The pairs of positions (to, from) at [(to - 1) * 64 + from - 1], each
+    // worked out when first needed and kept over the compositions that follow
+    // from the same source melodies, which `sources` holds (InputMelod).
+    std::array<PositionPair, MelodyLength * MelodyLength> pairs{};
+    std::array<std::array<std::int32_t, MelodyLength + 1>, InputMelodyCount + 1> sources{};
+    std::uint32_t sourcesStamp = 0; // 0: no sources yet
 
     // Scratch for building one anchor: sets seen under the current stamp.
     std::array<std::uint32_t, SetCount> seen{};

@@ -27,6 +27,13 @@ inline bool IsPosition(std::int32_t position) {
 // so only the largest sets of each anchor are kept. The agreement sets of an
 // anchor do not depend on the target; only the votes do.
 //
+// Both are read from intervals of the source melodies (PositionPair): m
+// agrees at positions p and a when its interval from p to a is the new
+// melody's, MelodNew[a] - MelodNew[p], and its vote from anchor a for target
+// t is its interval from a to t moved up by MelodNew[a]. Melodies with the
+// same interval vote alike, so a vote's count in a set is the size of the
+// set's meet with those melodies.
+//
 // The tables are the state's (ComposerState::Agreement), which this class
 // works on: each has a fixed size, so building and scoring allocate nothing.
 class AgreementSets {
@@ -44,13 +51,22 @@ class AgreementSets {
     // entry names the same position, every anchor from that entry on is stale.
     void Changed(std::int32_t position, int step);
 
-    // Merges into statMax the counts of every context of `order` (1, 2 or 3)
-    // whose entries lie before `step`, for the target Posled[step], which must
-    // be a position. Anchors up to step - 1 must be prepared.
+    // Sets statMax[v] to the best count of value v in any context of `order`
+    // (1, 2 or 3) whose entries lie before `step`, for the target
+    // Posled[step], which must be a position; statMax[0] to 0. Anchors up to
+    // step - 1 must be prepared.
     void Score(const MelodyState& state, int order, int step,
-               std::array<std::int32_t, VoteValueCount + 1>& statMax) const;
+               std::array<std::int32_t, VoteValueCount + 1>& statMax);
 
   private:
+    const PositionPair& Pair(const MelodyState& state, std::int32_t to, std::int32_t from) {
+        PositionPair& pair = tables_.pairs[(to - 1) * MelodyLength + (from - 1)];
+        if (pair.stamp != tables_.sourcesStamp)
+            Fill(state, to, from, pair);
+        return pair;
+    }
+    void Fill(const MelodyState& state, std::int32_t to, std::int32_t from, PositionPair& pair);
+    void NextSourcesStamp();
     void Build(const MelodyState& state, int entry);
     int KeepLargest(const MelodySet* sets, int count, MelodySet* out);
     void NextStamp();

@@ -40,7 +40,6 @@ void Choose(MelodyState& state, int order, int step, CompositionObserver* observ
     ComposerState& composer = state.Composer;
     AgreementSets agreementSets(composer.Agreement);
     composer.Stat.fill(0);
-    composer.StatMax.fill(0);
     const std::int32_t target = state.Posled[step];
     agreementSets.Prepare(state, step - 1);
     agreementSets.Score(state, order, step, composer.StatMax);

@@ -12,14 +12,15 @@ void SelectRank(ComposerState& composer, std::int32_t rank) {
     statMax[1] = 0;
 
     if (rank == 1) {
-        // The common case: one pass, the last of the best scores wins.
+        // The common case: the last of the best scores wins. The best score
+        // first, in a loop without branches, then the last value that has it
+        // (100 when every score is 0).
         std::int32_t best = 0;
-        int chosen = 1;
         for (int v = 1; v <= VoteValueCount; ++v)
-            if (statMax[v] >= best) {
-                best = statMax[v];
-                chosen = v;
-            }
+            best = std::max(best, statMax[v]);
+        int chosen = VoteValueCount;
+        while (statMax[chosen] != best)
+            --chosen;
         composer.ChosenValue = chosen;
         composer.WinningScore = best;
         return;

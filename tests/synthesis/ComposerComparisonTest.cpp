@@ -4,6 +4,7 @@
 // after each composition, including several compositions on one state.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -99,5 +100,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, ComposerComparison, testing::ValuesIn(suites),
                          [](const testing::TestParamInfo<Suite>& info) {
                              return std::string(info.param.name);
                          });
+
+// The composer keeps what it worked out from the source melodies for the
+// compositions that follow on the same state; new sources, or a single note
+// of one source changed, must count as they are.
+TEST(ComposerComparison, NewSourcesOnAUsedStateMatchLiteralComposer) {
+    CaseRandom rnd(0x5EED1234u);
+    const SourceKind kinds[] = {SourceKind::Tunes, SourceKind::NearCopies,
+                                SourceKind::WideIntervals, SourceKind::Extremes};
+    auto fast = std::make_unique<MelodyState>();
+    auto slow = std::make_unique<MelodyState>();
+    for (int n = 0; n < 24; ++n) {
+        if (n % 2 == 0) {
+            MakeSources(rnd, *fast, kinds[n / 2 % 4]);
+        } else {
+            // The sources before, with one note of one melody moved a step
+            // towards 0 (a note at an end of the 32-bit range stays within it).
+            const int m = rnd.In(1, InputMelodyCount);
+            const int p = rnd.In(1, MelodyLength);
+            fast->InputMelod[m][p] += fast->InputMelod[m][p] > 0 ? -1 : 1;
+        }
+        MakeOrder(rnd, *fast, n % 3 == 0 ? OrderKind::Repeats : OrderKind::PermutationFromOne);
+        MakeRanks(rnd, *fast, OrderKind::PermutationFromOne);
+        fast->MinStat = SomeMinStat(rnd);
+        slow->InputMelod = fast->InputMelod;
+        slow->Posled = fast->Posled;
+        slow->NomerMax = fast->NomerMax;
+        slow->MinStat = fast->MinStat;
+
+        ComposeMelodNew(*fast);
+        literal::ComposeMelodNew(*slow);
+        const std::string diff = ComposedStateDifferences(*fast, *slow, "literal");
+        ASSERT_TRUE(diff.empty()) << "composition " << n << ":\n" << diff;
+    }
+}
 
 } // namespace
