@@ -22,21 +22,7 @@ varnel=$(realpath "$4") round_trip=$(realpath "$5")
 source "$(dirname "$0")/x_session.sh"
 require_x_tools openbox
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-e2e-XXXXXX")
-xvfb_pid="" wm_pid="" app_pid=""
-cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
-  exit 1
-}
+begin_run e2e ""
 
 start_display
 start_window_manager openbox

@@ -23,21 +23,7 @@ varnel=""
 source "$(dirname "$0")/x_session.sh"
 require_x_tools openbox
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-e2e-XXXXXX")
-xvfb_pid="" wm_pid="" app_pid="" other_pid=""
-cleanup() {
-  for pid in "$other_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($scenario): $*"
-  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
-  exit 1
-}
+begin_run e2e "$scenario"
 
 start_display
 start_window_manager openbox

@@ -21,21 +21,7 @@ sample_dir=$(realpath "$4") shot_dir=$(realpath -m "$5") varnel=$(realpath "$6")
 source "$(dirname "$0")/x_session.sh"
 require_x_tools openbox
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-view-e2e-XXXXXX")
-xvfb_pid="" wm_pid="" app_pid=""
-cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL (melody view): $*"
-  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
-  exit 1
-}
+begin_run view-e2e 'melody view'
 
 start_display
 # The audio back ends keep allocations in modules unloaded before a leak

@@ -3,12 +3,37 @@
 # What the end-to-end scripts share, sourced by each: a virtual X server and
 # a window manager for the real program, and the ways a person finds, looks
 # at and works its windows. Before they are used the sourcing script makes
-# $work, its private folder, sets $round_trip to the x_round_trip tool, and
-# defines fail, which reports and exits; its cleanup ends $wm_pid and
-# $xvfb_pid, which these set.
+# $work, its private folder (begin_run below does), sets $round_trip to the
+# x_round_trip tool, and has fail, which reports and exits; its cleanup ends
+# $wm_pid and $xvfb_pid, which these set.
 
 # Where the controls stand, for every run.
 source "$(dirname "${BASH_SOURCE[0]}")/controls.sh"
+
+# The start of most runs: their private folder $work (varnel-$1-XXXXXX in
+# $TMPDIR), and on exit the processes they started (another program, the
+# program, the window manager, Xvfb) ended and the folder removed. fail names
+# the run by $run_label, which begins as $2, and shows what the program wrote
+# to its stderr ($work/app.err). A run with more to put right on exit sets a
+# cleanup of its own.
+begin_run() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-$1-XXXXXX")
+  run_label=$2
+  xvfb_pid="" wm_pid="" app_pid="" other_pid=""
+  trap end_run EXIT
+}
+end_run() {
+  local pid
+  for pid in "$other_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+fail() {
+  echo "FAIL${run_label:+ ($run_label)}: $*"
+  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
+  exit 1
+}
 
 # Exits 77 (skipped) where this machine has no Xvfb, and fails where it
 # lacks the window manager or the tools given, or the X tools used here.
