@@ -41,31 +41,42 @@ void Allocated(void* p) {
     }
 }
 
-} // namespace
-
-void* operator new(std::size_t size) {
+void* Allocate(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (p == nullptr)
         throw std::bad_alloc();
     Allocated(p);
     return p;
 }
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
+
+void Release(void* p) {
     if (p != nullptr)
         liveBytes -= static_cast<long long>(malloc_usable_size(p));
     std::free(p);
 }
+
+} // namespace
+
+// Every form of new and delete through the two below: a delete that called
+// another operator delete would pair, in GCC's eyes, with the wrong new
+// (-Wmismatched-new-delete).
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
 void operator delete[](void* p) noexcept {
-    operator delete(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    operator delete(p);
+    Release(p);
 }
 
 namespace {

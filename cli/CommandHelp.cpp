@@ -206,8 +206,12 @@ bool IsCommand(std::string_view word) {
 
 std::string Usage(std::string_view command) {
     const CommandText* text = Find(command);
-    return TrFormat("использование: varnel %1",
-                    {std::string(command) + (text != nullptr ? " " + Tr(text->arguments) : "")});
+    // Piece by piece: at -O3 GCC 12 takes " " + a text for an overlapping
+    // copy (-Wrestrict).
+    std::string usage(command);
+    if (text != nullptr)
+        usage.append(" ").append(Tr(text->arguments));
+    return TrFormat("использование: varnel %1", {usage});
 }
 
 std::string GeneralHelp() {

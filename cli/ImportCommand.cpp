@@ -210,8 +210,10 @@ std::string JsonLine(const ImportResult& r) {
         where = "{\"tune\":" + IntToStr(r.tune.number) + ",\"voice\":" + JsonString(line.voice);
     where += std::string(",\"percussion\":") + (line.percussion ? "true" : "false") + "}";
     std::string notes = "[";
+    // Piece by piece: at -O3 GCC 12 takes "," + a number for an overlapping
+    // copy (-Wrestrict); so the transposition below.
     for (int p = 1; p <= MelodyLength; ++p)
-        notes += (p > 1 ? "," : "") + IntToStr(r.melody.melody[p]);
+        notes.append(p > 1 ? "," : "").append(IntToStr(r.melody.melody[p]));
     notes += "]";
     const ImportedMelody& m = r.melody;
     return "{\"file\":" + JsonString(r.file) + ",\"format\":" + JsonString(r.tune.format) +
@@ -237,9 +239,9 @@ std::string TextOf(const ImportResult& r) {
                      {IntToStr(m.notesRead), IntToStr(m.dropped), IntToStr(m.onsets),
                       IntToStr(m.rests), IntToStr(m.leftOut)}) +
             "\n";
-    text += TrFormat("Транспозиция: %1 полутонов",
-                     {(m.transposition > 0 ? "+" : "") + IntToStr(m.transposition)}) +
-            "\n";
+    std::string transposition = m.transposition > 0 ? "+" : "";
+    transposition.append(IntToStr(m.transposition));
+    text += TrFormat("Транспозиция: %1 полутонов", {transposition}) + "\n";
     text += (m.repeated ? TrFormat("Первая нота: %1; нот меньше 64, они повторены с неё",
                                    {IntToStr(m.first)})
                         : TrFormat("Первая нота: %1", {IntToStr(m.first)})) +

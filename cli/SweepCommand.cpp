@@ -92,9 +92,12 @@ class ProgressLine {
         if (!shown_ || Clock::now() - start_ < Delay)
             return;
         const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
-        const std::string text =
-            "\r" + TrFormat("перебор: %1 из %2 комбинаций (%3%)",
-                            {std::to_string(done), std::to_string(total), std::to_string(percent)});
+        // Appended to the "\r", not added to it: at -O3 GCC 12 takes that
+        // addition for an overlapping copy (-Wrestrict).
+        std::string text = "\r";
+        text.append(
+            TrFormat("перебор: %1 из %2 комбинаций (%3%)",
+                     {std::to_string(done), std::to_string(total), std::to_string(percent)}));
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
         drawn_ = true;

@@ -74,8 +74,10 @@ std::string SweepJson(const SweepGrid& grid, const SweepResult& result) {
             text += (r > 0 ? ",{" : "{");
             text += "\"order\":" + IntToStr(settings.order) +
                     ",\"minstat\":" + ValueRanges(settings.minStats) + ",\"ranks\":[";
+            // Piece by piece: at -O3 GCC 12 takes "," + a number for an
+            // overlapping copy (-Wrestrict).
             for (int i = 0; i < RankedStepCount; ++i)
-                text += (i > 0 ? "," : "") + IntToStr(settings.ranks[i]);
+                text.append(i > 0 ? "," : "").append(IntToStr(settings.ranks[i]));
             text += "]}";
         }
         text += "],\"longest_copied_run\":{\"source\":" + IntToStr(f.longestRun.melody) +

@@ -173,8 +173,10 @@ void ReadPart(const xmlNode* part, VoiceBars& voices, bool& unpitchedOnly) {
                 }
             } else if (Named(item, "note")) {
                 std::string voice = Text(Child(item, "voice"));
+                // A character pushed, not "1" assigned: at -O3 GCC 12 takes
+                // that assignment for an overlapping copy (-Wrestrict).
                 if (voice.empty())
-                    voice = "1";
+                    voice.push_back('1');
                 SourceBar& bar = bars[voice];
                 const bool chord = Child(item, "chord") != nullptr;
                 const double quarters = Number(Child(item, "duration")) / divisions;

@@ -29,12 +29,14 @@ struct AbcBar {
     std::string Pitch(int key) {
         const ScorePitch pitch = PitchOfKey(key);
         const int letter = (pitch.letter - 'A' + 5) % 7; // C = 0 ... B = 6
+        // Characters pushed, not one-letter strings assigned: at -O3 GCC 12
+        // takes those assignments for overlapping copies (-Wrestrict).
         std::string text;
         if (pitch.sharp) {
-            text = "^";
+            text.push_back('^');
             marked[static_cast<std::size_t>(letter)] = true;
         } else if (marked[static_cast<std::size_t>(letter)]) {
-            text = "=";
+            text.push_back('=');
         }
         if (pitch.octave >= 5) {
             text += static_cast<char>(pitch.letter - 'A' + 'a');
@@ -66,7 +68,7 @@ std::string AbcText(const Score& score) {
             if (!text.empty())
                 text += ' ';
             if (!piece.words.empty())
-                text += "\"^" + OneLine(piece.words) + "\"";
+                text.append("\"^").append(OneLine(piece.words)).append("\"");
             text += piece.key == 0 ? "z" : bar.Pitch(piece.key);
             text += AbcLength(piece.sixteenths);
             if (piece.tiedToNext)

@@ -56,7 +56,7 @@ std::string LilyPondText(const Score& score) {
             out += piece.key == 0 ? "r" : LilyPitch(piece.key);
             out += LilyLength(piece.sixteenths);
             if (!piece.words.empty())
-                out += "^" + Quoted(piece.words);
+                out.append("^").append(Quoted(piece.words));
             if (piece.tiedToNext)
                 out += " ~";
         }

@@ -69,8 +69,10 @@ std::string SourceLine(const SourceRun& run) {
 std::string FiguresExplanation(const TMelod& melody, const MelodyFigures& figures,
                                const MelodyState& sources) {
     std::string notes;
+    // Piece by piece: at -O3 GCC 12 takes " " + a number for an overlapping
+    // copy (-Wrestrict).
     for (int p = 1; p <= MelodyLength; ++p)
-        notes += (p > 1 ? " " : "") + IntToStr(melody[p]);
+        notes.append(p > 1 ? " " : "").append(IntToStr(melody[p]));
     std::string text = TrFormat("Мелодия: %1", {notes}) + "\n" + RangeText(figures) + "\n" +
                        TrFormat("ходы на 1–2 полутона: %1, скачки от 3 полутонов: %2 из %3",
                                 {std::to_string(figures.steps), std::to_string(figures.leaps),

@@ -299,13 +299,12 @@ TEST_F(VarnelSweep, AppendsTheMostNovelWithAConfirmationEach) {
                                              ListRecordOf(rows[2].notes));
     // The melodies read back as varnel read gives them.
     const VarnelResult read = RunVarnel("read 3");
-    EXPECT_EQ(
-        read.out, "3: " + [&] {
-            std::string line;
-            for (long long n : rows[1].notes)
-                line += (line.empty() ? "" : " ") + std::to_string(n);
-            return line;
-        }() + "\n");
+    // Piece by piece: at -O3 GCC 12 takes " " + a number for an overlapping
+    // copy (-Wrestrict).
+    std::string line = "3:";
+    for (long long n : rows[1].notes)
+        line.append(" ").append(std::to_string(n));
+    EXPECT_EQ(read.out, line.append("\n"));
 
     // More than there are: all of them; none: nothing.
     WriteBytes(OutputFileName, "");
@@ -368,7 +367,8 @@ TEST_F(VarnelSweep, DrawsEveryDistinctMelodyTheMostNovelFirst) {
     // Each cell names its rank first, in the rows' order.
     std::size_t at = 0;
     for (const Row& row : rows) {
-        const std::size_t found = svg.find(">" + std::to_string(row.rank) + ". ", at);
+        const std::size_t found =
+            svg.find(std::string(">").append(std::to_string(row.rank)).append(". "), at);
         ASSERT_NE(found, std::string::npos) << "rank " << row.rank;
         at = found;
     }
