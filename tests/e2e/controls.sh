@@ -9,7 +9,7 @@
 MAIN_BESM4="270 113"     # "Готовые мелодии от БЭСМ-4 ..."
 MAIN_SYNTHESIS="270 180" # "Синтез мелодий ..."
 MAIN_EXIT="276 244"      # "Выход"
-MAIN_FACE="10 10"        # where no control stands
+MAIN_FACE="10 10"        # where no control stands, as in every corner of its face
 
 # The synthesis window.
 SOURCE_BOX="188 78" SOURCE_PLAY="277 78"  # the source melody's number, "Играть"
