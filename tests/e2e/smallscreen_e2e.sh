@@ -59,6 +59,7 @@ VIEW_CAPTION='^Нотная лента$'
 # lies; nothing else in the view comes as near (the note names' grey is 0x55
 # and lighter).
 TITLE_COLOUR=1A1A1A TITLE_NEAR=38
+TITLE_SIZE=14 # pixels: a line's text stands less than twice that high
 RIGHT_MARGIN=8      # the title line keeps this clear of the view's right edge
 
 make_working_folder
@@ -128,7 +129,7 @@ title_ink() {
 }
 read -r _ _ client_width _ <<<"$(client_of "$view")"
 narrow=$(title_ink narrow.png) || fail "no screenshot narrow.png"
-read -r nl _ nw nh ncount <<<"$narrow"
+read -r nl _ nw _ ncount <<<"$narrow"
 [ "$narrow" != none ] || fail "no title line in sight in the view"
 synthesis_focused "the view painted"
 [ "$(frame_of "$view")" = "$placed" ] || fail "the view has moved from $placed to $(frame_of "$view")"
@@ -142,7 +143,7 @@ xdotool windowmove "$view" 10 10 windowsize "$view" 760 360
 one_line() {
   local line
   line=$(title_ink wide.png) || return 1
-  [ "$line" != none ] && read -r _ _ _ wh wcount <<<"$line" && [ "$wh" -lt "$nh" ]
+  [ "$line" != none ] && read -r _ _ _ wh wcount <<<"$line" && [ "$wh" -lt $((2 * TITLE_SIZE)) ]
 }
 wait_for 10 one_line || fail "the title line is not on one line in the wide view: $(title_ink wide.png), narrow $narrow"
 # Wrapped, a word may fall on other pixel boundaries: a little of the
