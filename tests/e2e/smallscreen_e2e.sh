@@ -129,8 +129,8 @@ title_ink() {
 }
 read -r _ _ client_width _ <<<"$(client_of "$view")"
 narrow=$(title_ink narrow.png) || fail "no screenshot narrow.png"
-read -r nl _ nw _ ncount <<<"$narrow"
 [ "$narrow" != none ] || fail "no title line in sight in the view"
+read -r nl _ nw _ ncount <<<"$narrow"
 synthesis_focused "the view painted"
 [ "$(frame_of "$view")" = "$placed" ] || fail "the view has moved from $placed to $(frame_of "$view")"
 [ $((nl + nw)) -le $((client_width - RIGHT_MARGIN)) ] ||
@@ -140,17 +140,18 @@ synthesis_focused "the view painted"
 # first: over the other windows, some window managers keep it under them.
 focus_window "$view"
 xdotool windowmove "$view" 10 10 windowsize "$view" 760 360
+# Sets $wide and $wcount.
 one_line() {
-  local line
-  line=$(title_ink wide.png) || return 1
-  [ "$line" != none ] && read -r _ _ _ wh wcount <<<"$line" && [ "$wh" -lt $((2 * TITLE_SIZE)) ]
+  local height
+  wide=$(title_ink wide.png) || return 1
+  [ "$wide" != none ] && read -r _ _ _ height wcount <<<"$wide" && [ "$height" -lt $((2 * TITLE_SIZE)) ]
 }
-wait_for 10 one_line || fail "the title line is not on one line in the wide view: $(title_ink wide.png), narrow $narrow"
+wait_for 10 one_line || fail "the title line is not on one line in the wide view: ${wide:-no picture}, narrow $narrow"
 # Wrapped, a word may fall on other pixel boundaries: a little of the
 # antialiased text may look different, but nothing may be cut off.
 [ $((ncount * 100)) -ge $((wcount * 95)) ] ||
   fail "the narrow view shows $ncount pixels of the title line's text, the wide one $wcount"
-echo "title line: narrow $narrow, wide $(title_ink wide.png), view placed at $placed"
+echo "title line: narrow $narrow, wide $wide, view placed at $placed"
 
 step="end"
 focus_window "$main"
