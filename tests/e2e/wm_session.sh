@@ -30,7 +30,17 @@ start_any_window_manager() {
     case $1 in
     xfwm4) HOME="$work" dbus-run-session -- xfwm4 --compositor=off >"$work/wm.log" 2>&1 & ;;
     metacity) HOME="$work" dbus-run-session -- metacity >"$work/wm.log" 2>&1 & ;;
-    fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
+    fluxbox)
+      # Its style's wallpaper would be set by fbsetbg, which finds no
+      # wallpaper setter here and says so in an xmessage box that pops up
+      # over the windows at some moment of the run and takes the focus. The
+      # wallpaper recorded for the display instead is a plain colour, which
+      # fbsetbg hands to fluxbox's own fbsetroot (fluxbox names the display
+      # with its screen, as :N.0, to the programs it starts).
+      mkdir -p "$work/.fluxbox"
+      echo "fbsetroot|-solid black|none|$DISPLAY.0" >"$work/.fluxbox/lastwallpaper"
+      HOME="$work" fluxbox >"$work/wm.log" 2>&1 &
+      ;;
     *) fail "unknown window manager $1" ;;
     esac
     session=$!
