@@ -17,7 +17,7 @@ LIST_BOX="187 169" READ="280 169"         # the list melody's number, "Чита�
 ORDER_BOX="248 267" APPLY="384 268"       # "№ последовательности", "Применить"
 MINSTAT_BOX="124 314"                     # MinStat
 COMPOSE="152 392" APPEND="276 440"        # "Формировать", "Добавить ..."
-SYNTHESIS_FACE="20 220"                   # where no control stands
+SYNTHESIS_FACE="20 220"                   # where no control stands, as in every corner
 # A rank cell of the grid's row 1: column 0 stands for step 2, column 6 for
 # step 8.
 rank_cell() { echo "$((273 + 33 * $1)) 330"; }
