@@ -147,9 +147,11 @@ one_line() {
   [ "$wide" != none ] && read -r _ _ _ height wcount <<<"$wide" && [ "$height" -lt $((2 * TITLE_SIZE)) ]
 }
 wait_for 10 one_line || fail "the title line is not on one line in the wide view: ${wide:-no picture}, narrow $narrow"
-# Wrapped, a word may fall on other pixel boundaries: a little of the
-# antialiased text may look different, but nothing may be cut off.
-[ $((ncount * 100)) -ge $((wcount * 95)) ] ||
+# Wrapped, the words fall on other pixel boundaries, and a word wider than
+# the view is broken: the solid part of the smoothed text differs by some
+# pixels (up to 5 in 100 seen, more with the machine's fonts in flux), while
+# a line cut off at the edge of the 170 pixels wide view shows less than half.
+[ $((ncount * 100)) -ge $((wcount * 80)) ] ||
   fail "the narrow view shows $ncount pixels of the title line's text, the wide one $wcount"
 echo "title line: narrow $narrow, wide $wide, view placed at $placed"
 
