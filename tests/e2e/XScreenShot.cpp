@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-// x_screen_shot LEFT TOP WIDTH HEIGHT FILE.png [RRGGBB]: saves that part of
-// the X screen of $DISPLAY, window frames and all, as the user sees it. It
-// grabs until two grabs in a row are alike, so that a picture is not taken
-// halfway through a repaint. With a colour given it also prints where the
-// pixels of that colour are, as "LEFT TOP WIDTH HEIGHT" within the part, or
-// "none".
+// x_screen_shot LEFT TOP WIDTH HEIGHT FILE.png [RRGGBB [NEAR]]: saves that
+// part of the X screen of $DISPLAY, window frames and all, as the user sees
+// it. It grabs until two grabs in a row are alike, so that a picture is not
+// taken halfway through a repaint. With a colour given it also prints where
+// the pixels of that colour are, as "LEFT TOP WIDTH HEIGHT" within the part,
+// or "none". With NEAR, a number, it looks for the pixels whose red, green
+// and blue each lie within NEAR of the colour's, and prints how many there
+// are as a fifth number: the solid part of a text in that colour, which its
+// smoothed edges leave lighter, tells how much of the text is in sight.
 
 namespace {
 
@@ -28,13 +31,22 @@ QImage Grab(const int* area) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-void PrintWhereColourIs(const QImage& picture, QRgb colour) {
+bool Near(QRgb pixel, QRgb colour, int near) {
+    return std::abs(qRed(pixel) - qRed(colour)) <= near &&
+           std::abs(qGreen(pixel) - qGreen(colour)) <= near &&
+           std::abs(qBlue(pixel) - qBlue(colour)) <= near;
+}
+
+// near < 0: that colour only, and no count printed.
+void PrintWhereColourIs(const QImage& picture, QRgb colour, int near) {
     int left = picture.width(), top = picture.height(), right = -1, bottom = -1;
+    long count = 0;
     for (int y = 0; y < picture.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) != (colour & 0xFFFFFF))
+            if (!Near(line[x], colour, std::max(near, 0)))
                 continue;
+            ++count;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -43,6 +55,8 @@ void PrintWhereColourIs(const QImage& picture, QRgb colour) {
     }
     if (right < 0)
         std::printf("none\n");
+    else if (near >= 0)
+        std::printf("%d %d %d %d %ld\n", left, top, right - left + 1, bottom - top + 1, count);
     else
         std::printf("%d %d %d %d\n", left, top, right - left + 1, bottom - top + 1);
 }
@@ -50,8 +64,9 @@ void PrintWhereColourIs(const QImage& picture, QRgb colour) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: x_screen_shot LEFT TOP WIDTH HEIGHT FILE.png [RRGGBB]\n");
+    if (argc < 6 || argc > 8) {
+        std::fprintf(stderr,
+                     "usage: x_screen_shot LEFT TOP WIDTH HEIGHT FILE.png [RRGGBB [NEAR]]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -71,7 +86,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x_screen_shot: could not save %s\n", argv[5]);
         return 1;
     }
-    if (argc == 7)
-        PrintWhereColourIs(picture, static_cast<QRgb>(std::strtoul(argv[6], nullptr, 16)));
+    if (argc >= 7)
+        PrintWhereColourIs(picture, static_cast<QRgb>(std::strtoul(argv[6], nullptr, 16)),
+                           argc == 8 ? std::atoi(argv[7]) : -1);
     return 0;
 }

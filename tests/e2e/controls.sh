@@ -9,7 +9,7 @@
 MAIN_BESM4="270 113"     # "Готовые мелодии от БЭСМ-4 ..."
 MAIN_SYNTHESIS="270 180" # "Синтез мелодий ..."
 MAIN_EXIT="276 244"      # "Выход"
-MAIN_FACE="10 10"        # where no control stands
+MAIN_FACE="10 10"        # where no control stands, as in every corner of its face
 
 # The synthesis window.
 SOURCE_BOX="188 78" SOURCE_PLAY="277 78"  # the source melody's number, "Играть"
@@ -17,7 +17,7 @@ LIST_BOX="187 169" READ="280 169"         # the list melody's number, "Чита�
 ORDER_BOX="248 267" APPLY="384 268"       # "№ последовательности", "Применить"
 MINSTAT_BOX="124 314"                     # MinStat
 COMPOSE="152 392" APPEND="276 440"        # "Формировать", "Добавить ..."
-SYNTHESIS_FACE="20 220"                   # where no control stands
+SYNTHESIS_FACE="20 220"                   # where no control stands, as in every corner
 # A rank cell of the grid's row 1: column 0 stands for step 2, column 6 for
 # step 8.
 rank_cell() { echo "$((273 + 33 * $1)) 330"; }

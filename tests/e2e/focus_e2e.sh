@@ -202,8 +202,20 @@ focus_by_click() {
   done
   return 1
 }
-focus_by_click "$main" $MAIN_FACE || fail "the clicks did not give the main window the focus"
-focus_by_click "$synthesis" $FACE || true
+# The xterm may stand over the main window's face as well as the synthesis
+# window (icewm places the xterm at the top left and keeps it above the main
+# window when the synthesis window is raised): a person clicks the main
+# window where it is seen.
+main_face=$(uncovered_corner "$main" "$other" "$synthesis") ||
+  fail "the xterm at $(frame_of "$other") and the synthesis window cover every corner of the main window"
+# shellcheck disable=SC2086
+focus_by_click "$main" $main_face || fail "the clicks at $main_face did not give the main window the focus"
+# Back the same way: fluxbox now and then raises the main window over the
+# synthesis window it owns.
+synthesis_face=$(uncovered_corner "$synthesis" "$main" "$other") ||
+  fail "the main window and the xterm cover every corner of the synthesis window"
+# shellcheck disable=SC2086
+focus_by_click "$synthesis" $synthesis_face || true
 expect_synthesis_focused "back from the main window"
 expect_composed 2 $reset_ranks
 

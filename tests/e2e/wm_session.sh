@@ -30,7 +30,17 @@ start_any_window_manager() {
     case $1 in
     xfwm4) HOME="$work" dbus-run-session -- xfwm4 --compositor=off >"$work/wm.log" 2>&1 & ;;
     metacity) HOME="$work" dbus-run-session -- metacity >"$work/wm.log" 2>&1 & ;;
-    fluxbox) HOME="$work" fluxbox >"$work/wm.log" 2>&1 & ;;
+    fluxbox)
+      # Its style's wallpaper would be set by fbsetbg, which finds no
+      # wallpaper setter here and says so in an xmessage box that pops up
+      # over the windows at some moment of the run and takes the focus. The
+      # wallpaper recorded for the display instead is a plain colour, which
+      # fbsetbg hands to fluxbox's own fbsetroot (fluxbox names the display
+      # with its screen, as :N.0, to the programs it starts).
+      mkdir -p "$work/.fluxbox"
+      echo "fbsetroot|-solid black|none|$DISPLAY.0" >"$work/.fluxbox/lastwallpaper"
+      HOME="$work" fluxbox >"$work/wm.log" 2>&1 &
+      ;;
     *) fail "unknown window manager $1" ;;
     esac
     session=$!
@@ -89,6 +99,31 @@ click_close_button() {
   read -r left top width height <<<"$(frame_of "$1")"
   read -r l r t b <<<"$(extents_of "$1")"
   xdotool mousemove $((left + width - r - 10)) $((top + t / 2)) click 1
+}
+
+# Window $1's client area as "LEFT TOP WIDTH HEIGHT" on the screen.
+client_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {l=$4} /Absolute upper-left Y/ {t=$4}
+    /^  Width/ {w=$2} /^  Height/ {h=$2} END {print l, t, w, h}'
+}
+
+# A corner of window $1's face, 10 pixels in from its client area's corner,
+# as "X Y" in that area, that the frames of none of the windows $2... cover:
+# where a person sees the window and clicks it. Fails when every corner is
+# covered. Only for windows with no control in their corners.
+uncovered_corner() {
+  local window=$1 left top width height corner x y covering
+  shift
+  read -r left top width height <<<"$(client_of "$window")"
+  for corner in "10 10" "10 $((height - 11))" "$((width - 11)) 10" "$((width - 11)) $((height - 11))"; do
+    read -r x y <<<"$corner"
+    for covering in "$@"; do
+      frames_overlap "$((left + x)) $((top + y)) 1 1" "$(frame_of "$covering")" && continue 2
+    done
+    echo "$corner"
+    return 0
+  done
+  return 1
 }
 
 # Whether the outer frames "L T W H" $1 and $2 overlap.

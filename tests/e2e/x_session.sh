@@ -78,12 +78,12 @@ make_working_folder() {
 # had said it was ready could not connect (6 window-manager starts in 1320,
 # 24 at a time). So the scripts running side by side take turns, through a
 # lock held from Xvfb's start until it says which display it has (then 1 in
-# 2880).
+# 2880). The screen is 1024x768 unless $screen_size names another size.
 start_display() {
   exec 4>>"${TMPDIR:-/tmp}/varnel-e2e-display.lock"
   flock -w 60 4 || fail "another end-to-end run kept the display lock for a minute"
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" 4>&- &
+  Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" 4>&- &
   xvfb_pid=$!
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
   exec 4>&-
