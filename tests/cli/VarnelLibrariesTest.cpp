@@ -185,6 +185,20 @@ TEST_F(VarnelLibraries, ALibraryShortOfDescriptorsOrMemoryIsReportedSo) {
         {"show source 1 --png p.png", "p.png", "-v", 4000, 100000, 1000,
          "p.png: Не удаётся загрузить libcairo.so.2: не хватает памяти.\n"},
     };
+    // Short of descriptors or memory, fontconfig (which cairo brings) can
+    // take a font folder it could not read for an empty one, and writes that
+    // into the first cache folder it may write to: run as root, the system's,
+    // and then every program on the machine lacks those fonts (openbox draws
+    // its title bars without text, LilyPond its titles without Cyrillic).
+    // These runs write into a cache folder of their own, read before the
+    // system's.
+    const TempFolder fonts;
+    WriteBytes(fonts.File("fonts.conf"),
+               "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>/usr/share/fonts</dir>\n"
+               "  <cachedir>" +
+                   fonts.File("cache") +
+                   "</cachedir>\n  <cachedir>/var/cache/fontconfig</cachedir>\n</fontconfig>\n");
+    const std::string privateFonts = "export FONTCONFIG_FILE='" + fonts.File("fonts.conf") + "'; ";
     for (const ShortageCase& c : cases) {
         SCOPED_TRACE(c.arguments + " under ulimit " + c.limit);
         int reported = 0;
@@ -192,9 +206,10 @@ TEST_F(VarnelLibraries, ALibraryShortOfDescriptorsOrMemoryIsReportedSo) {
         for (int value = c.from; value <= c.to; value += c.step) {
             SCOPED_TRACE(value);
             WriteBytes(dir.File(c.target), "the previous export");
-            const VarnelResult r = RunVarnel(
-                c.arguments,
-                {.folder = folder, .setUp = "ulimit " + c.limit + " " + std::to_string(value)});
+            const VarnelResult r =
+                RunVarnel(c.arguments, {.folder = folder,
+                                        .setUp = privateFonts + "ulimit " + c.limit + " " +
+                                                 std::to_string(value)});
             EXPECT_EQ(r.err.find("I/O error 79"), std::string::npos) << r.err;
             EXPECT_NE(r.err, "p.png: Не удаётся загрузить libcairo.so.2.\n");
             if (r.err == c.report)
