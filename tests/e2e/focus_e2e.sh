@@ -32,19 +32,7 @@ source "$(dirname "$0")/wm_session.sh"
 require_x_tools "$wm" xterm
 case $wm in xfwm4 | metacity) require_x_tools dbus-run-session ;; esac
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-focus-XXXXXX")
-xvfb_pid="" wm_pid="" wm_session_pid="" app_pid="" other_pid=""
-cleanup() {
-  for pid in "$app_pid" "$other_pid"; do
-    end_process "$pid"
-  done
-  # The display first: fluxbox does not end on SIGTERM while it manages a
-  # screen, and every window manager ends when its display has gone.
-  stop_display
-  stop_any_window_manager
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_wm_run focus "$wm"
 
 step="start"
 fail() {

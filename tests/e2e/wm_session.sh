@@ -82,6 +82,26 @@ stop_any_window_manager() {
   wm_pid="" wm_session_pid=""
 }
 
+# The start of a run under any of these window managers, as begin_run
+# (x_session.sh), with an exit of its own: the program and another program
+# ended, then the display first, since fluxbox does not end on SIGTERM while
+# it manages a screen and every window manager ends when its display has
+# gone, then the window manager, then the folder removed.
+begin_wm_run() {
+  begin_run "$1" "$2"
+  wm_session_pid=""
+  trap end_wm_run EXIT
+}
+end_wm_run() {
+  local pid
+  for pid in "$app_pid" "$other_pid"; do
+    end_process "$pid"
+  done
+  stop_display
+  stop_any_window_manager
+  rm -rf "$work"
+}
+
 # Whether window $1 (or a window inside it) has the keyboard focus.
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
 
