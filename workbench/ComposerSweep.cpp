@@ -32,11 +32,16 @@ struct MelodyHash {
 // The melodies one thread has found, each with its runs of settings.
 using Found = std::unordered_map<TMelod, SweptMelody, MelodyHash>;
 
-void Note(Found& found, const TMelod& melody, std::uint64_t block, std::uint32_t first,
-          std::uint32_t last) {
+// A melody's figures are worked out by the thread that first finds it, not
+// after the threads have ended, where they were a fifth of a sweep's time on
+// 15 processors.
+void Note(Found& found, const TMelod& melody, const MelodyState& sources, std::uint64_t block,
+          std::uint32_t first, std::uint32_t last) {
     SweptMelody& swept = found[melody];
-    if (swept.runs.empty())
+    if (swept.runs.empty()) {
         swept.melody = melody;
+        swept.figures = FiguresOf(melody, sources);
+    }
     swept.combinations += last - first + 1;
     if (!swept.runs.empty()) {
         SettingsRun& previous = swept.runs.back();
@@ -127,7 +132,7 @@ struct Worker {
             std::uint32_t last = i;
             while (last + 1 < count && grid.minStats[last + 1] <= bounds.Highest())
                 ++last;
-            Note(found, state->MelodNew, block, i, last);
+            Note(found, state->MelodNew, *state, block, i, last);
             done.fetch_add(last - i + 1, std::memory_order_relaxed);
             i = last + 1;
         }
@@ -147,8 +152,10 @@ struct Worker {
 void Merge(Found& into, Found& from) {
     for (auto& [melody, swept] : from) {
         SweptMelody& target = into[melody];
-        if (target.runs.empty())
+        if (target.runs.empty()) {
             target.melody = melody;
+            target.figures = swept.figures;
+        }
         target.combinations += swept.combinations;
         target.runs.insert(target.runs.end(), swept.runs.begin(), swept.runs.end());
     }
@@ -248,7 +255,6 @@ SweepResult ComposeSweep(const MelodyState& sources, const SweepPlan& plan,
     result.melodies.reserve(all.size());
     for (auto& [melody, swept] : all) {
         Tidy(swept.runs);
-        swept.figures = FiguresOf(swept.melody, sources);
         result.melodies.push_back(std::move(swept));
     }
     const SweepGrid& grid = plan.grid;
