@@ -11,7 +11,7 @@
 #include "importing/TuneReaders.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/IntegerText.h"
-#include "melody_data/SourceFileWrite.h"
+#include "importing/SourceFileWrite.h"
 #include "texts/Language.h"
 
 namespace {
@@ -250,24 +250,36 @@ std::string TextOf(const ImportResult& r) {
     return text;
 }
 
+// The new file may replace the source melodies' file, under the lock its
+// writes take, but not the orders, the list or a tune being read.
+void CheckWriteTarget(const std::string& write, const std::vector<TuneRequest>& tunes) {
+    const std::optional<ExportRefusal> refusal = RefusalOf({{"--write", ExportFormat::Svg, write}});
+    if (refusal && refusal->melodyFile != InputFileName)
+        throw RefusedExport(
+            TrFormat("%1 — %2 %3; выберите для исходных мелодий другое имя",
+                     {write,
+                      refusal->melodyFile == PosledFileName ? Tr("файл порядков сочинения")
+                                                            : Tr("список сочинённых мелодий"),
+                      refusal->melodyFile}));
+    for (const TuneRequest& tune : tunes) {
+        const std::optional<ExportRefusal> same = RefusalOf(
+            {{"--write", ExportFormat::Svg, write}, {"FILE", ExportFormat::Svg, tune.file}});
+        // Both the source melodies' file, under two names, are one file too.
+        const std::optional<ExportRefusal> tuneIs =
+            RefusalOf({{"FILE", ExportFormat::Svg, tune.file}});
+        const bool bothSourceFile = refusal && tuneIs && tuneIs->melodyFile == InputFileName;
+        if (bothSourceFile || (same && same->kind == ExportRefusal::Kind::SameFile))
+            throw RefusedExport(write + " is the tune " + tune.file +
+                                " being imported; choose another name");
+    }
+}
+
 } // namespace
 
 int RunImport(const Args& args) {
     const ImportOptions options = ParseImport(args);
-    if (options.write) {
-        // The new file may replace the source melodies' file, but not the
-        // orders, the list or a tune being read.
-        for (const TuneRequest& tune : options.tunes)
-            if (RefusalOf({{"--write", ExportFormat::Svg, *options.write},
-                           {"FILE", ExportFormat::Svg, tune.file}}))
-                throw RefusedExport(*options.write + " is the tune " + tune.file +
-                                    " being imported; choose another name");
-        const std::optional<ExportRefusal> refusal =
-            RefusalOf({{"--write", ExportFormat::Svg, *options.write}});
-        if (refusal && refusal->melodyFile != InputFileName)
-            throw RefusedExport(*options.write + " is the melody file " + refusal->melodyFile +
-                                "; choose another name for the source melodies");
-    }
+    if (options.write)
+        CheckWriteTarget(*options.write, options.tunes);
     std::vector<ImportResult> results;
     for (const TuneRequest& request : options.tunes)
         results.push_back(Import(request));
