@@ -7,11 +7,11 @@
 #include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
+#include "importing/SourceFileWrite.h"
 #include "importing/TuneMelody.h"
 #include "importing/TuneReaders.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/IntegerText.h"
-#include "importing/SourceFileWrite.h"
 #include "texts/Language.h"
 
 namespace {

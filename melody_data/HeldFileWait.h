@@ -47,10 +47,10 @@ bool HeldFileWaitOver(HeldFileClock::time_point deadline);
 
 // A file opened and locked at its name, or why it is not.
 struct LockedAtName {
-    int fd = -1;          // the file, locked; -1 on failure
-    int err = 0;          // the errno of the failure
-    bool inOpen = false;  // the open itself failed (a missing file: ENOENT)
-    bool held = false;    // another instance kept it until the deadline
+    int fd = -1;         // the file, locked; -1 on failure
+    int err = 0;         // the errno of the failure
+    bool inOpen = false; // the open itself failed (a missing file: ENOENT)
+    bool held = false;   // another instance kept it until the deadline
 };
 
 // Opens path (flags, with O_CLOEXEC and O_NONBLOCK, so that a FIFO's open

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "importing/SourceFileWrite.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/HeldFileWait.h"
-#include "importing/SourceFileWrite.h"
 #include "melody_data/TextFile.h"
 #include "sound/ExportFile.h"
 #include "tests/support/FixtureFiles.h"
