@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel import FILE [tune options] ... [--row N | --write FILE] [--json]":
 // source melodies from the files musicians have.
-#include <fstream>
-#include <iterator>
 
 #include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "importing/SourceFileWrite.h"
+#include "importing/TuneFile.h"
 #include "importing/TuneMelody.h"
 #include "importing/TuneReaders.h"
 #include "melody_data/EInOutError.h"
@@ -91,13 +90,6 @@ ImportOptions ParseImport(const Args& args) {
     return options;
 }
 
-std::vector<std::uint8_t> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw EInOutError::OpenFailure(errno, path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
     if (text.size() < end.size())
         return false;
@@ -152,24 +144,26 @@ struct ImportResult {
 };
 
 ImportResult Import(const TuneRequest& request) {
-    const std::vector<std::uint8_t> bytes = ReadWhole(request.file);
-    const TuneFormat format = FormatOf(request.file, bytes);
+    TuneFile file(request.file);
+    const TuneFormat format = FormatOf(request.file, file.Start());
     CheckOptionsFit(request, format);
     SourceTune tune;
     try {
         switch (format) {
         case TuneFormat::Midi:
-            tune = ReadMidiTune(bytes);
+            tune = ReadMidiTune(file.Whole(MaxTuneFileBytes));
             break;
         case TuneFormat::MusicXml:
-            tune = ReadMusicXmlTune(bytes);
+            tune = ReadMusicXmlTune(file);
             break;
         case TuneFormat::Mxl:
             tune = ReadMxlTune(request.file);
             break;
-        case TuneFormat::Abc:
+        case TuneFormat::Abc: {
+            const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
             tune = ReadAbcTune(std::string(bytes.begin(), bytes.end()), request.tune.value_or(0));
             break;
+        }
         }
         ImportResult result{request.file, {}, TakeMelody(tune, request.settings)};
         result.tune.format = tune.format;

@@ -21,6 +21,20 @@ class ImportRefused : public std::runtime_error {
     explicit ImportRefused(const std::string& report) : std::runtime_error(report) {}
 };
 
+// The bounds of every number a reader takes from a file, and of every key and
+// count it makes of them: far beyond any tune, and far from where the
+// arithmetic on them could overflow. What lies beyond is refused.
+inline constexpr long long MaxTuneNumber = 1000000;
+
+// Refuses value, a number of the file or made of them, that lies beyond
+// ±bound (or is not finite).
+[[noreturn]] void RefuseTuneNumber(const std::string& value, long long bound = MaxTuneNumber);
+// value when it lies within ±MaxTuneNumber; refused otherwise.
+long long CheckedTuneNumber(long long value);
+double CheckedTuneNumber(double value);
+// value when it is finite (a length or a time, however large); refused otherwise.
+double FiniteTuneNumber(double value);
+
 struct SourceNote {
     double onset = 0; // in quarters
     int key = 60;     // MIDI key: 69 is the A of 440 Hz, note n is key n + 56
@@ -46,10 +60,11 @@ struct SourceTune {
     std::vector<SourceLine> lines;
 };
 
-// A bar as a score writes it, for playing out repeats: its notes with onsets
-// from the bar's start, its length, and its repeat marks.
+// A bar as a score writes it, for playing out repeats: where its notes stand
+// among its line's (SourceBars), its length, and its repeat marks.
 struct SourceBar {
-    std::vector<SourceNote> notes;
+    std::size_t firstNote = 0; // in SourceBars::notes
+    std::size_t noteCount = 0;
     int rests = 0;
     int leftOut = 0;
     double length = 0;
@@ -58,7 +73,17 @@ struct SourceBar {
     std::vector<int> endings; // the passes this bar is played in (empty: all)
 };
 
+// A line's bars as written, and their notes bar after bar in one array, each
+// with its onset from its bar's start: a score of a million notes takes no
+// more than their own size.
+struct SourceBars {
+    std::vector<SourceNote> notes;
+    std::vector<SourceBar> bars;
+};
+
 // The bars in the order they are played: a section that ends in a repeat
 // is played again from its start (the last |:, else the end of the section
 // before, else the tune's start), and a bar of an ending only in its passes.
-SourceLine PlayOutBars(const std::vector<SourceBar>& bars);
+// A line without repeats or endings is played as written, in the notes' own
+// place.
+SourceLine PlayOutBars(SourceBars written);
