@@ -55,8 +55,8 @@ void PartReader::Measure(const xmlNode* measure) {
                 divisions_ = std::max(MusicXmlNumber(d, 1), 1e-9);
         } else if (NamedNode(item, "backup") || NamedNode(item, "forward")) {
             const double quarters = MusicXmlNumber(ChildNamed(item, "duration")) / divisions_;
-            cursor.at = FiniteTuneNumber(cursor.at +
-                                         (NamedNode(item, "backup") ? -quarters : quarters));
+            cursor.at =
+                FiniteTuneNumber(cursor.at + (NamedNode(item, "backup") ? -quarters : quarters));
         } else if (NamedNode(item, "barline")) {
             Barline(item, marks);
         } else if (NamedNode(item, "note")) {

@@ -62,7 +62,7 @@ XmlInput MxlArchive::Entry(const std::string& name, std::size_t most) {
     const Zip& z = zip_;
     std::size_t read = 0;
     return [&z, file, name, most, inflated, read](char* buffer, int size,
-                                                 std::string& refusal) mutable {
+                                                  std::string& refusal) mutable {
         const zip_int64_t n = z.fread(file.get(), buffer, static_cast<zip_uint64_t>(size));
         if (n < 0) {
             refusal = TrFormat("файл %1 архива .mxl повреждён", {name});

@@ -22,7 +22,8 @@ namespace {
 
 [[noreturn]] void RefuseDouble(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
+    const bool whole = std::isfinite(value) && std::abs(value) < 1e15 && value == std::floor(value);
+    std::snprintf(text, sizeof text, whole ? "%.0f" : "%g", value);
     RefuseTuneNumber(text);
 }
 

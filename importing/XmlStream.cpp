@@ -115,7 +115,7 @@ XmlInput XmlFromMemory(const char* bytes, std::size_t size) {
 XmlInput XmlBounded(XmlInput input, std::size_t most, const std::string& tooLong) {
     std::size_t read = 0;
     return [input = std::move(input), most, tooLong, read](char* buffer, int size,
-                                                            std::string& refusal) mutable {
+                                                           std::string& refusal) mutable {
         const int n = input(buffer, size, refusal);
         if (n > 0) {
             read += static_cast<std::size_t>(n);
