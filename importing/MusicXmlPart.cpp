@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "importing/XmlStream.h"
 
@@ -89,71 +90,146 @@ void PartReader::Barline(const xmlNode* item, Marks& marks) {
     }
 }
 
-SourceBar& PartReader::BarOf(SourceBars& voice) {
+PartReader::Voice& PartReader::VoiceNamed(const std::string& name) {
+    if (last_ == nullptr || name != lastName_) {
+        last_ = &voices_[name];
+        lastName_ = name;
+    }
+    return *last_;
+}
+
+SourceBar& PartReader::BarOf(Voice& voice) {
     while (voice.bars.size() <= marks_.size()) {
         SourceBar bar;
-        bar.firstNote = voice.notes.size();
+        bar.firstNote = voice.notes;
         voice.bars.push_back(bar);
     }
     return voice.bars.back();
 }
 
+constexpr std::size_t NotesABlock = 1 << 16;
+
+void PartReader::AddNote(Voice& voice, const SourceNote& note) {
+    if (voice.blocks.empty() || voice.blocks.back().size() == NotesABlock) {
+        voice.blocks.emplace_back();
+        voice.blocks.back().reserve(NotesABlock);
+    }
+    voice.blocks.back().push_back(note);
+    ++voice.notes;
+}
+
+namespace {
+
+// The children of a note that its reading looks at: the first of each name,
+// as ChildNamed finds it, in one pass.
+struct NoteChildren {
+    const xmlNode* voice = nullptr;
+    const xmlNode* chord = nullptr;
+    const xmlNode* duration = nullptr;
+    const xmlNode* grace = nullptr;
+    const xmlNode* rest = nullptr;
+    const xmlNode* unpitched = nullptr;
+    const xmlNode* pitch = nullptr;
+    bool tiedFromBefore = false; // a tie that stops here
+};
+
+NoteChildren ChildrenOf(const xmlNode* note) {
+    NoteChildren found;
+    const auto take = [](const xmlNode*& slot, const xmlNode* child) {
+        if (slot == nullptr)
+            slot = child;
+    };
+    for (const xmlNode* child = note->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const std::string_view name(reinterpret_cast<const char*>(child->name));
+        if (name == "voice")
+            take(found.voice, child);
+        else if (name == "chord")
+            take(found.chord, child);
+        else if (name == "duration")
+            take(found.duration, child);
+        else if (name == "grace")
+            take(found.grace, child);
+        else if (name == "rest")
+            take(found.rest, child);
+        else if (name == "unpitched")
+            take(found.unpitched, child);
+        else if (name == "pitch")
+            take(found.pitch, child);
+        else if (name == "tie" && AttributeOf(child, "type") == "stop")
+            found.tiedFromBefore = true;
+    }
+    return found;
+}
+
+} // namespace
+
 void PartReader::Note(const xmlNode* item, Cursor& cursor) {
-    std::string voiceName = TextOf(ChildNamed(item, "voice"));
+    const NoteChildren note = ChildrenOf(item);
+    std::string voiceName = TextOf(note.voice);
     // A character pushed, not "1" assigned: at -O3 GCC 12 takes that
     // assignment for an overlapping copy (-Wrestrict).
     if (voiceName.empty())
         voiceName.push_back('1');
-    SourceBars& voice = voices_[voiceName];
+    Voice& voice = VoiceNamed(voiceName);
     SourceBar& bar = BarOf(voice);
-    const bool chord = ChildNamed(item, "chord") != nullptr;
-    const double quarters = MusicXmlNumber(ChildNamed(item, "duration")) / divisions_;
-    if (ChildNamed(item, "grace") != nullptr) {
+    const double quarters = MusicXmlNumber(note.duration) / divisions_;
+    if (note.grace != nullptr) {
         ++bar.leftOut;
         return;
     }
-    const double onset = chord ? lastOnset_[voiceName] : cursor.at;
-    if (!chord) {
-        lastOnset_[voiceName] = cursor.at;
+    const double onset = note.chord != nullptr ? voice.lastOnset : cursor.at;
+    if (note.chord == nullptr) {
+        voice.lastOnset = cursor.at;
         cursor.at = FiniteTuneNumber(cursor.at + quarters);
     }
     cursor.longest = std::max(cursor.longest, cursor.at);
-    if (ChildNamed(item, "rest") != nullptr) {
+    if (note.rest != nullptr) {
         ++bar.rests;
         return;
     }
-    if (ChildNamed(item, "unpitched") != nullptr)
+    if (note.unpitched != nullptr)
         anyUnpitched_ = true;
-    const xmlNode* pitch = ChildNamed(item, "pitch");
-    if (pitch == nullptr)
+    if (note.pitch == nullptr)
         return;
     anyPitched_ = true;
     // A note tied from the one before goes on sounding: no new onset.
-    for (const xmlNode* tie = item->children; tie != nullptr; tie = tie->next)
-        if (NamedNode(tie, "tie") && AttributeOf(tie, "type") == "stop")
-            return;
+    if (note.tiedFromBefore)
+        return;
+    const xmlNode* pitch = note.pitch;
     const double key = CheckedTuneNumber((MusicXmlNumber(ChildNamed(pitch, "octave"), 4) + 1) * 12 +
                                          StepSemitones(TextOf(ChildNamed(pitch, "step"))) +
                                          MusicXmlNumber(ChildNamed(pitch, "alter")));
-    voice.notes.push_back({onset, static_cast<int>(std::lround(key)), quarters});
+    AddNote(voice, {onset, static_cast<int>(std::lround(key)), quarters});
     ++bar.noteCount;
 }
 
 std::map<std::string, SourceBars> PartReader::Finish(bool& unpitchedOnly) {
+    std::map<std::string, SourceBars> voices;
     for (auto& [name, voice] : voices_) {
+        SourceBars& bars = voices[name];
+        bars.notes.reserve(voice.notes);
+        for (NoteBlock& block : voice.blocks) {
+            bars.notes.insert(bars.notes.end(), block.begin(), block.end());
+            NoteBlock().swap(block);
+        }
+        bars.bars = std::move(voice.bars);
         for (std::size_t i = 0; i < marks_.size(); ++i) {
-            if (i == voice.bars.size()) {
+            if (i == bars.bars.size()) {
                 SourceBar bar;
-                bar.firstNote = voice.notes.size();
-                voice.bars.push_back(bar);
+                bar.firstNote = bars.notes.size();
+                bars.bars.push_back(bar);
             }
-            SourceBar& bar = voice.bars[i];
+            SourceBar& bar = bars.bars[i];
             bar.length = marks_[i].length;
             bar.repeatStart = marks_[i].repeatStart;
             bar.repeatEnd = marks_[i].repeatEnd;
             bar.endings = marks_[i].endings;
         }
     }
+    voices_.clear();
+    last_ = nullptr;
     unpitchedOnly = anyUnpitched_ && !anyPitched_;
-    return std::move(voices_);
+    return voices;
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,15 +40,46 @@ class PartReader {
         double at = 0;
         double longest = 0;
     };
+    // A block of notes in pages of its own, which go back to the system the
+    // moment the block is let go: the allocator would keep them for what it
+    // allocates next.
+    template <class T> struct NotePages {
+        using value_type = T;
+        NotePages() = default;
+        template <class U> explicit NotePages(const NotePages<U>&) {}
+        T* allocate(std::size_t count) {
+            void* pages = ::mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (pages == MAP_FAILED)
+                throw std::bad_alloc();
+            return static_cast<T*>(pages);
+        }
+        void deallocate(T* pages, std::size_t count) { ::munmap(pages, count * sizeof(T)); }
+        bool operator==(const NotePages&) const { return true; }
+        bool operator!=(const NotePages&) const { return false; }
+    };
+    using NoteBlock = std::vector<SourceNote, NotePages<SourceNote>>;
+    // A voice as it is read: its notes in blocks of a fixed size, so that a
+    // voice of a million notes is never copied as it grows and is put
+    // together once, as each block is let go.
+    struct Voice {
+        std::vector<NoteBlock> blocks;
+        std::vector<SourceBar> bars;
+        std::size_t notes = 0;
+        double lastOnset = 0; // for chords
+    };
     void Barline(const xmlNode* item, Marks& marks);
     void Note(const xmlNode* item, Cursor& cursor);
+    Voice& VoiceNamed(const std::string& name);
     // The voice's bar of the measure being read, made when it is first met.
-    SourceBar& BarOf(SourceBars& voice);
+    SourceBar& BarOf(Voice& voice);
+    void AddNote(Voice& voice, const SourceNote& note);
 
     double divisions_ = 1;
     bool anyPitched_ = false;
     bool anyUnpitched_ = false;
-    std::map<std::string, double> lastOnset_; // per voice, for chords
-    std::vector<Marks> marks_;                // each measure's
-    std::map<std::string, SourceBars> voices_;
+    std::vector<Marks> marks_; // each measure's
+    std::map<std::string, Voice> voices_;
+    std::string lastName_; // the voice of the note before, and it
+    Voice* last_ = nullptr;
 };

@@ -95,9 +95,9 @@ TEST(HostileMusicXml, NumbersBeyondTheBoundsAreRefused) {
         EXPECT_NE(refusal.find(c.named), std::string::npos) << c.notes << ": " << refusal;
     }
     // Within the bounds, as before.
-    EXPECT_EQ(KeysOf(ReadMusicXmlTune(Bytes(Score(Measure(Pitch("<alter>-2</alter>")))))
-                         .lines.at(0)),
-              (std::vector<int>{58}));
+    EXPECT_EQ(
+        KeysOf(ReadMusicXmlTune(Bytes(Score(Measure(Pitch("<alter>-2</alter>"))))).lines.at(0)),
+        (std::vector<int>{58}));
 }
 
 // Read as a stream, the score is still refused as a whole when it is not

@@ -70,8 +70,7 @@ TEST(ImportCommand, WriteRefusesTheOrdersAndTheListNamingThem) {
         EXPECT_EQ(russian.err.find(c.russian + "; выберите для исходных мелодий другое имя"), 0u)
             << russian.err;
         const VarnelResult english = RunVarnel(arguments, {.setUp = "export LANGUAGE=en"});
-        EXPECT_EQ(english.err.find(c.english + "; choose another name for the source melodies"),
-                  0u)
+        EXPECT_EQ(english.err.find(c.english + "; choose another name for the source melodies"), 0u)
             << english.err;
     }
     EXPECT_EQ(ReadBytes("Posledovatel.TXT"), orders);
