@@ -106,7 +106,8 @@ XmlInput XmlFromMemory(const char* bytes, std::size_t size) {
     std::size_t at = 0;
     return [bytes, size, at](char* buffer, int most, std::string&) mutable {
         const std::size_t n = std::min(size - at, static_cast<std::size_t>(most));
-        std::memcpy(buffer, bytes + at, n);
+        if (n > 0)
+            std::memcpy(buffer, bytes + at, n);
         at += n;
         return static_cast<int>(n);
     };
