@@ -229,6 +229,7 @@ class AbcBody {
         if (name.empty())
             name = "1";
         if (!voices_.count(name)) {
+            budget_.Lines();
             VoiceState fresh;
             fresh.unit = unit_;
             fresh.key = key_;
@@ -244,8 +245,10 @@ class AbcBody {
         v.bar.endings = v.ending;
         v.bar.noteCount = v.written.notes.size() - v.bar.firstNote;
         const bool empty = v.bar.noteCount == 0 && v.bar.rests == 0 && v.bar.length <= 0;
-        if (!empty || repeatEnd)
+        if (!empty || repeatEnd) {
+            budget_.Bars();
             v.written.bars.push_back(v.bar);
+        }
         if (!empty || repeatStart || repeatEnd)
             v.repeatStartNext = false;
         v.repeatStartNext = v.repeatStartNext || repeatStart;
@@ -272,6 +275,7 @@ class AbcBody {
     std::vector<std::string> order_;
     std::string current_;
     VoiceState* v_ = nullptr; // the voice the line is in
+    TuneBudget budget_;
 };
 
 // Reads a length after a note: "2", "/", "//", "3/2", "/4".
@@ -303,6 +307,7 @@ void AbcBody::Note(VoiceState& v, int key, double length, bool tied, double onse
         // Tied over from the note before: it sounds on, no new onset.
         v.tiedKeys.erase(key);
     } else {
+        budget_.Notes();
         v.written.notes.push_back({onset, key, length});
     }
     if (tied)
@@ -597,7 +602,7 @@ SourceTune AbcBody::Finish(int number) {
     for (const std::string& name : order_) {
         VoiceState& v = voices_[name];
         EndBar(v, false, false, true);
-        SourceLine line = PlayOutBars(std::move(v.written));
+        SourceLine line = PlayOutBars(std::move(v.written), budget_);
         line.voice = name;
         line.percussion = v.percussion;
         tune.lines.push_back(std::move(line));

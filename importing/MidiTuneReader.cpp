@@ -104,7 +104,7 @@ Header ReadHeader(const std::vector<std::uint8_t>& bytes) {
 // The notes of one track's events. The notes sounding of each channel and
 // key wait in the order they began, the first to end at the front: however
 // many overlap, each note-on and note-off takes the same few steps.
-void ReadTrack(Bytes events, int track, RawLines& lines) {
+void ReadTrack(Bytes events, int track, RawLines& lines, TuneBudget& budget) {
     std::uint64_t tick = 0;
     std::uint8_t running = 0;
     std::map<std::pair<int, int>, std::deque<std::size_t>> sounding; // (channel, key)
@@ -139,10 +139,14 @@ void ReadTrack(Bytes events, int track, RawLines& lines) {
         const int channel = (status & 0x0F) + 1;
         const int first = events.Byte();
         const int second = kind == 0xC0 || kind == 0xD0 ? 0 : events.Byte();
-        auto& notes = lines[{track, channel}];
+        const auto [at, made] = lines.try_emplace({track, channel});
+        if (made)
+            budget.Lines();
+        auto& notes = at->second;
         const bool on = kind == 0x90 && second > 0;
         const bool off = kind == 0x80 || (kind == 0x90 && second == 0);
         if (on) {
+            budget.Notes();
             sounding[{channel, first}].push_back(notes.size());
             notes.push_back({tick, tick, first});
         } else if (off) {
@@ -186,6 +190,7 @@ SourceLine LineOf(std::pair<int, int> where, std::vector<RawNote>& raw, double t
 SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
     const Header header = ReadHeader(bytes);
     RawLines lines;
+    TuneBudget budget;
     std::size_t pos = header.end;
     for (int track = 1; track <= header.trackCount && pos + 8 <= bytes.size(); ++track) {
         Bytes chunk(bytes, pos, bytes.size());
@@ -198,7 +203,7 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
             --track;
             continue;
         }
-        ReadTrack(Bytes(bytes, start, end), track, lines);
+        ReadTrack(Bytes(bytes, start, end), track, lines, budget);
     }
 
     SourceTune tune;

@@ -65,6 +65,7 @@ void PartReader::Measure(const xmlNode* measure) {
         }
     }
     marks.length = cursor.longest;
+    budget_.Bars();
     marks_.push_back(std::move(marks));
 }
 
@@ -92,7 +93,10 @@ void PartReader::Barline(const xmlNode* item, Marks& marks) {
 
 PartReader::Voice& PartReader::VoiceNamed(const std::string& name) {
     if (last_ == nullptr || name != lastName_) {
-        last_ = &voices_[name];
+        const auto [at, made] = voices_.try_emplace(name);
+        if (made)
+            budget_.Lines();
+        last_ = &at->second;
         lastName_ = name;
     }
     return *last_;
@@ -100,6 +104,7 @@ PartReader::Voice& PartReader::VoiceNamed(const std::string& name) {
 
 SourceBar& PartReader::BarOf(Voice& voice) {
     while (voice.bars.size() <= marks_.size()) {
+        budget_.Bars();
         SourceBar bar;
         bar.firstNote = voice.notes;
         voice.bars.push_back(bar);
@@ -110,6 +115,7 @@ SourceBar& PartReader::BarOf(Voice& voice) {
 constexpr std::size_t NotesABlock = 1 << 16;
 
 void PartReader::AddNote(Voice& voice, const SourceNote& note) {
+    budget_.Notes();
     if (voice.blocks.empty() || voice.blocks.back().size() == NotesABlock) {
         voice.blocks.emplace_back();
         voice.blocks.back().reserve(NotesABlock);
@@ -217,6 +223,7 @@ std::map<std::string, SourceBars> PartReader::Finish(bool& unpitchedOnly) {
         bars.bars = std::move(voice.bars);
         for (std::size_t i = 0; i < marks_.size(); ++i) {
             if (i == bars.bars.size()) {
+                budget_.Bars();
                 SourceBar bar;
                 bar.firstNote = bars.notes.size();
                 bars.bars.push_back(bar);

@@ -21,6 +21,7 @@ double MusicXmlNumber(const xmlNode* node, double otherwise = 0);
 // read is held as elements: each voice's notes, bar after bar.
 class PartReader {
   public:
+    explicit PartReader(TuneBudget& budget) : budget_(budget) {}
     void Measure(const xmlNode* measure);
     // Each voice's bars, every voice with every bar (empty where it is
     // silent), so that the voices' bars stay in step and their repeats are
@@ -75,6 +76,7 @@ class PartReader {
     SourceBar& BarOf(Voice& voice);
     void AddNote(Voice& voice, const SourceNote& note);
 
+    TuneBudget& budget_;
     double divisions_ = 1;
     bool anyPitched_ = false;
     bool anyUnpitched_ = false;

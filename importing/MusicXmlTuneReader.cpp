@@ -32,9 +32,10 @@ void ReadPartList(const xmlNode* list, std::map<std::string, bool>& percussion) 
 }
 
 // A part's measures, each expanded in its turn and let go after.
-void ReadPart(XmlStream& xml, SourceTune& tune, std::vector<bool>& unpitchedOnly) {
+void ReadPart(XmlStream& xml, SourceTune& tune, std::vector<bool>& unpitchedOnly,
+              TuneBudget& budget) {
     const std::string id = xml.Attribute("id");
-    PartReader part;
+    PartReader part(budget);
     if (!xml.Empty()) {
         const int depth = xml.Depth();
         bool more = xml.Read();
@@ -54,7 +55,7 @@ void ReadPart(XmlStream& xml, SourceTune& tune, std::vector<bool>& unpitchedOnly
     }
     bool unpitched = false;
     for (auto& [voice, bars] : part.Finish(unpitched)) {
-        SourceLine line = PlayOutBars(std::move(bars));
+        SourceLine line = PlayOutBars(std::move(bars), budget);
         line.part = id;
         line.voice = voice;
         tune.lines.push_back(std::move(line));
@@ -85,6 +86,7 @@ SourceTune ReadScore(XmlInput input) {
     std::map<std::string, bool> percussion;
     bool partList = false;
     std::vector<bool> unpitchedOnly; // each line's
+    TuneBudget budget;
     more = !xml.Empty() && xml.Read();
     while (more && xml.Depth() > 0) {
         if (!xml.AtElement() || xml.Depth() != 1) {
@@ -97,7 +99,7 @@ SourceTune ReadScore(XmlInput input) {
             ReadPartList(list, percussion);
             more = xml.Next();
         } else if (xml.Named("part")) {
-            ReadPart(xml, tune, unpitchedOnly);
+            ReadPart(xml, tune, unpitchedOnly, budget);
             more = xml.Read();
         } else {
             more = xml.Next();

@@ -43,6 +43,34 @@ double FiniteTuneNumber(double value) {
 
 namespace {
 
+// Whether made, counted on, is still within most.
+bool Within(std::size_t& made, std::size_t count, std::size_t most) {
+    made += count;
+    return made <= most;
+}
+
+} // namespace
+
+void TuneBudget::Notes(std::size_t count) {
+    if (!Within(notes_, count, MaxTuneNotes))
+        throw ImportRefused(
+            TrFormat("в файле больше %1 нот, больше не читается", {std::to_string(MaxTuneNotes)}));
+}
+
+void TuneBudget::Bars(std::size_t count) {
+    if (!Within(bars_, count, MaxTuneBars))
+        throw ImportRefused(TrFormat("в файле больше %1 тактов, больше не читается",
+                                     {std::to_string(MaxTuneBars)}));
+}
+
+void TuneBudget::Lines(std::size_t count) {
+    if (!Within(lines_, count, MaxTuneLines))
+        throw ImportRefused(TrFormat("в файле больше %1 линий, больше не читается",
+                                     {std::to_string(MaxTuneLines)}));
+}
+
+namespace {
+
 bool Plain(const std::vector<SourceBar>& bars) {
     return std::none_of(bars.begin(), bars.end(), [](const SourceBar& bar) {
         return bar.repeatStart || bar.repeatEnd > 0 || !bar.endings.empty();
@@ -64,7 +92,7 @@ SourceLine PlayAsWritten(SourceBars& written) {
     return line;
 }
 
-SourceLine PlayRepeats(const SourceBars& written) {
+SourceLine PlayRepeats(const SourceBars& written, TuneBudget& budget) {
     const std::vector<SourceBar>& bars = written.bars;
     SourceLine line;
     double at = 0;
@@ -91,6 +119,7 @@ SourceLine PlayRepeats(const SourceBars& written) {
             backInSection = false;
             pass = 1;
         }
+        budget.Notes(bar.noteCount);
         for (std::size_t n = bar.firstNote; n < bar.firstNote + bar.noteCount; ++n) {
             SourceNote note = written.notes[n];
             note.onset += at;
@@ -119,8 +148,8 @@ SourceLine PlayRepeats(const SourceBars& written) {
 
 } // namespace
 
-SourceLine PlayOutBars(SourceBars written) {
-    SourceLine line = Plain(written.bars) ? PlayAsWritten(written) : PlayRepeats(written);
+SourceLine PlayOutBars(SourceBars written, TuneBudget& budget) {
+    SourceLine line = Plain(written.bars) ? PlayAsWritten(written) : PlayRepeats(written, budget);
     const auto earlier = [](const SourceNote& a, const SourceNote& b) { return a.onset < b.onset; };
     // Sorting what is in order already changes nothing, and would take a
     // buffer as large as the notes.

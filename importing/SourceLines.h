@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,29 @@ long long CheckedTuneNumber(long long value);
 double CheckedTuneNumber(double value);
 // value when it is finite (a length or a time, however large); refused otherwise.
 double FiniteTuneNumber(double value);
+
+// The most a tune may make of a file, as its readers count it: notes (as
+// read, and as repeats play them out), bars (each voice's, together), lines.
+// A tune of a million notes takes some 40 MB; a file that would make more of
+// itself than this (empty measures that every voice repeats, a voice a line)
+// is refused rather than let fill the memory.
+inline constexpr std::size_t MaxTuneNotes = 4000000;
+inline constexpr std::size_t MaxTuneBars = 1000000;
+inline constexpr std::size_t MaxTuneLines = 10000;
+
+class TuneBudget {
+  public:
+    // Counts what is made, and refuses (ImportRefused, naming the bound) once
+    // it goes beyond its bound.
+    void Notes(std::size_t count = 1);
+    void Bars(std::size_t count = 1);
+    void Lines(std::size_t count = 1);
+
+  private:
+    std::size_t notes_ = 0;
+    std::size_t bars_ = 0;
+    std::size_t lines_ = 0;
+};
 
 struct SourceNote {
     double onset = 0; // in quarters
@@ -85,5 +109,5 @@ struct SourceBars {
 // is played again from its start (the last |:, else the end of the section
 // before, else the tune's start), and a bar of an ending only in its passes.
 // A line without repeats or endings is played as written, in the notes' own
-// place.
-SourceLine PlayOutBars(SourceBars written);
+// place; the notes that repeats play again count against the budget.
+SourceLine PlayOutBars(SourceBars written, TuneBudget& budget);

@@ -41,9 +41,8 @@ bool SameLines(const SourceTune& a, const SourceTune& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SourceTune fromMemory, fromFile;
-    const std::string memory =
-        Outcome([&] { return ReadMusicXmlTune(std::vector<std::uint8_t>(data, data + size)); },
-                fromMemory);
+    const std::string memory = Outcome(
+        [&] { return ReadMusicXmlTune(std::vector<std::uint8_t>(data, data + size)); }, fromMemory);
     WriteFuzzFile("score.musicxml", data, size);
     const std::string file = Outcome(
         [&] {

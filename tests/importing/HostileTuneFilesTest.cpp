@@ -230,4 +230,37 @@ TEST(HostileAbc, NumbersBeyondTheBoundsAreRefused) {
               (std::vector<int>{12, 120}));
 }
 
+// A small file that would make far more of itself than it holds.
+TEST(HostileTunes, WhatATuneMakesIsBounded) {
+    // Empty measures, then a measure of many voices: each voice has every bar.
+    std::string measures(2000 * 10, ' ');
+    for (std::size_t i = 0; i < 2000; ++i)
+        measures.replace(i * 10, 10, "<measure/>");
+    std::string voices;
+    for (int v = 0; v < 600; ++v)
+        voices += "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>"
+                  "<voice>" +
+                  std::to_string(v) + "</voice></note>";
+    const std::string score = Score(measures + "<measure>" + voices + "</measure>");
+    EXPECT_NE(RefusalOf([&] { ReadMusicXmlTune(Bytes(score)); }).find(std::to_string(MaxTuneBars)),
+              std::string::npos);
+    // A voice a line, one more than the most.
+    std::string abc = "X:1\nK:C\n";
+    for (std::size_t v = 0; v <= MaxTuneLines; ++v)
+        abc += "V:" + std::to_string(v) + "\nC\n";
+    EXPECT_NE(RefusalOf([&] { ReadAbcTune(abc, 0); }).find(std::to_string(MaxTuneLines)),
+              std::string::npos);
+    // A track a line, each with one program change.
+    std::vector<std::uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0xFF, 0xFF, 0, 96};
+    for (std::size_t t = 0; t <= MaxTuneLines; ++t)
+        midi.insert(midi.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0xC0, 0x01});
+    EXPECT_NE(RefusalOf([&] { ReadMidiTune(midi); }).find(std::to_string(MaxTuneLines)),
+              std::string::npos);
+    // The notes, as the readers count them.
+    TuneBudget budget;
+    budget.Notes(MaxTuneNotes);
+    EXPECT_NE(RefusalOf([&] { budget.Notes(); }).find(std::to_string(MaxTuneNotes)),
+              std::string::npos);
+}
+
 } // namespace
