@@ -18,6 +18,11 @@
 #include "melody_data/TextFile.h"
 #include "sound/ExportFile.h"
 
+SourceFileWriteSeams& SourceFileWriteTestSeams() {
+    static SourceFileWriteSeams seams;
+    return seams;
+}
+
 namespace {
 
 constexpr int SourceIntegers = InputMelodyCount * MelodyLength;
@@ -196,6 +201,8 @@ void Replace(const std::string& path, const std::string& text,
     file.Write(text.data(), text.size());
     if (!Holds(file.Descriptor(), text))
         throw file.ErrorFor(EIO);
+    if (SourceFileWriteTestSeams().beforeCommit)
+        SourceFileWriteTestSeams().beforeCommit();
     file.Commit();
 }
 

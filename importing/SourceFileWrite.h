@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "melody_data/MuzTypeUnit.h"
@@ -34,3 +35,11 @@ void WriteSourceFile(const std::string& path,
 
 // The text of a melody's 64 notes separated by single blanks.
 std::string SourceRowText(const TMelod& melody);
+
+// The point where tests step into a write: run once the new file is complete
+// and on the disk, before it takes the old one's place. The program never
+// sets it.
+struct SourceFileWriteSeams {
+    std::function<void()> beforeCommit;
+};
+SourceFileWriteSeams& SourceFileWriteTestSeams();

@@ -188,8 +188,8 @@ TEST(WriteSourceRow, ANameThatKeepsMovingIsReportedAsHeld) {
 }
 
 // A write killed while it is under way leaves no file behind: the new file
-// has no name until it takes the old one's place. Killed here where it reads
-// the new text back.
+// has no name until it takes the old one's place. Killed here when it is
+// complete, the moment before.
 TEST(WriteSourceRow, AKilledWriteLeavesNothingBehind) {
     TempFolder folder;
     const std::string path = folder.File("Muz72IN.TXT");
@@ -197,10 +197,7 @@ TEST(WriteSourceRow, AKilledWriteLeavesNothingBehind) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        TextFileTestSeams().read = [](int, void*, std::size_t) -> ssize_t {
-            ::raise(SIGKILL);
-            return -1;
-        };
+        SourceFileWriteTestSeams().beforeCommit = [] { ::raise(SIGKILL); };
         WriteSourceRow(path, 2, Melody(40));
         ::_exit(0);
     }
