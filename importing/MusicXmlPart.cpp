@@ -65,7 +65,7 @@ void PartReader::Measure(const xmlNode* measure) {
         }
     }
     marks.length = cursor.longest;
-    budget_.Bars();
+    partBars_.Bars();
     marks_.push_back(std::move(marks));
 }
 
@@ -104,7 +104,7 @@ PartReader::Voice& PartReader::VoiceNamed(const std::string& name) {
 
 SourceBar& PartReader::BarOf(Voice& voice) {
     while (voice.bars.size() <= marks_.size()) {
-        budget_.Bars();
+        partBars_.Bars();
         SourceBar bar;
         bar.firstNote = voice.notes;
         voice.bars.push_back(bar);
@@ -223,7 +223,7 @@ std::map<std::string, SourceBars> PartReader::Finish(bool& unpitchedOnly) {
         bars.bars = std::move(voice.bars);
         for (std::size_t i = 0; i < marks_.size(); ++i) {
             if (i == bars.bars.size()) {
-                budget_.Bars();
+                partBars_.Bars();
                 SourceBar bar;
                 bar.firstNote = bars.notes.size();
                 bars.bars.push_back(bar);

@@ -76,7 +76,8 @@ class PartReader {
     SourceBar& BarOf(Voice& voice);
     void AddNote(Voice& voice, const SourceNote& note);
 
-    TuneBudget& budget_;
+    TuneBudget& budget_;  // the tune's, for its notes and lines
+    TuneBudget partBars_; // the part's bars, let go with it
     double divisions_ = 1;
     bool anyPitched_ = false;
     bool anyUnpitched_ = false;

@@ -37,11 +37,13 @@ double CheckedTuneNumber(double value);
 double FiniteTuneNumber(double value);
 
 // The most a tune may make of a file, as its readers count it: notes (as
-// read, and as repeats play them out), bars (each voice's, together), lines.
-// A tune of a million notes takes some 40 MB; a file that would make more of
-// itself than this (empty measures that every voice repeats, a voice a line)
-// is refused rather than let fill the memory.
-inline constexpr std::size_t MaxTuneNotes = 4000000;
+// read, and as repeats play them out; some 24 bytes each), bars (each
+// voice's, together, while they are held: a MusicXML part's, an ABC tune's),
+// lines. A score of 2,000 voices and millions of notes is read; a file that
+// would make far more of itself than it holds (empty measures that every
+// voice repeats, a voice a line, three bytes of MIDI a note) is refused
+// rather than let fill the memory.
+inline constexpr std::size_t MaxTuneNotes = 8000000;
 inline constexpr std::size_t MaxTuneBars = 1000000;
 inline constexpr std::size_t MaxTuneLines = 10000;
 
