@@ -130,9 +130,15 @@ SourceTune ReadMusicXmlTune(const std::vector<std::uint8_t>& bytes) {
 
 SourceTune ReadMusicXmlTune(TuneFile& file) {
     return ReadScore(XmlBounded(
-        [&file](char* buffer, int size, std::string&) {
-            return static_cast<int>(
-                file.Read(reinterpret_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(size)));
+        [&file](char* buffer, int size, std::string& refusal) {
+            // Nothing may be thrown through the library's own frames.
+            try {
+                return static_cast<int>(file.Read(reinterpret_cast<std::uint8_t*>(buffer),
+                                                  static_cast<std::size_t>(size)));
+            } catch (const std::exception& error) {
+                refusal = error.what();
+                return -1;
+            }
         },
         MaxStreamedTuneBytes, TooLongRefusal(MaxStreamedTuneBytes)));
 }

@@ -2,6 +2,7 @@
 #include "importing/XmlStream.h"
 
 #include <cstring>
+#include <exception>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -70,8 +71,13 @@ struct XmlStream::Input {
 // The library's errors, kept rather than printed: the first that is a limit
 // of its own is named in the refusal.
 struct XmlStreamErrors {
-    static void Keep(void* stream, xmlErrorPtr error) {
-        auto* self = static_cast<XmlStream*>(stream);
+    static void Keep(void* stream, xmlErrorPtr error) noexcept {
+        try {
+            Note(static_cast<XmlStream*>(stream), error);
+        } catch (...) { // out of memory: the error is refused unnamed
+        }
+    }
+    static void Note(XmlStream* self, xmlErrorPtr error) {
         if (error == nullptr || error->message == nullptr || !self->limitMet_.empty())
             return;
         std::string message = error->message;
@@ -89,11 +95,17 @@ struct XmlStreamErrors {
 
 namespace {
 
+// Called by the library, whose frames nothing may be thrown through.
 int ReadInput(void* context, char* buffer, int size) {
     auto* input = static_cast<XmlStream::Input*>(context);
     if (!input->refusal.empty())
         return -1;
-    return input->read(buffer, size, input->refusal);
+    try {
+        return input->read(buffer, size, input->refusal);
+    } catch (const std::exception& error) {
+        input->refusal = error.what();
+        return -1;
+    }
 }
 
 int CloseInput(void*) {
