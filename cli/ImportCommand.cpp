@@ -160,8 +160,12 @@ ImportResult Import(const TuneRequest& request) {
             tune = ReadMxlTune(request.file);
             break;
         case TuneFormat::Abc: {
-            const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
-            tune = ReadAbcTune(std::string(bytes.begin(), bytes.end()), request.tune.value_or(0));
+            std::string text;
+            {
+                const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
+                text.assign(bytes.begin(), bytes.end());
+            }
+            tune = ReadAbcTune(text, request.tune.value_or(0));
             break;
         }
         }

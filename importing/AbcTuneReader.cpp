@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "importing/TuneReaders.h"
 #include "texts/Language.h"
@@ -614,72 +615,101 @@ bool IsField(const std::string& line) {
     return line.size() >= 2 && std::isalpha(static_cast<unsigned char>(line[0])) && line[1] == ':';
 }
 
-} // namespace
+// The lines of a text as std::getline gives them, each without a CR before
+// its line break, one at a time: a file of millions of lines is never held
+// twice.
+class LinesOf {
+  public:
+    explicit LinesOf(std::string_view text, std::size_t from = 0) : text_(text), at_(from) {}
+    bool Next(std::string& line) {
+        if (at_ >= text_.size())
+            return false;
+        const std::size_t end = std::min(text_.find('\n', at_), text_.size());
+        std::size_t length = end - at_;
+        if (length > 0 && text_[at_ + length - 1] == '\r')
+            --length;
+        line.assign(text_.substr(at_, length));
+        at_ = end + 1;
+        return true;
+    }
+    std::size_t At() const { return at_; }
 
-SourceTune ReadAbcTune(const std::string& text, int number) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.empty() || line.back() != '\r' ? line
-                                                            : line.substr(0, line.size() - 1));
-    // The tune: from its X: line to the next blank line or X:.
-    std::size_t start = lines.size();
+  private:
+    std::string_view text_;
+    std::size_t at_;
+};
+
+// Where the tune asked for begins: just after its X: line. Refused when the
+// file has no such tune, naming those it has.
+std::size_t FindTune(const std::string& text, int number, int& x) {
     std::vector<int> numbers;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].compare(0, 2, "X:") != 0)
+    LinesOf lines(text);
+    for (std::string line; lines.Next(line);) {
+        if (line.compare(0, 2, "X:") != 0)
             continue;
-        const int x = TuneNumber(Trimmed(lines[i].substr(2)));
-        numbers.push_back(x);
-        if (start == lines.size() && (number == 0 || x == number))
-            start = i;
+        numbers.push_back(TuneNumber(Trimmed(line.substr(2))));
+        if (number == 0 || numbers.back() == number) {
+            x = numbers.back();
+            return lines.At();
+        }
     }
-    if (start == lines.size()) {
-        if (numbers.empty())
-            throw ImportRefused(Tr("это не файл ABC: в нём нет ни одной мелодии с полем X:"));
-        std::string list;
-        for (int x : numbers)
-            list += (list.empty() ? "" : ", ") + std::to_string(x);
-        throw ImportRefused(TrFormat("в файле ABC нет мелодии X:%1; в нём есть X: %2",
-                                     {std::to_string(number), list}));
-    }
-    const int x = TuneNumber(Trimmed(lines[start].substr(2)));
-    double unit = 0, meter = 4;
+    if (numbers.empty())
+        throw ImportRefused(Tr("это не файл ABC: в нём нет ни одной мелодии с полем X:"));
+    std::string list;
+    for (int n : numbers)
+        list += (list.empty() ? "" : ", ") + std::to_string(n);
+    throw ImportRefused(
+        TrFormat("в файле ABC нет мелодии X:%1; в нём есть X: %2", {std::to_string(number), list}));
+}
+
+struct AbcHeader {
+    double unit = 0;
+    double meter = 4;
     KeySignature key;
-    std::size_t i = start + 1;
-    std::vector<std::pair<char, std::string>> voiceFields;
     std::vector<std::string> directives;
-    // The header, up to and with K:.
-    for (; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+    bool bodyFollows = false; // not ended by a blank line or the file's end
+};
+
+// The header, up to and with K:.
+AbcHeader ReadHeader(LinesOf& lines) {
+    AbcHeader header;
+    for (std::string line; lines.Next(line);) {
         if (Trimmed(line).empty())
-            break;
+            return header;
         if (line.compare(0, 2, "%%") == 0) {
-            directives.push_back(line);
+            header.directives.push_back(line);
             continue;
         }
         if (!IsField(line))
             continue;
         const std::string value = line.substr(2);
         if (line[0] == 'L')
-            unit = Fraction(Trimmed(value), 0.125) * 4;
+            header.unit = Fraction(Trimmed(value), 0.125) * 4;
         else if (line[0] == 'M')
-            meter = MeterOf(value);
-        else if (line[0] == 'V')
-            voiceFields.emplace_back('V', value);
+            header.meter = MeterOf(value);
         if (line[0] == 'K') {
-            key = KeyOf(value);
-            ++i;
-            break;
+            header.key = KeyOf(value);
+            header.bodyFollows = true;
+            return header;
         }
     }
+    return header;
+}
+
+} // namespace
+
+SourceTune ReadAbcTune(const std::string& text, int number) {
+    // The tune: from its X: line to the next blank line or X:.
+    int x = 0;
+    LinesOf lines(text, FindTune(text, number, x));
+    AbcHeader header = ReadHeader(lines);
     // Without L:, a meter below 3/4 takes sixteenths, any other eighths.
-    if (unit == 0)
-        unit = meter > 0 && meter < 3 ? 0.25 : 0.5;
-    AbcBody body(unit, meter, key);
-    for (const std::string& d : directives)
+    if (header.unit == 0)
+        header.unit = header.meter > 0 && header.meter < 3 ? 0.25 : 0.5;
+    AbcBody body(header.unit, header.meter, header.key);
+    for (const std::string& d : header.directives)
         body.Directive(d);
-    for (; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+    for (std::string line; header.bodyFollows && lines.Next(line);) {
         if (Trimmed(line).empty() || line.compare(0, 2, "X:") == 0)
             break;
         if (line.compare(0, 2, "%%") == 0)
