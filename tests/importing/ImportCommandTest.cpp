@@ -92,4 +92,38 @@ TEST(ImportCommand, AFileWithoutEndIsRefusedAndNothingWritten) {
     EXPECT_EQ(ReadBytes("Muz72IN.TXT"), before);
 }
 
+// Memory that stays with what a tune holds: a MusicXML score read as a
+// stream, not as the tree of its elements (1.6 KB a note), and an ABC file's
+// lines not held each as a string. Under a bound on the address space that
+// those would exceed many times. AddressSanitizer's own reservations do not
+// fit under such a bound.
+#ifndef VARNEL_SANITIZED
+TEST(ImportCommand, LargeFilesAreReadWithinBoundedMemory) {
+    TempWorkDir dir;
+    WriteMelodyFiles([](int m, int p) { return m + p % 5; });
+    {
+        std::string score = "<?xml version=\"1.0\"?>\n<score-partwise><part-list><score-part "
+                            "id=\"P1\"/></part-list><part id=\"P1\">";
+        const std::string steps = "CDEFGAB";
+        for (int m = 0; m < 37500; ++m) {
+            score += "<measure>";
+            for (int k = 0; k < 8; ++k)
+                score += std::string("<note><pitch><step>") + steps[(m * 8 + k) % 7] +
+                         "</step><octave>4</octave></pitch><duration>1</duration>"
+                         "<voice>1</voice><type>eighth</type></note>";
+            score += "</measure>\n";
+        }
+        WriteBytes("large.musicxml", score + "</part></score-partwise>\n");
+        WriteBytes("blank.abc", "X:1\nK:C\n" + std::string(60 << 20, '\n'));
+    }
+    const VarnelRun limited{.setUp = "ulimit -v 300000"};
+    const VarnelResult score = RunVarnel("import large.musicxml", limited);
+    EXPECT_EQ(score.exitCode, 0) << score.err;
+    EXPECT_NE(score.out.find("Нот прочитано: 300000,"), std::string::npos) << score.out;
+    const VarnelResult abc = RunVarnel("import blank.abc", limited);
+    EXPECT_EQ(abc.exitCode, 1);
+    EXPECT_EQ(abc.err, "blank.abc: в файле нет ни одной ноты\n") << abc.err;
+}
+#endif
+
 } // namespace
