@@ -140,9 +140,9 @@ TEST_F(EnglishWindowsTest, MessagesAreEnglish) {
     };
     const Case cases[] = {
         {window->NomerMelInputE, "0", window->InputMelodPlay,
-         "You entered melody No. < 1 ; melody No. = 1 is used"},
+         "You entered melody No. < 1; melody No. = 1 is used"},
         {window->NomerMelInputE, "12", window->InputMelodPlay,
-         "You entered melody No. > 11 ; melody No. = 11 is used"},
+         "You entered melody No. > 11; melody No. = 11 is used"},
         {window->NomerMelInputE, "", window->InputMelodPlay,
          "You entered a wrong number; enter it again"},
         {window->NomerMelOutputE, "0", window->OutputMelodRead,
@@ -150,7 +150,7 @@ TEST_F(EnglishWindowsTest, MessagesAreEnglish) {
         {window->NomerMelOutputE, "9", window->OutputMelodRead,
          "There is no melody with that number; the last melody was read"},
         {window->MinStatE, "0", window->MelodNewForm,
-         "You entered MinStat < 1 ; MinStat = 1 is used"},
+         "You entered MinStat < 1; MinStat = 1 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
