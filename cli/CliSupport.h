@@ -1,29 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/Messages.h"
 #include "melody_data/MuzTypeUnit.h"
+#include "melody_data/ReportedError.h"
+#include "melody_data/RuntimeError.h"
 #include "synthesis/CompositionObserver.h"
 #include "workbench/NewMelodySteps.h"
 
-// Exit codes of varnel; a failed start-up ends with the program's runtime
-// error, StartUpRuntimeError (217).
+// Exit codes of varnel: ExitOk, and those of ReportedError.h; a failed
+// start-up ends with the program's runtime error, StartUpRuntimeError (217).
 constexpr int ExitOk = 0;
-constexpr int ExitFileError = 1;
-constexpr int ExitUsage = 2;
 
 // Bad usage: the text is a one-line hint; main prints it and exits with 2.
-class UsageError : public std::runtime_error {
+class UsageError : public ReportedError {
   public:
-    explicit UsageError(const std::string& hint) : std::runtime_error(hint) {}
+    explicit UsageError(const std::string& hint) : ReportedError(ExitUsage, hint) {}
 };
 
 // Start-up failed; the report has already been printed.
-class StartUpFailed : public std::exception {};
+class StartUpFailed : public ReportedError {
+  public:
+    StartUpFailed() : ReportedError(StartUpRuntimeError, "") {}
+};
 
 using Args = std::vector<std::string>;
 

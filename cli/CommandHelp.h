@@ -10,12 +10,7 @@
 // its usage errors end with. The texts are written in Russian, the
 // programs' own language, and shown through Tr.
 
-// The commands, in the order the help lists them.
-inline constexpr std::string_view CommandNames[] = {"compose", "explain", "read",   "tones", "play",
-                                                    "show",    "sweep",   "import", "help"};
-bool IsCommand(std::string_view word);
-
-// "usage: varnel compose [--order N] ..." for a command of CommandNames.
+// "usage: varnel compose [--order N] ..." for a command of AllCommands (Commands.h).
 std::string Usage(std::string_view command);
 
 // The help of varnel ("varnel --help"), and that of one command ("varnel

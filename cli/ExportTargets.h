@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,9 @@
 
 // An export that would destroy a melody file or the other export; the text
 // is the one-line report. varnel exits with the file-error code.
-class RefusedExport : public std::runtime_error {
+class RefusedExport : public ReportedError {
   public:
-    explicit RefusedExport(const std::string& report) : std::runtime_error(report) {}
+    explicit RefusedExport(const std::string& report) : ReportedError(ExitFileError, report) {}
 };
 
 // One file option of a command, "--wav FILE" or "--svg FILE": its name and,

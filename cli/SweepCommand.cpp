@@ -130,6 +130,17 @@ std::vector<TMelod> MostNovel(const SweepResult& result, std::int32_t count) {
     return melodies;
 }
 
+// The plan of the sweep; a range that runs backwards, or too many
+// combinations, is bad usage, with the pointer to the help that every usage
+// error without a usage line of its own ends with.
+SweepPlan Planned(MelodyState& state, const SweepTexts& texts) {
+    try {
+        return PlanSweep(state, texts, PrintMessage);
+    } catch (const SweepTextError& error) {
+        throw UsageError(TrFormat("%1; см. «varnel --help»", {error.what()}));
+    }
+}
+
 } // namespace
 
 int RunSweep(const Args& args) {
@@ -142,7 +153,7 @@ int RunSweep(const Args& args) {
 
     MelodyState state;
     StartUpOrReport(state);
-    const SweepPlan plan = PlanSweep(state, options.texts, PrintMessage);
+    const SweepPlan plan = Planned(state, options.texts);
     std::int32_t appendCount = 0;
     if (options.append) {
         appendCount = StrToInt(options.appendText);

@@ -3,12 +3,12 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "melody_data/MelodyFiles.h"
 #include "melody_data/MuzTypeUnit.h"
+#include "melody_data/ReportedError.h"
 #include "workbench/NewMelodySteps.h"
 
 // The sets of settings a sweep composes every combination of: orders, MinStat
@@ -28,10 +28,10 @@ struct SweepTexts {
 };
 
 // A range that runs backwards, or a sweep larger than MaxSweepCombinations:
-// the text says which, in English, as a usage hint does.
-class SweepTextError : public std::runtime_error {
+// the text says which, as a usage hint does, and varnel exits as on bad usage.
+class SweepTextError : public ReportedError {
   public:
-    explicit SweepTextError(const std::string& hint) : std::runtime_error(hint) {}
+    explicit SweepTextError(const std::string& hint) : ReportedError(ExitUsage, hint) {}
 };
 
 inline constexpr std::uint64_t MaxSweepCombinations = 100'000'000;
