@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CliSupport.h"
+#include "workbench/ExportFormats.h"
 #include "workbench/Exports.h"
 
 // An export that would destroy a melody file or the other export; the text
@@ -23,6 +25,17 @@ struct ExportOption {
     std::optional<std::string> path;
 };
 using ExportOptions = std::vector<ExportOption>;
+
+// The file options of the formats of these kinds (ExportFormats.h), kind by
+// kind, each kind's in the table's order: the order in which they are
+// checked and written.
+ExportOptions OptionsOf(std::initializer_list<ExportKind> kinds);
+
+// What play and show write, in the order they take their options.
+inline constexpr std::initializer_list<ExportKind> PlayWrites = {ExportKind::Sound,
+                                                                 ExportKind::Score};
+inline constexpr std::initializer_list<ExportKind> ShowWrites = {ExportKind::Picture,
+                                                                 ExportKind::Score};
 
 // Takes the options of exports out of args wherever they stand after the
 // target's name and returns the words left, which belong to the target. An

@@ -144,7 +144,8 @@ SweepPlan Planned(MelodyState& state, const SweepTexts& texts) {
 } // namespace
 
 int RunSweep(const Args& args) {
-    ExportOptions exports = {{"--svg", ExportFormat::Svg, {}}};
+    // Its picture is its own grid of melodies, drawn as SVG.
+    ExportOptions exports = {{RowOf(ExportFormat::Svg).option, ExportFormat::Svg, {}}};
     const SweepOptions options = ParseSweepOptions(args, exports);
     CheckExportTargets(exports);
     // Caught from here on, so that once the picture's temporary is there a

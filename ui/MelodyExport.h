@@ -13,7 +13,7 @@
 // working folder is refused with a message and nothing is written, and a
 // file is written whole or not at all.
 
-// The dialog's name filters, in the order of ExportFormat.
+// The dialog's name filters, in the order of the formats' table (ExportFormats.h).
 QStringList ExportNameFilters();
 
 // Writes the melody shown to path in the format of the filter at index
