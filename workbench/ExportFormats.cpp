@@ -14,8 +14,7 @@ namespace {
 
 // The sound of the subject as a WAV or a MIDI file: a writer that takes the
 // tones and completes its file.
-template <typename Writer>
-class SoundExport : public ExportWriter {
+template <typename Writer> class SoundExport : public ExportWriter {
   public:
     explicit SoundExport(std::unique_ptr<Writer> writer) : writer_(std::move(writer)) {}
     ToneOutput* Sound() override { return writer_.get(); }
@@ -26,17 +25,15 @@ class SoundExport : public ExportWriter {
 };
 
 std::unique_ptr<ExportWriter> OpenWav(const std::string& path, const ExportContext& context) {
-    return std::make_unique<SoundExport<WavWriter>>(std::make_unique<WavWriter>(
-        path, context.subject.labels, context.settings.stop));
+    return std::make_unique<SoundExport<WavWriter>>(
+        std::make_unique<WavWriter>(path, context.subject.labels, context.settings.stop));
 }
 
 std::unique_ptr<ExportWriter> OpenMidi(const std::string& path, const ExportContext& context) {
-    return std::make_unique<SoundExport<MidiWriter>>(
-        std::make_unique<MidiWriter>(path, context.notaFreq, context.subject.labels,
-                                     context.settings.Flagged(ExportFormat::Midi)
-                                         ? MidiPitch::Tempered
-                                         : MidiPitch::Tuned,
-                                     context.settings.stop));
+    return std::make_unique<SoundExport<MidiWriter>>(std::make_unique<MidiWriter>(
+        path, context.notaFreq, context.subject.labels,
+        context.settings.Flagged(ExportFormat::Midi) ? MidiPitch::Tempered : MidiPitch::Tuned,
+        context.settings.stop));
 }
 
 // A file written whole from the subject: a score or a picture.
@@ -123,8 +120,9 @@ std::span<const ExportFormatRow> ExportFormats() {
 }
 
 const ExportFormatRow& RowOf(ExportFormat format) {
-    const auto row = std::find_if(std::begin(Formats), std::end(Formats),
-                                  [format](const ExportFormatRow& r) { return r.format == format; });
+    const auto row =
+        std::find_if(std::begin(Formats), std::end(Formats),
+                     [format](const ExportFormatRow& r) { return r.format == format; });
     // Every format has its row; a test holds the table to that.
     return *row;
 }

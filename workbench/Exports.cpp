@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "sound/ExportFile.h"
-#include "workbench/ExportFormats.h"
 #include "sound/PlaybackStop.h"
 #include "sound/Players.h"
 #include "texts/Language.h"
+#include "workbench/ExportFormats.h"
 
 namespace {
 
