@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CommandHelp.h"
 
+#include <algorithm>
+
 #include "cli/Commands.h"
+#include "cli/ExportTargets.h"
 #include "texts/Language.h"
+#include "workbench/ExportFormats.h"
 
 namespace {
 
@@ -78,7 +82,72 @@ std::string GeneralHelp() {
 
 std::string CommandHelp(std::string_view command) {
     const Command* text = FindCommand(command);
-    return Usage(command) + "\n\n" + (text != nullptr ? Tr(text->details) : "");
+    if (text == nullptr)
+        return Usage(command) + "\n\n";
+    return Usage(command) + "\n\n" + Tr(text->details) +
+           (text->fileOptions != nullptr ? text->fileOptions() : "");
+}
+
+namespace {
+
+// Where the help's descriptions begin, after the two blanks and the words of
+// an option.
+constexpr std::size_t DescriptionColumn = 22;
+
+std::size_t CharactersOf(std::string_view text) {
+    // UTF-8: every byte but the continuation bytes starts a character.
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// "  --midi FILE         write it ...": the option's words, then its
+// description from the column on, each further line of it indented to the
+// column; words too long for the column stand on a line of their own.
+std::string OptionEntry(const std::string& words, const std::string& description) {
+    std::string entry = "  " + words;
+    const std::size_t width = CharactersOf(entry);
+    if (width + 2 > DescriptionColumn)
+        entry.append("\n").append(DescriptionColumn, ' ');
+    else
+        entry.append(DescriptionColumn - width, ' ');
+    for (const char c : description)
+        entry.append(c == '\n' ? "\n" + std::string(DescriptionColumn, ' ') : std::string(1, c));
+    return entry + '\n';
+}
+
+std::string WithFile(const ExportFormatRow& row) {
+    return std::string(row.option) + ' ' + Tr("ФАЙЛ");
+}
+
+std::string EntriesOf(ExportKind kind) {
+    std::string lines;
+    for (const ExportFormatRow& row : ExportFormats()) {
+        if (row.kind != kind)
+            continue;
+        lines += OptionEntry(WithFile(row), Tr(row.help));
+        if (row.flag != nullptr)
+            lines += OptionEntry(row.flag, Tr(row.flagHelp));
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string PlayFileOptions() {
+    std::string lines;
+    for (const ExportKind kind : PlayWrites)
+        lines += EntriesOf(kind);
+    return lines;
+}
+
+std::string ShowFileOptions() {
+    std::string scores;
+    for (const ExportFormatRow& row : ExportFormats())
+        if (row.kind == ExportKind::Score)
+            scores.append(scores.empty() ? "" : ", ").append(WithFile(row));
+    return EntriesOf(ExportKind::Picture) +
+           OptionEntry(scores, Tr("записать её партитурой, как у play (varnel help play)"));
 }
 
 std::string ShortHint() {

@@ -18,6 +18,12 @@ std::string Usage(std::string_view command);
 std::string GeneralHelp();
 std::string CommandHelp(std::string_view command);
 
+// The help's lines of the file options of play and show, one entry an
+// option, from the table of export formats: play describes its sounds and
+// scores, show its pictures and names the scores as at play.
+std::string PlayFileOptions();
+std::string ShowFileOptions();
+
 // The hint of bad usage without a command: "usage: varnel COMMAND [ARGS];
 // try 'varnel --help'".
 std::string ShortHint();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "cli/CommandHelp.h"
+
 // The handlers, each in the file of its command.
 int RunRead(const Args& args);
 int RunCompose(const Args& args);
@@ -79,15 +81,8 @@ const Command Table[] = {
      "\n"
      "цели: как у tones (varnel help tones)\n"
      "\n"
-     "параметры:\n"
-     "  --wav ФАЙЛ          записать её в файл WAV (44,1 кГц, 16 бит, моно)\n"
-     "  --midi ФАЙЛ         записать её в стандартный файл MIDI, настроенный на ноты\n"
-     "                      программы изгибами высоты\n"
-     "  --tempered          в MIDI простые клавиши, без изгибов\n"
-     "  --musicxml ФАЙЛ     записать её партитурой MusicXML\n"
-     "  --abc ФАЙЛ          записать её партитурой ABC\n"
-     "  --ly ФАЙЛ           записать её партитурой LilyPond\n",
-     RunPlay},
+     "параметры:\n",
+     RunPlay, PlayFileOptions},
     {"show",
      "source N | list K | new [параметры compose] | besm4 [--svg ФАЙЛ] [--png ФАЙЛ]",
      "Рисует цель нотной лентой с её заголовком, не играя её: картинку SVG или PNG\n"
@@ -96,12 +91,8 @@ const Command Table[] = {
      "\n"
      "цели: как у tones (varnel help tones)\n"
      "\n"
-     "параметры:\n"
-     "  --svg ФАЙЛ          записать картинку SVG\n"
-     "  --png ФАЙЛ          записать картинку PNG\n"
-     "  --musicxml ФАЙЛ, --abc ФАЙЛ, --ly ФАЙЛ\n"
-     "                      записать её партитурой, как у play (varnel help play)\n",
-     RunShow},
+     "параметры:\n",
+     RunShow, ShowFileOptions},
     {"import",
      "ФАЙЛ [--track N] [--channel N] [--part ID] [--voice ID] [--tune X] [--from N] "
      "[--repeat] [ФАЙЛ ...] [--row N | --write ФАЙЛ] [--json]",

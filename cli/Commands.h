@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cli/CliSupport.h"
@@ -21,6 +22,9 @@ struct Command {
     // messages through PrintMessage and PrintFileError. Null for help, which
     // main answers itself.
     int (*run)(const Args& args);
+    // The lines of its file options after its details, made from the table
+    // of export formats (CommandHelp.h); null for a command without them.
+    std::string (*fileOptions)() = nullptr;
 };
 
 // Every command, in the order the help lists them.
