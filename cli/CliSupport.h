@@ -52,6 +52,14 @@ ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const st
 ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
                                            const std::string& usage);
 
+// The option of a composer's setting at args[at] (--order, --minstat,
+// --ranks) with its value, taken into texts, at then at the value: the one
+// parser of the settings' options, for compose and for sweep, whose texts
+// are lists. False when args[at] is no such option. A missing value is bad
+// usage, and so are ranks that are not seven (the report ranksNotSeven).
+bool TakeComposerSetting(const Args& args, std::size_t& at, ComposeTexts& texts,
+                         const std::string& ranksNotSeven, const std::string& usage);
+
 // Composes from the options' texts as the window does from its boxes
 // (ComposeFromTexts): the order first, then MinStat, then the ranks, so that a
 // rank that does not convert comes after the MinStat message. A number that

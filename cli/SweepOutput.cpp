@@ -100,11 +100,10 @@ constexpr int PictureColumns = 4;
 // melody's picture names its settings.
 std::string FirstSettings(const SweepGrid& grid, const SweptMelody& swept) {
     const SettingsRun& run = swept.runs.front();
-    std::string text = TrFormat("последовательность %1, MinStat %2, № max",
-                                {IntToStr(grid.OrderOf(run.block)),
-                                 ValuesText(grid.minStats, run.firstMinStat, run.lastMinStat)});
-    for (const std::int32_t rank : grid.RanksOf(run.block))
-        text += ' ' + IntToStr(rank);
+    const StepRanks ranks = grid.RanksOf(run.block);
+    std::string text =
+        SettingsLine(grid.OrderOf(run.block),
+                     ValuesText(grid.minStats, run.firstMinStat, run.lastMinStat), ranks);
     if (swept.runs.size() > 1)
         text += " \u2026";
     return text;

@@ -52,14 +52,21 @@ TimedMelody TimedMelodyTitled(const MelodyState& state, std::string title, std::
     return TimedMelod(state, std::move(title), std::move(settings), melody);
 }
 
+std::string SettingsLine(std::int32_t order, const std::string& minStat,
+                         std::span<const std::int32_t> ranks) {
+    std::string line =
+        TrFormat("последовательность %1, MinStat %2, № max", {std::to_string(order), minStat});
+    for (const std::int32_t rank : ranks)
+        line += ' ' + std::to_string(rank);
+    return line;
+}
+
 TimedMelody TimedNewMelody(const MelodyState& state) {
-    std::string settings =
-        TrFormat("последовательность %1, MinStat %2, № max",
-                 {std::to_string(state.NomerPosled), std::to_string(state.MinStat)});
     // The ranks the user gives, steps 2 to 8; every other step takes rank 1.
-    for (int step = 2; step <= 8; ++step)
-        settings += ' ' + std::to_string(state.NomerMax[step]);
-    return TimedMelod(state, Tr("Новая мелодия"), settings, state.MelodNew);
+    const std::span<const std::int32_t> ranks(&state.NomerMax[2], 7);
+    return TimedMelod(state, Tr("Новая мелодия"),
+                      SettingsLine(state.NomerPosled, std::to_string(state.MinStat), ranks),
+                      state.MelodNew);
 }
 
 TimedMelody TimedBESM4Melody(const MelodyState& state, int number) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct TimedMelody {
     // The line above the picture: the title, and the settings after a colon.
     std::string TitleLine() const;
 };
+
+// The composer's settings as a melody's line names them (TimedMelody's
+// settings): "последовательность 1, MinStat 1, № max 1 1 1 1 1 1 1", the
+// order, MinStat and the ranks of steps 2 to 8. minStat is a number, or the
+// values of a sweep's run ("1..3"). The one writer of that line.
+std::string SettingsLine(std::int32_t order, const std::string& minStat,
+                         std::span<const std::int32_t> ranks);
 
 // Each reads the state that its target's preparation left: the source melody
 // NomerMelInput, the list melody NomerMelOutput read back last, the melody

@@ -27,7 +27,9 @@ inline constexpr const char* BoxDefaultText = "1";
 
 // The texts of the new-melody section's boxes as the user typed them, or as
 // varnel's options give them: the order's number, MinStat, and the ranks of
-// steps 2..8. Each is converted with StrToInt when its step comes.
+// steps 2..8. Each is converted with StrToInt when its step comes. A sweep
+// takes the same settings, each a list (SweepTexts), from the same options
+// (TakeComposerSetting, cli/CliSupport.h).
 using RankTexts = std::array<std::string, RankedStepCount>;
 struct ComposeTexts {
     std::string order = BoxDefaultText;

@@ -18,14 +18,10 @@
 // every order number other than 1 the second order, a MinStat below 1 made 1
 // with its message.
 
-struct SweepTexts {
-    // Items separated by commas: "1,2", "1..12", "1..3,8".
-    std::string orders = BoxDefaultText;
-    std::string minStats = BoxDefaultText;
-    // One text a step; a step takes a number or a range, not a list.
-    RankTexts ranks = {BoxDefaultText, BoxDefaultText, BoxDefaultText, BoxDefaultText,
-                       BoxDefaultText, BoxDefaultText, BoxDefaultText};
-};
+// The texts of the composer's settings (ComposeTexts), each a list: items
+// separated by commas, each a number or a range, "1,2", "1..12", "1..3,8";
+// a step's rank takes a number or a range, not a list.
+using SweepTexts = ComposeTexts;
 
 // A range that runs backwards, or a sweep larger than MaxSweepCombinations:
 // the text says which, as a usage hint does, and varnel exits as on bad usage.

@@ -27,7 +27,9 @@ int RunCommand(const std::string& command, const Args& args) {
 
 class VarnelExportFormats : public ::testing::Test {
   protected:
-    VarnelExportFormats() { WriteMelodyFiles([](int m, int p) { return (m * 7 + p * 5) % 60 + 1; }); }
+    VarnelExportFormats() {
+        WriteMelodyFiles([](int m, int p) { return (m * 7 + p * 5) % 60 + 1; });
+    }
     TempWorkDir dir_;
 };
 
@@ -40,11 +42,11 @@ struct Case {
 // Written out here, not taken from the table, so that a row whose option
 // names another format's writer fails.
 const Case Cases[] = {
-    {"play", "--wav", ExportFormat::Wav},        {"play", "--midi", ExportFormat::Midi},
+    {"play", "--wav", ExportFormat::Wav},           {"play", "--midi", ExportFormat::Midi},
     {"play", "--musicxml", ExportFormat::MusicXml}, {"play", "--abc", ExportFormat::Abc},
-    {"play", "--ly", ExportFormat::LilyPond},    {"show", "--svg", ExportFormat::Svg},
-    {"show", "--png", ExportFormat::Png},        {"show", "--musicxml", ExportFormat::MusicXml},
-    {"show", "--abc", ExportFormat::Abc},        {"show", "--ly", ExportFormat::LilyPond},
+    {"play", "--ly", ExportFormat::LilyPond},       {"show", "--svg", ExportFormat::Svg},
+    {"show", "--png", ExportFormat::Png},           {"show", "--musicxml", ExportFormat::MusicXml},
+    {"show", "--abc", ExportFormat::Abc},           {"show", "--ly", ExportFormat::LilyPond},
 };
 
 TEST_F(VarnelExportFormats, EveryFileOptionWritesAFileOfItsFormat) {
@@ -52,9 +54,8 @@ TEST_F(VarnelExportFormats, EveryFileOptionWritesAFileOfItsFormat) {
         SCOPED_TRACE(std::string(c.command) + " " + c.option);
         for (const char* target : {"source", "besm4"}) {
             const std::string path = std::string(c.command) + c.option + "-" + target;
-            const Args args = target == std::string("source")
-                                  ? Args{"source", "3", c.option, path}
-                                  : Args{"besm4", c.option, path};
+            const Args args = target == std::string("source") ? Args{"source", "3", c.option, path}
+                                                              : Args{"besm4", c.option, path};
             ASSERT_EQ(RunCommand(c.command, args), 0) << target;
             EXPECT_EQ(NotAFileOf(c.format, ReadBytes(path)), "") << target;
         }

@@ -45,7 +45,8 @@ std::string NotAFileOf(ExportFormat format, const std::string& bytes) {
         return StartsWith(bytes, "\\version \"") && Holds(bytes, "\\score {") ? ""
                                                                               : "no LilyPond score";
     case ExportFormat::Svg:
-        return StartsWith(bytes, "<?xml") && Holds(bytes, "<svg xmlns=\"http://www.w3.org/2000/svg\"") &&
+        return StartsWith(bytes, "<?xml") &&
+                       Holds(bytes, "<svg xmlns=\"http://www.w3.org/2000/svg\"") &&
                        Holds(bytes, "</svg>")
                    ? ""
                    : "no SVG picture";
