@@ -18,6 +18,7 @@
 // rule of which targets are refused, and the writing of every file asked for
 // all or nothing.
 
+// Each format has its row in the table of export formats (ExportFormats.h).
 enum class ExportFormat { Wav, Midi, MusicXml, Abc, LilyPond, Svg, Png };
 
 // One file to write. name is how the user asked for it ("--wav" for varnel),
