@@ -100,10 +100,13 @@ constexpr int PictureColumns = 4;
 // melody's picture names its settings.
 std::string FirstSettings(const SweepGrid& grid, const SweptMelody& swept) {
     const SettingsRun& run = swept.runs.front();
+    ComposeTexts settings{IntToStr(grid.OrderOf(run.block)),
+                          ValuesText(grid.minStats, run.firstMinStat, run.lastMinStat),
+                          {}};
     const StepRanks ranks = grid.RanksOf(run.block);
-    std::string text =
-        SettingsLine(grid.OrderOf(run.block),
-                     ValuesText(grid.minStats, run.firstMinStat, run.lastMinStat), ranks);
+    for (int i = 0; i < RankedStepCount; ++i)
+        settings.ranks[i] = IntToStr(ranks[i]);
+    std::string text = SettingsLine(settings);
     if (swept.runs.size() > 1)
         text += " \u2026";
     return text;

@@ -52,21 +52,20 @@ TimedMelody TimedMelodyTitled(const MelodyState& state, std::string title, std::
     return TimedMelod(state, std::move(title), std::move(settings), melody);
 }
 
-std::string SettingsLine(std::int32_t order, const std::string& minStat,
-                         std::span<const std::int32_t> ranks) {
+std::string SettingsLine(const ComposeTexts& settings) {
     std::string line =
-        TrFormat("последовательность %1, MinStat %2, № max", {std::to_string(order), minStat});
-    for (const std::int32_t rank : ranks)
-        line += ' ' + std::to_string(rank);
+        TrFormat("последовательность %1, MinStat %2, № max", {settings.order, settings.minStat});
+    for (const std::string& rank : settings.ranks)
+        line.append(" ").append(rank);
     return line;
 }
 
 TimedMelody TimedNewMelody(const MelodyState& state) {
+    ComposeTexts settings{std::to_string(state.NomerPosled), std::to_string(state.MinStat), {}};
     // The ranks the user gives, steps 2 to 8; every other step takes rank 1.
-    const std::span<const std::int32_t> ranks(&state.NomerMax[2], 7);
-    return TimedMelod(state, Tr("Новая мелодия"),
-                      SettingsLine(state.NomerPosled, std::to_string(state.MinStat), ranks),
-                      state.MelodNew);
+    for (int i = 0; i < RankedStepCount; ++i)
+        settings.ranks[i] = std::to_string(state.NomerMax[FirstRankedStep + i]);
+    return TimedMelod(state, Tr("Новая мелодия"), SettingsLine(settings), state.MelodNew);
 }
 
 TimedMelody TimedBESM4Melody(const MelodyState& state, int number) {

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "melody_data/ComposerSettings.h"
 #include "melody_data/MuzTypeUnit.h"
 
 // A melody as the user sees it drawn or finds it in an export: its title and
@@ -35,10 +35,9 @@ struct TimedMelody {
 
 // The composer's settings as a melody's line names them (TimedMelody's
 // settings): "последовательность 1, MinStat 1, № max 1 1 1 1 1 1 1", the
-// order, MinStat and the ranks of steps 2 to 8. minStat is a number, or the
-// values of a sweep's run ("1..3"). The one writer of that line.
-std::string SettingsLine(std::int32_t order, const std::string& minStat,
-                         std::span<const std::int32_t> ranks);
+// order, MinStat and the ranks of steps 2 to 8, each a number or, for a
+// sweep's run, its values ("1..3"). The one writer of that line.
+std::string SettingsLine(const ComposeTexts& settings);
 
 // Each reads the state that its target's preparation left: the source melody
 // NomerMelInput, the list melody NomerMelOutput read back last, the melody

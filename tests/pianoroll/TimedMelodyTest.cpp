@@ -185,9 +185,10 @@ TEST_F(TimedMelodyTest, UnusualBESM4SlotsShowWhatIsPlayed) {
 // The settings line of a new melody and of a sweep's run: the order, MinStat
 // as a number or as values, the seven ranks in their steps' order.
 TEST(SettingsLineTest, NamesTheOrderMinStatAndTheRanksOfSteps2To8) {
-    const std::int32_t ranks[] = {1, 2, 3, 4, 5, 6, 7};
-    EXPECT_EQ(SettingsLine(2, "5", ranks), "последовательность 2, MinStat 5, № max 1 2 3 4 5 6 7");
-    EXPECT_EQ(SettingsLine(1, "1..3,8", ranks),
+    const RankTexts ranks = {"1", "2", "3", "4", "5", "6", "7"};
+    EXPECT_EQ(SettingsLine({"2", "5", ranks}),
+              "последовательность 2, MinStat 5, № max 1 2 3 4 5 6 7");
+    EXPECT_EQ(SettingsLine({"1", "1..3,8", ranks}),
               "последовательность 1, MinStat 1..3,8, № max 1 2 3 4 5 6 7");
 }
 
