@@ -103,6 +103,13 @@ bool TakeComposerSetting(const Args& args, std::size_t& at, ComposeTexts& texts,
     return false;
 }
 
+std::vector<std::string> ComposerSettingOptions() {
+    std::vector<std::string> options;
+    for (const SettingOption& setting : SettingOptions)
+        options.emplace_back(setting.option);
+    return options;
+}
+
 ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const std::string& usage) {
     return ParseOptions(args, first, usage, false);
 }

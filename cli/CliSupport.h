@@ -59,6 +59,8 @@ ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
 // usage, and so are ranks that are not seven (the report ranksNotSeven).
 bool TakeComposerSetting(const Args& args, std::size_t& at, ComposeTexts& texts,
                          const std::string& ranksNotSeven, const std::string& usage);
+// Those options, in the order of the settings: "--order", "--minstat", ...
+std::vector<std::string> ComposerSettingOptions();
 
 // Composes from the options' texts as the window does from its boxes
 // (ComposeFromTexts): the order first, then MinStat, then the ranks, so that a

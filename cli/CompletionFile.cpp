@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Makes varnel's bash completion from its template (data/completion/
 // varnel.in) at build time, so that the completion offers the commands of
-// the table of commands and the file options of the table of export formats,
-// each option with the endings of its format's files.
+// the table of commands, the options of the composer's settings, and the
+// file options of the table of export formats, each option with the endings
+// of its format's files.
 //   varnel_completion TEMPLATE OUTPUT
 #include <fstream>
 #include <iostream>
@@ -55,6 +56,13 @@ std::string FileOptions(std::initializer_list<ExportKind> kinds) {
     return words;
 }
 
+std::string SettingOptions() {
+    std::string words;
+    for (const std::string& option : ComposerSettingOptions())
+        words.append(words.empty() ? "" : " ").append(option);
+    return words;
+}
+
 void Replace(std::string& text, const std::string& placeholder, const std::string& words) {
     for (std::size_t at = text.find(placeholder); at != std::string::npos;
          at = text.find(placeholder, at + words.size()))
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
     }
     std::string completion = text.str();
     Replace(completion, "@COMMANDS@", Commands());
+    Replace(completion, "@SETTING_OPTIONS@", SettingOptions());
     Replace(completion, "@EXPORT_FILE_CASES@\n", ExportFileCases());
     Replace(completion, "@PLAY_FILE_OPTIONS@", FileOptions(PlayWrites));
     Replace(completion, "@SHOW_FILE_OPTIONS@", FileOptions(ShowWrites));
