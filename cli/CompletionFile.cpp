@@ -46,7 +46,7 @@ std::string ExportFileCases() {
 
 // The options of play or show, in the order they take them, each format's
 // flag after it.
-std::string FileOptions(std::initializer_list<ExportKind> kinds) {
+std::string FileOptions(std::span<const ExportKind> kinds) {
     std::string words;
     for (const ExportOption& option : OptionsOf(kinds)) {
         words.append(words.empty() ? "" : " ").append(option.name);

@@ -3,7 +3,7 @@
 
 #include "texts/Language.h"
 
-ExportOptions OptionsOf(std::initializer_list<ExportKind> kinds) {
+ExportOptions OptionsOf(std::span<const ExportKind> kinds) {
     ExportOptions options;
     for (const ExportKind kind : kinds)
         for (const ExportFormatRow& row : ExportFormats())

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,11 @@ using ExportOptions = std::vector<ExportOption>;
 // The file options of the formats of these kinds (ExportFormats.h), kind by
 // kind, each kind's in the table's order: the order in which they are
 // checked and written.
-ExportOptions OptionsOf(std::initializer_list<ExportKind> kinds);
+ExportOptions OptionsOf(std::span<const ExportKind> kinds);
 
 // What play and show write, in the order they take their options.
-inline constexpr std::initializer_list<ExportKind> PlayWrites = {ExportKind::Sound,
-                                                                 ExportKind::Score};
-inline constexpr std::initializer_list<ExportKind> ShowWrites = {ExportKind::Picture,
-                                                                 ExportKind::Score};
+inline constexpr ExportKind PlayWrites[] = {ExportKind::Sound, ExportKind::Score};
+inline constexpr ExportKind ShowWrites[] = {ExportKind::Picture, ExportKind::Score};
 
 // Takes the options of exports out of args wherever they stand after the
 // target's name and returns the words left, which belong to the target. An

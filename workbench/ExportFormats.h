@@ -42,7 +42,7 @@ struct ExportFormatRow {
     ExportKind kind;
     const char* name;    // "MIDI": "MIDI (*.mid *.midi)" in the dialog, "MIDI ..." in the menu
     const char* endings; // "mid midi": the usual one first, separated by blanks
-    const char* option;  // varnel's "--midi FILE"
+    const char* option;  // varnel's "--midi", which takes the file's name
     const char* help;    // what varnel's help says of the option, through Tr
     // An option of varnel play that changes how this format is written
     // (--tempered, ExportSettings), and what the help says of it.
