@@ -8,7 +8,9 @@
 #include "importing/SourceLines.h"
 #include "importing/TuneFile.h"
 
-// Each reader returns every line the file holds that has notes; a file it
+// Each reader returns every line the file holds that has notes (with its
+// name and instrument where the file gives them), read as `reading` asks
+// (SourceLines.h); a file it
 // cannot read throws ImportRefused saying why, and so does a number of the
 // file beyond MaxTuneNumber (SourceLines.h).
 
@@ -16,7 +18,7 @@
 // division, metrical or SMPTE (time then counted as at 120 quarters a
 // minute), running status, tempo changes, note-on with velocity 0 as
 // note-off. A silence of a sixteenth or more between notes is a rest.
-SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes);
+SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes, const TuneReading& reading = {});
 
 // MusicXML, partwise, plain or compressed (.mxl, a zip whose
 // META-INF/container.xml names the score): one line per part and voice.
@@ -28,9 +30,10 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes);
 // MaxStreamedTuneBytes (TuneFile.h), an entry of an .mxl that inflates
 // beyond its bounds (MxlArchive.h), and a document that meets a limit of
 // libxml2 are refused, naming what they met.
-SourceTune ReadMusicXmlTune(const std::vector<std::uint8_t>& bytes);
-SourceTune ReadMusicXmlTune(TuneFile& file);
-SourceTune ReadMxlTune(const std::string& path);
+SourceTune ReadMusicXmlTune(const std::vector<std::uint8_t>& bytes,
+                            const TuneReading& reading = {});
+SourceTune ReadMusicXmlTune(TuneFile& file, const TuneReading& reading = {});
+SourceTune ReadMxlTune(const std::string& path, const TuneReading& reading = {});
 
 // ABC: tune `number` (its X: field) of a file of many, or the first when
 // number is 0. One line per voice (V:); the subset the tunes of abcmidi use:
@@ -38,4 +41,4 @@ SourceTune ReadMxlTune(const std::string& path);
 // rests, lengths, broken rhythm, tuplets, chords, ties, grace notes (left
 // out), chord symbols, annotations and decorations (passed over), repeats
 // and endings (played out). A voice for "%%MIDI channel 10" is percussion.
-SourceTune ReadAbcTune(const std::string& text, int number);
+SourceTune ReadAbcTune(const std::string& text, int number, const TuneReading& reading = {});
