@@ -82,16 +82,16 @@ bool HoldsPhrase(const std::string& folded, std::string phrase) {
 }
 
 const char* const TuneWords[] = {
-    "melod*", "lead",  "vocal*", "voice",  "vox",       "sing*",         "soprano*",
-    "tune",   "solo",  "theme",  "flute*", "flauto",    "violin i",      "violin 1",
-    "vln i",  "vl i",  "vn i",   "rh",     "right hand", "right",        "treble",
-    "мелод*", "вокал*", "голос", "пение",  "сопрано",   "флейт*",        "скрипка i",
-    "скрипка 1", "скрипки i", "соло", "тема", "правая*", "напев",
+    "melod*",    "lead",      "vocal*", "voice",  "vox",        "sing*",    "soprano*",
+    "tune",      "solo",      "theme",  "flute*", "flauto",     "violin i", "violin 1",
+    "vln i",     "vl i",      "vn i",   "rh",     "right hand", "right",    "treble",
+    "мелод*",    "вокал*",    "голос",  "пение",  "сопрано",    "флейт*",   "скрипка i",
+    "скрипка 1", "скрипки i", "соло",   "тема",   "правая*",    "напев",
 };
 const char* const AccompanimentWords[] = {
-    "accomp*", "chord*", "bass*",  "left hand", "lh",     "left",   "pad",    "harmony",
-    "backing", "rhythm", "drum*",  "perc*",     "аккомп*", "аккорд*", "бас*",  "левая*",
-    "гармони*", "ритм*",  "ударн*", "барабан*",
+    "accomp*", "chord*",  "bass*",    "left hand", "lh",     "left",     "pad",
+    "harmony", "backing", "rhythm",   "drum*",     "perc*",  "аккомп*",  "аккорд*",
+    "бас*",    "левая*",  "гармони*", "ритм*",     "ударн*", "барабан*",
 };
 
 } // namespace
