@@ -77,6 +77,7 @@ using RawLines = std::map<std::pair<int, int>, std::vector<RawNote>>;
 struct TrackNames {
     std::string name;
     std::string instrument;
+    std::uint64_t endTick = 0; // where the track ends: a silence may come last
 };
 using NamesOfTracks = std::map<int, TrackNames>;
 
@@ -179,6 +180,7 @@ void ReadTrack(Bytes events, int track, RawLines& lines, NamesOfTracks& names, T
             }
         }
     }
+    names[track].endTick = tick;
     // A note the track never ends lasts to the track's end.
     for (auto& [where, open] : sounding)
         for (std::size_t index : open)
@@ -186,9 +188,10 @@ void ReadTrack(Bytes events, int track, RawLines& lines, NamesOfTracks& names, T
 }
 
 // A line's notes in quarters; a silence of a sixteenth or more between them
-// (or before the first, when rests are kept as notes) is a rest.
+// (or, when rests are kept as notes, before the first or after the last up
+// to the track's end) is a rest.
 SourceLine LineOf(std::pair<int, int> where, std::vector<RawNote>& raw, double ticksPerQuarter,
-                  bool keepRests) {
+                  bool keepRests, std::uint64_t endTick) {
     std::stable_sort(raw.begin(), raw.end(),
                      [](const RawNote& a, const RawNote& b) { return a.onTick < b.onTick; });
     SourceLine line;
@@ -210,6 +213,12 @@ SourceLine LineOf(std::pair<int, int> where, std::vector<RawNote>& raw, double t
         }
         line.notes.push_back({onset, note.key, length});
         soundingUntil = std::max(soundingUntil, onset + length);
+    }
+    const double end = endTick / ticksPerQuarter;
+    if (keepRests && end - soundingUntil >= 0.25 - 1e-9) {
+        SourceNote rest{soundingUntil, 0, end - soundingUntil};
+        rest.rest = true;
+        line.notes.push_back(rest);
     }
     return line;
 }
@@ -241,7 +250,8 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes, const TuneReadin
     for (auto& [where, raw] : lines) {
         if (raw.empty())
             continue;
-        tune.lines.push_back(LineOf(where, raw, header.ticksPerQuarter, reading.rests));
+        tune.lines.push_back(
+            LineOf(where, raw, header.ticksPerQuarter, reading.rests, names[where.first].endTick));
         tune.lines.back().name = names[where.first].name;
         tune.lines.back().instrument = names[where.first].instrument;
         // What is taken is let go at once: a file of a million notes holds
