@@ -262,8 +262,8 @@ class AbcBody {
     void EndBar(VoiceState& v, bool repeatEnd, bool repeatStart, bool endsEnding) {
         v.bar.length = std::max(v.cursor, v.bar.length);
         v.bar.repeatStart = v.repeatStartNext;
-        v.bar.repeatEnd = repeatEnd ? 2 : 0;
         v.bar.endings = v.ending;
+        v.bar.repeatEnd = RepeatTimes(repeatEnd ? 2 : 0, false, v.bar.endings);
         v.bar.noteCount = v.written.notes.size() - v.bar.firstNote;
         const bool empty = v.bar.noteCount == 0 && v.bar.rests == 0 && v.bar.length <= 0;
         if (!empty || repeatEnd) {

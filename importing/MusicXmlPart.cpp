@@ -69,6 +69,7 @@ void PartReader::Measure(const xmlNode* measure) {
         }
     }
     marks.length = cursor.longest;
+    marks.repeatEnd = RepeatTimes(marks.repeatEnd, marks.timesGiven, marks.endings);
     partBars_.Bars();
     marks_.push_back(std::move(marks));
 }
@@ -79,6 +80,7 @@ void PartReader::Barline(const xmlNode* item, Marks& marks) {
             marks.repeatStart = true;
         } else {
             const std::string times = AttributeOf(repeat, "times");
+            marks.timesGiven = !times.empty();
             marks.repeatEnd = times.empty() ? 2 : std::max(2, WholeNumber(times));
         }
     }

@@ -37,7 +37,8 @@ class PartReader {
         bool repeatStart = false;
         int repeatEnd = 0;
         std::vector<int> endings;
-        SourceBar jumps; // its segno, coda, fine, to coda and jump only
+        bool timesGiven = false; // the repeat's times attribute
+        SourceBar jumps;         // its segno, coda, fine, to coda and jump only
     };
     struct Cursor {
         double at = 0;

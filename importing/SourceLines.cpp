@@ -293,6 +293,12 @@ bool StartsWith(const std::string& text, const std::string& start) {
 
 } // namespace
 
+int RepeatTimes(int times, bool given, const std::vector<int>& passes) {
+    if (times <= 0 || given || passes.empty())
+        return times;
+    return std::max(times, *std::max_element(passes.begin(), passes.end()) + 1);
+}
+
 bool ReadJumpWords(const std::string& words, SourceBar& bar) {
     const std::string plain = Plainly(words);
     if (StartsWith(plain, "d c") || StartsWith(plain, "da capo")) {

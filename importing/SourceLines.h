@@ -142,6 +142,11 @@ struct SourceBars {
 // own place; the notes that repeats play again count against the budget.
 SourceLine PlayOutBars(SourceBars written, TuneBudget& budget, bool asWritten = false);
 
+// The times a section is played whose repeat end, played `times` times
+// (2 unless given), stands in an ending of `passes`: a repeat that ends the
+// ending of "1, 2" is played until the third pass.
+int RepeatTimes(int times, bool given, const std::vector<int>& passes);
+
 // Words of a score that mark a jump ("D.C. al Fine", "To Coda", "Fine",
 // "segno" ...), case and dots aside, set on bar; false when they mark none.
 bool ReadJumpWords(const std::string& words, SourceBar& bar);

@@ -113,7 +113,8 @@ Bytes BytesOf(const std::string& text) {
 }
 
 std::string Score(const std::string& parts, const std::string& list) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\"><part-list>" +
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise "
+           "version=\"3.1\"><part-list>" +
            list + "</part-list>" + parts + "</score-partwise>";
 }
 
@@ -124,32 +125,17 @@ std::string XmlNote(int key, int duration, const std::string& voice = "1",
     const bool sharp = step == 1 || step == 3 || step == 6 || step == 8 || step == 10;
     return "<note>" + extra + "<pitch><step>" + Steps[key % 12] + "</step>" +
            (sharp ? "<alter>1</alter>" : "") + "<octave>" + std::to_string(key / 12 - 1) +
-           "</octave></pitch><duration>" + std::to_string(duration) + "</duration><voice>" +
-           voice + "</voice></note>";
+           "</octave></pitch><duration>" + std::to_string(duration) + "</duration><voice>" + voice +
+           "</voice></note>";
 }
 
 TEST(TuneChoice, NamesSayTuneOrAccompaniment) {
     const std::pair<const char*, int> cases[] = {
-        {"Melody", 1},
-        {"Lead Vocal", 1},
-        {"Soprano", 1},
-        {"Flute", 1},
-        {"Violin I", 1},
-        {"Violin II", 0},
-        {"Right Hand", 1},
-        {"Piano", 0},
-        {"Left hand", -1},
-        {"Accompaniment", -1},
-        {"Chords", -1},
-        {"Bass", -1},
-        {"Rhythm guitar", -1},
-        {"Мелодия", 1},
-        {"ПРАВАЯ РУКА", 1},
-        {"Скрипка I", 1},
-        {"Аккомпанемент", -1},
-        {"Бас", -1},
-        {"Фортепиано", 0},
-        {"", 0},
+        {"Melody", 1},         {"Lead Vocal", 1},     {"Soprano", 1},     {"Flute", 1},
+        {"Violin I", 1},       {"Violin II", 0},      {"Right Hand", 1},  {"Piano", 0},
+        {"Left hand", -1},     {"Accompaniment", -1}, {"Chords", -1},     {"Bass", -1},
+        {"Rhythm guitar", -1}, {"Мелодия", 1},        {"ПРАВАЯ РУКА", 1}, {"Скрипка I", 1},
+        {"Аккомпанемент", -1}, {"Бас", -1},           {"Фортепиано", 0},  {"", 0},
     };
     for (const auto& [name, says] : cases)
         EXPECT_EQ(NameSays(name), says) << name;
@@ -191,13 +177,14 @@ TEST(TuneChoice, Abc2midiTuneOverItsAccompaniment) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Линия: дорожка 2, канал 1,"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("* 1. дорожка 2, канал 1 «Song»: нот "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Взята линия 1: наибольшая оценка напева"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Взята линия 1: наибольшая оценка напева"), std::string::npos)
+        << run.out;
     const VarnelResult named = RunVarnel("import song.mid --track 3 --channel " +
                                          std::to_string(chords->line.channel) + " --repeat --json");
     ASSERT_EQ(named.exitCode, 0) << named.err;
-    EXPECT_NE(named.out.find("\"line\":{\"track\":3,\"channel\":" +
-                             std::to_string(chords->line.channel)),
-              std::string::npos)
+    EXPECT_NE(
+        named.out.find("\"line\":{\"track\":3,\"channel\":" + std::to_string(chords->line.channel)),
+        std::string::npos)
         << named.out;
     EXPECT_NE(named.out.find("\"why\":\"её называют параметры"), std::string::npos) << named.out;
 }
@@ -247,7 +234,7 @@ TEST(TuneChoice, AnInnerVoiceUnderAHeldNoteIsNoPosition) {
     for (int i = 0; i < 64; ++i) {
         const int at = i * 192;
         right.notes.emplace_back(tune[static_cast<std::size_t>(i)], at, 192);
-        right.notes.emplace_back(64 + i % 5, at + 96, 96);   // inner voice, under the tune
+        right.notes.emplace_back(64 + i % 5, at + 96, 96);  // inner voice, under the tune
         left.notes.emplace_back(40 + (i % 3) * 2, at, 192); // more notes than the tune
         left.notes.emplace_back(47, at + 96, 96);
         left.notes.emplace_back(45, at + 144, 48);
@@ -366,6 +353,11 @@ TEST(TuneChoice, EndingsAndJumpsArePlayedInOrder) {
           {C, Left(Ending("3", "start")), Right(Ending("3", "discontinue"))},
           {D, "", ""}},
          {A, B, A, B, A, C, D}},
+        {"EndingNumbersWithoutTimesPlayEachPass",
+         {{A, Left(Forward), ""},
+          {B, Left(Ending("1, 2", "start")), Right(Ending("1, 2", "stop") + Backward)},
+          {C, Left(Ending("3", "start")), Right(Ending("3", "discontinue"))}},
+         {A, B, A, B, A, C}},
         {"DaCapoAlFine",
          {{A, "", ""},
           {B, "", Sound("fine=\"yes\"")},
@@ -381,10 +373,7 @@ TEST(TuneChoice, EndingsAndJumpsArePlayedInOrder) {
           {F, "", ""}},
          {A, B, C, D, B, C, E, F}},
         {"WordsAlone",
-         {{A, "", ""},
-          {B, "", Words("Fine")},
-          {C, "", ""},
-          {D, "", Words("D.C. al Fine")}},
+         {{A, "", ""}, {B, "", Words("Fine")}, {C, "", ""}, {D, "", Words("D.C. al Fine")}},
          {A, B, C, D, A, B}},
         {"AJumpBackPlaysNoRepeatsAndTheLastEnding",
          {{A, Left(Forward), ""},
@@ -401,6 +390,35 @@ TEST(TuneChoice, EndingsAndJumpsArePlayedInOrder) {
         for (const Bar& bar : c.bars)
             written.push_back(bar.key);
         EXPECT_EQ(PlayedKeys(c.bars, true), written) << c.name;
+    }
+}
+
+// An ABC tune's repeats and endings are played as abc2midi plays them
+// (abc2midi passes over D.C., D.S., Fine and the codas, and so does the
+// reader: it plays no jumps of ABC).
+TEST(TuneChoice, AbcRepeatsAsAbc2midiPlaysThem) {
+    TempWorkDir dir;
+    const char* const bodies[] = {
+        "|: A B c d :| e f g a |",
+        "|: A B c d |1 e f g a :|2 g f e d |",
+        "|: A B c d :: e f g a :| b c' d' e' |",
+        "A B c d |: e f g a |1 b a g f :|2 c' b a g |]",
+        "|: A B c d |1,2 e f g a :|3 g f e d |",
+        "|: A B c d |[1 e f g a :|[2 g f e d |",
+        "A B c d :| e f g a |",
+        "|: A B c d | e f g a |1 b a g f | B c d e :|2 c' b a g | d e f g |",
+        "|: A B c d |1 e f g a :|2 g f e d :|3 c d e f |",
+        "A B !fine! c d | e f g a !D.C.! |",
+    };
+    for (const char* body : bodies) {
+        const std::string abc = std::string("X:1\nL:1/4\nM:4/4\nK:C\n") + body + "\n";
+        WriteBytes("r.abc", abc);
+        ASSERT_EQ(std::system("abc2midi r.abc -o r.mid >/dev/null 2>&1"), 0) << body;
+        const SourceTune midi = ReadMidiTune(BytesOf(ReadBytes("r.mid")));
+        const SourceTune read = ReadAbcTune(abc, 0);
+        ASSERT_EQ(read.lines.size(), 1U) << body;
+        ASSERT_EQ(midi.lines.size(), 1U) << body; // no chord names, no accompaniment
+        EXPECT_EQ(KeysOf(read.lines.front()), KeysOf(midi.lines.front())) << body;
     }
 }
 
@@ -425,9 +443,8 @@ TEST(TuneChoice, RestsKeepTheSilentPositionsOfAnExport) {
     for (const char* file : {"t.mid", "t.musicxml", "t.abc"}) {
         const VarnelResult run = RunVarnel(std::string("import ") + file + " --rests --json");
         ASSERT_EQ(run.exitCode, 0) << file << run.err;
-        EXPECT_NE(run.out.find("\"melody\":[" + expected + "]"), std::string::npos)
-            << file << "\n"
-            << run.out;
+        EXPECT_NE(run.out.find("\"melody\":[" + expected + "]"), std::string::npos) << file << "\n"
+                                                                                    << run.out;
         const VarnelResult without = RunVarnel(std::string("import ") + file + " --json");
         EXPECT_NE(without.exitCode, 0) << file << without.out; // 59 positions: too short
     }
