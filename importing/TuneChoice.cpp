@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "importing/TuneChoice.h"
 
+#include "melody_data/MuzTypeUnit.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +17,10 @@ constexpr double SameOnset = 1e-6; // quarters
 // a thirty-second after it: the small overlaps of a tune played legato keep
 // their notes.
 constexpr double StillSounding = 0.125;
+// A note held longer than four bars of 4/4 is a drone or a note whose end
+// the file lost (a MIDI note never ended lasts to its track's end): it
+// hides nothing under it.
+constexpr double LongestHeld = 16;
 
 // The weights of the choice of the tune, in one place. Each factor is
 // counted on a scale of its own, then weighed:
@@ -183,7 +189,8 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
             ++taken.dropped; // an inner voice under a held note
             continue;
         }
-        held.push({highest, onset + length});
+        if (length <= LongestHeld)
+            held.push({highest, onset + length});
         places.push_back({onset, 0, highest});
         onsets.push_back(onset);
     }
@@ -197,8 +204,10 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
             continue;
         }
         const long long silent = std::max(1LL, std::llround(place.length / step));
-        // A silence longer than a melody is as long as a melody.
-        for (long long k = 0; k < std::min<long long>(silent, 64); ++k)
+        // A silence longer than a melody is as long as a melody, and no line
+        // has more positions than a tune may have notes.
+        for (long long k = 0;
+             k < std::min<long long>(silent, MelodyLength) && taken.keys.size() < MaxTuneNotes; ++k)
             taken.keys.push_back(0);
     }
     return taken;

@@ -252,6 +252,17 @@ TEST(TuneChoice, AnInnerVoiceUnderAHeldNoteIsNoPosition) {
     const ImportedMelody smooth = TakeMelody(ReadMidiTune(MidiOf({legato})), {});
     EXPECT_EQ(smooth.onsets, 64);
     EXPECT_EQ(smooth.dropped, 0);
+    // A note held for ever above the tune (a drone, a note whose end was
+    // lost) hides none of it.
+    TrackNotes drone{"", 1, {}};
+    for (int i = 0; i < 64; ++i)
+        drone.notes.emplace_back(tune[static_cast<std::size_t>(i)], i * 96, 96);
+    drone.notes.emplace_back(100, 48, 64 * 96);
+    const SourceTune droned = ReadMidiTune(MidiOf({drone}));
+    ASSERT_EQ(droned.lines.size(), 1U);
+    std::vector<int> expected = tune;
+    expected.insert(expected.begin() + 1, 100);
+    EXPECT_EQ(PositionsOf(droned.lines.front(), false).keys, expected);
 }
 
 // Percussion is never the tune, however it scores, unless named; a name
