@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cmath>
 #include <map>
-#include <queue>
 #include <utility>
 
 namespace {
@@ -137,10 +136,16 @@ double CommonestStep(const std::vector<double>& onsets) {
 
 LinePositions PositionsOf(const SourceLine& line, bool rests) {
     LinePositions taken;
-    // The notes taken that may still sound, the highest on top; those that
-    // have ended are let go as they come to the top.
-    using Held = std::pair<int, double>; // key, end
-    std::priority_queue<Held> held;
+    // The notes taken that may still sound: each higher than those under it
+    // and ending before them, so that the top is the highest still sounding
+    // once those ended are let go. A note taken is as high as any held, so
+    // it makes those that end no later than it of no account: at most one a
+    // key is held.
+    struct Held {
+        int key;
+        double end;
+    };
+    std::vector<Held> held;
     struct Place {
         double onset;
         double length; // of a silence
@@ -183,14 +188,18 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
         ++taken.allOnsets;
         taken.chordOnsets += count > 1 ? 1 : 0;
         taken.dropped += count - 1;
-        while (!held.empty() && held.top().second <= onset + StillSounding)
-            held.pop();
-        if (!held.empty() && held.top().first > highest) {
+        while (!held.empty() && held.back().end <= onset + StillSounding)
+            held.pop_back();
+        if (!held.empty() && held.back().key > highest) {
             ++taken.dropped; // an inner voice under a held note
             continue;
         }
-        if (length <= LongestHeld)
-            held.push({highest, onset + length});
+        if (length <= LongestHeld) {
+            while (!held.empty() && held.back().end <= onset + length)
+                held.pop_back();
+            if (held.empty() || held.back().key < highest)
+                held.push_back({highest, onset + length});
+        }
         places.push_back({onset, 0, highest});
         onsets.push_back(onset);
     }
