@@ -404,6 +404,59 @@ TEST(TuneChoice, EndingsAndJumpsArePlayedInOrder) {
     }
 }
 
+// varnel import's --as-written and --rests follow their FILE, and change
+// what is taken; the list of lines is in English too.
+TEST(TuneChoice, TheCommandsOptions) {
+    TempWorkDir dir;
+    std::string bars;
+    for (int i = 0; i < 32; ++i)
+        bars += std::string(i % 2 == 0 ? "C" : "E") + (i % 8 == 3 ? " z " : " ");
+    // 32 notes and 4 rests, repeated: 64 notes as played, 32 as written.
+    WriteBytes("t.abc", "X:1\nL:1/4\nM:4/4\nK:C\n|:" + bars + ":|\n");
+    const VarnelResult played = RunVarnel("import t.abc --json");
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_NE(played.out.find("\"onsets\":64,"), std::string::npos) << played.out;
+    const VarnelResult written = RunVarnel("import t.abc --as-written --repeat --json");
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(written.out.find("\"onsets\":32,"), std::string::npos) << written.out;
+    const VarnelResult rests = RunVarnel("import t.abc --as-written --rests --repeat --json");
+    ASSERT_EQ(rests.exitCode, 0) << rests.err;
+    EXPECT_NE(rests.out.find("\"onsets\":36,"), std::string::npos) << rests.out;
+    EXPECT_NE(rests.out.find(",61,"), std::string::npos) << rests.out;
+    for (const char* misplaced : {"import --rests t.abc", "import --as-written t.abc"}) {
+        const VarnelResult run = RunVarnel(misplaced);
+        EXPECT_EQ(run.exitCode, 2) << misplaced;
+        EXPECT_NE(run.err.find("ставится после ФАЙЛА"), std::string::npos) << run.err;
+    }
+
+    TrackNotes tune{"Melody", 1, {}};
+    TrackNotes chords{"Chords", 2, {}};
+    for (int i = 0; i < 64; ++i) {
+        tune.notes.emplace_back(72 + i % 5, i * 96, 96);
+        for (int k : {0, 4, 7})
+            chords.notes.emplace_back(48 + k, i * 48, 48);
+    }
+    const Bytes midi = MidiOf({chords, tune});
+    WriteBytes("two.mid", std::string(midi.begin(), midi.end()));
+    const VarnelResult english = RunVarnel("import two.mid", {.setUp = "export LANGUAGE=en"});
+    ASSERT_EQ(english.exitCode, 0) << english.err;
+    EXPECT_NE(english.out.find("Line: track 2, channel 1, of 2 lines with notes\n"
+                               "Lines the melody could be taken from:\n"
+                               "  1. track 1, channel 2 «Chords»: 192 notes, MIDI keys 55..55, "
+                               "chords 100%, score -65.3\n"),
+              std::string::npos)
+        << english.out;
+    // Chords: -30 name, -40 chords, (55 - 60) / 12 * 8 pitch, twice as dense as
+    // the tune (12), as many positions (6), narrow (-10). The tune: +30 name,
+    // (74 - 60) / 12 * 8 pitch, half as dense (6), 6, narrow (-10).
+    EXPECT_NE(english.out.find("* 2. track 2, channel 1 «Melody»: 64 notes, MIDI keys 72..76, "
+                               "chords 0%, score 41.3\n"
+                               "Line 2 taken: the highest score as the tune, 41.3: name +30.0, "
+                               "chords 0.0, pitch +9.3, density +6.0, notes +6.0, narrow -10.0\n"),
+              std::string::npos)
+        << english.out;
+}
+
 // An ABC tune's repeats and endings are played as abc2midi plays them
 // (abc2midi passes over D.C., D.S., Fine and the codas, and so does the
 // reader: it plays no jumps of ABC).
