@@ -4,11 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "melody_data/MuzTypeUnit.h"
+#include "melody_data/ReportedError.h"
 
 // A tune read from a file musicians use (a standard MIDI file, MusicXML, ABC)
 // as the lines it holds: a MIDI track's channel, a MusicXML part's voice, an
@@ -17,9 +17,9 @@
 
 // A file that cannot be read, or a tune that cannot become a source melody:
 // the text is the one-line report, in the program's language.
-class ImportRefused : public std::runtime_error {
+class ImportRefused : public ReportedError {
   public:
-    explicit ImportRefused(const std::string& report) : std::runtime_error(report) {}
+    explicit ImportRefused(const std::string& report) : ReportedError(ExitFileError, report) {}
 };
 
 // The bounds of every number a reader takes from a file, and of every key and
