@@ -200,10 +200,17 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
             if (held.empty() || held.back().key < highest)
                 held.push_back({highest, onset + length});
         }
+        // Without rests the positions are the keys alone, in their order.
+        if (!rests) {
+            taken.keys.push_back(highest);
+            continue;
+        }
         places.push_back({onset, 0, highest});
         onsets.push_back(onset);
     }
     taken.span = any ? end - first : 0;
+    if (!rests)
+        return taken;
     const double step = CommonestStep(onsets);
     std::stable_sort(places.begin(), places.end(),
                      [](const Place& a, const Place& b) { return a.onset < b.onset; });
