@@ -606,9 +606,7 @@ std::size_t AbcBody::NoteRestOrChord(const std::string& s, std::size_t i) {
         v.lastCount = 0;
         if (reading_.rests) {
             budget_.Notes();
-            SourceNote silence{v.cursor, 0, length};
-            silence.rest = true;
-            v.written.notes.push_back(silence);
+            v.written.notes.push_back(SourceNote::Rest(v.cursor, length));
         }
     } else {
         v.lastFirst = v.written.notes.size() - v.bar.firstNote;

@@ -207,18 +207,14 @@ SourceLine LineOf(std::pair<int, int> where, std::vector<RawNote>& raw, double t
         if (silence && !line.notes.empty())
             ++line.rests;
         if (silence && keepRests) {
-            SourceNote rest{soundingUntil, 0, onset - soundingUntil};
-            rest.rest = true;
-            line.notes.push_back(rest);
+            line.notes.push_back(SourceNote::Rest(soundingUntil, onset - soundingUntil));
         }
         line.notes.push_back({onset, note.key, length});
         soundingUntil = std::max(soundingUntil, onset + length);
     }
     const double end = endTick / ticksPerQuarter;
     if (keepRests && end - soundingUntil >= 0.25 - 1e-9) {
-        SourceNote rest{soundingUntil, 0, end - soundingUntil};
-        rest.rest = true;
-        line.notes.push_back(rest);
+        line.notes.push_back(SourceNote::Rest(soundingUntil, end - soundingUntil));
     }
     return line;
 }

@@ -107,7 +107,7 @@ void PartReader::Barline(const xmlNode* item, Marks& marks) {
 namespace {
 
 // The jumps a <sound> element plays; false when it names none.
-bool SoundJumps(const xmlNode* sound, SourceBar& bar) {
+bool SoundJumps(const xmlNode* sound, BarJumps& bar) {
     bool any = false;
     const auto has = [&](const char* name) {
         const bool set = !AttributeOf(sound, name).empty();
@@ -115,9 +115,9 @@ bool SoundJumps(const xmlNode* sound, SourceBar& bar) {
         return set;
     };
     if (has("dacapo") && AttributeOf(sound, "dacapo") == "yes")
-        bar.jump = SourceBar::Jump::DaCapo;
+        bar.jump = BarJumps::Jump::DaCapo;
     if (has("dalsegno"))
-        bar.jump = SourceBar::Jump::DalSegno;
+        bar.jump = BarJumps::Jump::DalSegno;
     bar.segno = has("segno") || bar.segno;
     bar.coda = has("coda") || bar.coda;
     bar.toCoda = has("tocoda") || bar.toCoda;
@@ -246,9 +246,7 @@ void PartReader::Note(const xmlNode* item, Cursor& cursor) {
     if (note.rest != nullptr) {
         ++bar.rests;
         if (reading_.rests) {
-            SourceNote rest{onset, 0, quarters};
-            rest.rest = true;
-            AddNote(voice, rest);
+            AddNote(voice, SourceNote::Rest(onset, quarters));
             ++bar.noteCount;
         }
         return;
@@ -291,12 +289,7 @@ std::map<std::string, SourceBars> PartReader::Finish(bool& unpitchedOnly) {
             bar.repeatStart = marks_[i].repeatStart;
             bar.repeatEnd = marks_[i].repeatEnd;
             bar.endings = marks_[i].endings;
-            const SourceBar& jumps = marks_[i].jumps;
-            bar.segno = jumps.segno;
-            bar.coda = jumps.coda;
-            bar.fine = jumps.fine;
-            bar.toCoda = jumps.toCoda;
-            bar.jump = jumps.jump;
+            bar.jumps = marks_[i].jumps;
         }
     }
     voices_.clear();

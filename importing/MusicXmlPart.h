@@ -38,7 +38,7 @@ class PartReader {
         int repeatEnd = 0;
         std::vector<int> endings;
         bool timesGiven = false; // the repeat's times attribute
-        SourceBar jumps;         // its segno, coda, fine, to coda and jump only
+        BarJumps jumps;
     };
     struct Cursor {
         double at = 0;

@@ -123,7 +123,7 @@ namespace {
 bool Plain(const std::vector<SourceBar>& bars) {
     return std::none_of(bars.begin(), bars.end(), [](const SourceBar& bar) {
         return bar.repeatStart || bar.repeatEnd > 0 || !bar.endings.empty() ||
-               bar.jump != SourceBar::Jump::None;
+               bar.jumps.jump != BarJumps::Jump::None;
     });
 }
 
@@ -171,10 +171,10 @@ std::vector<bool> LastEndings(const std::vector<SourceBar>& bars) {
 // the first one, else the start.
 std::size_t SegnoBefore(const std::vector<SourceBar>& bars, std::size_t from) {
     for (std::size_t i = from + 1; i-- > 0;)
-        if (bars[i].segno)
+        if (bars[i].jumps.segno)
             return i;
     for (std::size_t i = 0; i < bars.size(); ++i)
-        if (bars[i].segno)
+        if (bars[i].jumps.segno)
             return i;
     return 0;
 }
@@ -237,9 +237,9 @@ class BarPlayer {
                 pass_ = 1;
             start_ = i + 1;
         }
-        if (bar.jump != SourceBar::Jump::None) {
+        if (bar.jumps.jump != BarJumps::Jump::None) {
             jumped_ = true;
-            return bar.jump == SourceBar::Jump::DaCapo ? 0 : SegnoBefore(written_.bars, i);
+            return bar.jumps.jump == BarJumps::Jump::DaCapo ? 0 : SegnoBefore(written_.bars, i);
         }
         return i + 1;
     }
@@ -252,11 +252,11 @@ class BarPlayer {
         if (!bar.endings.empty() && !last_[i])
             return i + 1;
         Take(bar);
-        if (bar.fine)
+        if (bar.jumps.fine)
             return std::nullopt;
-        if (bar.toCoda)
+        if (bar.jumps.toCoda)
             for (std::size_t k = i + 1; k < bars.size(); ++k)
-                if (bars[k].coda)
+                if (bars[k].jumps.coda)
                     return k;
         return i + 1;
     }
@@ -299,14 +299,14 @@ int RepeatTimes(int times, bool given, const std::vector<int>& passes) {
     return std::max(times, *std::max_element(passes.begin(), passes.end()) + 1);
 }
 
-bool ReadJumpWords(const std::string& words, SourceBar& bar) {
+bool ReadJumpWords(const std::string& words, BarJumps& bar) {
     const std::string plain = Plainly(words);
     if (StartsWith(plain, "d c") || StartsWith(plain, "da capo")) {
-        bar.jump = SourceBar::Jump::DaCapo;
+        bar.jump = BarJumps::Jump::DaCapo;
         return true;
     }
     if (StartsWith(plain, "d s") || StartsWith(plain, "dal segno")) {
-        bar.jump = SourceBar::Jump::DalSegno;
+        bar.jump = BarJumps::Jump::DalSegno;
         return true;
     }
     if (plain == "fine") {

@@ -65,7 +65,12 @@ struct SourceNote {
     double onset = 0; // in quarters
     int key = 60;     // MIDI key: 69 is the A of 440 Hz, note n is key n + 56
     double length = 0;
-    bool rest = false; // a silence kept as a place of its own (TuneReading::rests)
+    // A silence kept as a place of its own (TuneReading::rests) has a key no
+    // file gives (keys lie within ±MaxTuneNumber): a note takes no more
+    // bytes for it.
+    static constexpr int RestKey = -2147483647 - 1;
+    static SourceNote Rest(double onset, double length) { return {onset, RestKey, length}; }
+    bool IsRest() const { return key == RestKey; }
 };
 
 // How a tune is read: in the order it is played (repeats, endings and jumps
@@ -103,6 +108,18 @@ struct SourceTune {
     std::vector<SourceLine> lines;
 };
 
+// A bar's jumps, as a score marks them: where D.S. goes back to and To Coda
+// goes on to (at the bar's start), where a jump ends the tune, and the jumps
+// made at the bar's end. A few bytes: every bar of every voice has them.
+struct BarJumps {
+    enum class Jump : unsigned char { None, DaCapo, DalSegno };
+    bool segno = false;
+    bool coda = false;
+    bool fine = false;
+    bool toCoda = false;
+    Jump jump = Jump::None;
+};
+
 // A bar as a score writes it, for playing out repeats: where its notes stand
 // among its line's (SourceBars), its length, and its repeat marks.
 struct SourceBar {
@@ -114,14 +131,7 @@ struct SourceBar {
     bool repeatStart = false; // |: or a forward repeat
     int repeatEnd = 0;        // :| : the times the section is played (2 for a plain repeat)
     std::vector<int> endings; // the passes this bar is played in (empty: all)
-    // Jumps, as a score marks them: where D.S. goes back to and To Coda goes
-    // on to (at the bar's start), where a jump ends the tune, and the jumps
-    // made at the bar's end.
-    bool segno = false;
-    bool coda = false;
-    bool fine = false;
-    bool toCoda = false;
-    enum class Jump { None, DaCapo, DalSegno } jump = Jump::None;
+    BarJumps jumps;
 };
 
 // A line's bars as written, and their notes bar after bar in one array, each
@@ -149,4 +159,4 @@ int RepeatTimes(int times, bool given, const std::vector<int>& passes);
 
 // Words of a score that mark a jump ("D.C. al Fine", "To Coda", "Fine",
 // "segno" ...), case and dots aside, set on bar; false when they mark none.
-bool ReadJumpWords(const std::string& words, SourceBar& bar);
+bool ReadJumpWords(const std::string& words, BarJumps& bar);

@@ -158,7 +158,7 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
     double first = 0;
     bool any = false;
     for (std::size_t i = 0; i < notes.size();) {
-        if (notes[i].rest) {
+        if (notes[i].IsRest()) {
             if (rests)
                 places.push_back({notes[i].onset, notes[i].length, 0});
             ++i;
@@ -171,7 +171,7 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
         int count = 0;
         std::size_t j = i;
         for (; j < notes.size() && std::abs(notes[j].onset - onset) < SameOnset; ++j) {
-            if (notes[j].rest)
+            if (notes[j].IsRest())
                 continue;
             ++count;
             if (notes[j].key > highest || count == 1) {

@@ -28,10 +28,11 @@ bool Chosen(const SourceLine& line, const LineChoice& choice) {
 std::string Lines(const SourceTune& tune) {
     std::string text;
     for (const SourceLine& line : tune.lines)
-        text += (text.empty() ? "" : "; ") + LineLabel(tune, line) + " (" +
-                std::to_string(std::count_if(line.notes.begin(), line.notes.end(),
-                                             [](const SourceNote& note) { return !note.rest; })) +
-                ")";
+        text +=
+            (text.empty() ? "" : "; ") + LineLabel(tune, line) + " (" +
+            std::to_string(std::count_if(line.notes.begin(), line.notes.end(),
+                                         [](const SourceNote& note) { return !note.IsRest(); })) +
+            ")";
     return text;
 }
 
@@ -73,7 +74,7 @@ LineCandidate CandidateOf(const SourceLine& line, const LineFigures& figures) {
 
 bool HasNotes(const SourceLine& line) {
     return std::any_of(line.notes.begin(), line.notes.end(),
-                       [](const SourceNote& note) { return !note.rest; });
+                       [](const SourceNote& note) { return !note.IsRest(); });
 }
 
 } // namespace
@@ -93,12 +94,17 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
         const bool chosen = Chosen(line, settings.line);
         if (line.percussion && !chosen)
             continue;
-        const LinePositions positions = PositionsOf(line, false);
-        figures.push_back(FiguresOf(line, positions));
-        taken.candidates.push_back(CandidateOf(line, figures.back()));
-        taken.candidates.back().named = chosen && Named(settings.line);
         lineOf.push_back(l);
         fits.push_back(chosen);
+    }
+    // One line is taken without a look at it: a tune of millions of notes
+    // is gone through once.
+    for (std::size_t c = 0; c < lineOf.size(); ++c) {
+        const SourceLine& line = tune.lines[lineOf[c]];
+        figures.push_back(lineOf.size() > 1 ? FiguresOf(line, PositionsOf(line, false))
+                                            : LineFigures{});
+        taken.candidates.push_back(CandidateOf(line, figures.back()));
+        taken.candidates.back().named = fits[c] && Named(settings.line);
     }
     double densest = 0;
     int most = 0;
