@@ -128,7 +128,7 @@ bool SoundJumps(const xmlNode* sound, BarJumps& bar) {
 } // namespace
 
 // A direction's <sound> plays its jumps; words alone ("D.C. al Fine",
-// "To Coda") play theirs when it has none.
+// "To Coda") and a segno sign play theirs when it has none.
 void PartReader::Direction(const xmlNode* item, Marks& marks) {
     if (NamedNode(item, "sound")) {
         SoundJumps(item, marks.jumps);
@@ -137,10 +137,16 @@ void PartReader::Direction(const xmlNode* item, Marks& marks) {
     if (const xmlNode* sound = ChildNamed(item, "sound"))
         if (SoundJumps(sound, marks.jumps))
             return;
-    for (const xmlNode* type = item->children; type != nullptr; type = type->next)
-        if (NamedNode(type, "direction-type"))
-            if (const xmlNode* words = ChildNamed(type, "words"))
-                ReadJumpWords(TextOf(words), marks.jumps);
+    // The segno sign is one place; a coda sign marks both To Coda and the
+    // coda, so only its words or its sound tell which.
+    for (const xmlNode* type = item->children; type != nullptr; type = type->next) {
+        if (!NamedNode(type, "direction-type"))
+            continue;
+        if (const xmlNode* words = ChildNamed(type, "words"))
+            ReadJumpWords(TextOf(words), marks.jumps);
+        if (ChildNamed(type, "segno") != nullptr)
+            marks.jumps.segno = true;
+    }
 }
 
 PartReader::Voice& PartReader::VoiceNamed(const std::string& name) {

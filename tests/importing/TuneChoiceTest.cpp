@@ -290,6 +290,25 @@ TEST(TuneChoice, NamesAndPercussion) {
     EXPECT_EQ(TakeMelody(read, drumsNamed).line.track, 3);
 }
 
+// An ABC voice's name: a bass of more notes, named so, and a tune below
+// it in the file, named by nm=.
+TEST(TuneChoice, AbcVoiceNames) {
+    std::string bass, tune;
+    for (int bar = 0; bar < 16; ++bar) {
+        bass += "C,E,G,E, C,E,G,E, |";
+        tune += "c d e f |";
+    }
+    const std::string abc = "X:1\nL:1/8\nM:4/4\nK:C\nV:1 name=\"Bass\" clef=bass\n" + bass +
+                            "\nV:2 nm=\"Melody\"\n" + tune + "\n";
+    const SourceTune read = ReadAbcTune(abc, 0);
+    ASSERT_EQ(read.lines.size(), 2U);
+    EXPECT_EQ(read.lines[0].name, "Bass");
+    EXPECT_EQ(read.lines[1].name, "Melody");
+    ImportSettings settings;
+    settings.repeat = true;
+    EXPECT_EQ(TakeMelody(read, settings).line.voice, "2");
+}
+
 // ---- The order in which bars are played
 
 // A part of one note a bar, each bar's key and the marks of its barlines
@@ -383,6 +402,12 @@ TEST(TuneChoice, EndingsAndJumpsArePlayedInOrder) {
           {E, Sound("coda=\"c\""), ""},
           {F, "", ""}},
          {A, B, C, D, B, C, E, F}},
+        {"WordsAndASegnoSignAlone",
+         {{A, "", ""},
+          {B, "<direction><direction-type><segno/></direction-type></direction>", ""},
+          {C, "", Words("Fine")},
+          {D, "", Words("D.S. al Fine")}},
+         {A, B, C, D, B, C}},
         {"WordsAlone",
          {{A, "", ""}, {B, "", Words("Fine")}, {C, "", ""}, {D, "", Words("D.C. al Fine")}},
          {A, B, C, D, A, B}},
