@@ -19,11 +19,26 @@ void PackedMelodies::Append(const std::int32_t* notes) {
         notes_[at + static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(notes[p]);
 }
 
-void PackedMelodies::Append(const PackedMelodies& others) {
+void PackedMelodies::AppendFrom(const PackedMelodies& others, std::size_t first) {
     const std::size_t before = Size();
-    notes_.insert(notes_.end(), others.notes_.begin(), others.notes_.end());
+    if (first >= others.Size())
+        return;
+    notes_.insert(notes_.end(),
+                  others.notes_.begin() + static_cast<std::ptrdiff_t>(first * MelodyLength),
+                  others.notes_.end());
     for (const auto& [index, melody] : others.wide_)
-        wide_[before + index] = melody;
+        if (index >= first)
+            wide_[before + index - first] = melody;
+}
+
+void PackedMelodies::Replace(std::size_t index, const TMelod& melody) {
+    PackedMelodies one;
+    one.Append(melody);
+    std::copy(one.notes_.begin(), one.notes_.end(),
+              notes_.begin() + static_cast<std::ptrdiff_t>(index * MelodyLength));
+    wide_.erase(index);
+    if (!one.wide_.empty())
+        wide_[index] = one.wide_.begin()->second;
 }
 
 TMelod PackedMelodies::At(std::size_t index) const {

@@ -19,7 +19,10 @@ class PackedMelodies {
     // Notes at positions 1..64: notes[0..63].
     void Append(const std::int32_t* notes);
     void Append(const TMelod& melody) { Append(&melody[1]); }
-    void Append(const PackedMelodies& others);
+    void Append(const PackedMelodies& others) { AppendFrom(others, 0); }
+    // Those of others from index first on.
+    void AppendFrom(const PackedMelodies& others, std::size_t first);
+    void Replace(std::size_t index, const TMelod& melody);
     TMelod At(std::size_t index) const;
     bool Holds(std::size_t index, const TMelod& melody) const;
     // Keeps the first count melodies.

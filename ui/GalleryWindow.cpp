@@ -21,6 +21,7 @@
 #include "texts/Language.h"
 #include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
+#include "ui/GalleryReader.h"
 #include "ui/MelodyView.h"
 #include "ui/MelodyViewState.h"
 #include "ui/SynthesisWindow.h"
@@ -176,8 +177,13 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     });
     Watch();
     CloseOnlyWhenProgramFree(*this);
+    reader_ = std::make_unique<GalleryReader>(
+        state_.FileOut.Name(), *this,
+        [this](const ListFollower::Piece& piece, int ask) { ShowPiece(piece, ask); });
     Reread();
 }
+
+GalleryWindow::~GalleryWindow() = default;
 
 void GalleryWindow::Watch() {
     // A file replaced or removed is no longer watched under its name.
@@ -189,15 +195,23 @@ void GalleryWindow::Watch() {
 }
 
 void GalleryWindow::Reread() {
-    ListMelodies list = ReadAllOutputMelodies(state_);
-    const int count = static_cast<int>(list.melodies.size());
-    model_->SetMelodies(std::move(list.melodies));
-    if (list.error)
+    asked_ = reader_->Ask();
+}
+
+void GalleryWindow::ShowPiece(const ListFollower::Piece& piece, int ask) {
+    if (piece.whole && ask == asked_)
+        shownWhole_ = ask;
+    if (piece.unchanged)
+        return;
+    model_->ShowPiece(piece);
+    const std::string count =
+        std::to_string(piece.from + static_cast<std::int64_t>(piece.melodies.Size()));
+    if (piece.error)
         status_->setText(FromUtf8(TrFormat(
             "Прочитано мелодий: %1; дальше: %2",
-            {std::to_string(count), ErrorDialogText(FromUtf8(list.error->what())).toStdString()})));
+            {count, ErrorDialogText(FromUtf8(piece.error->what())).toStdString()})));
     else
-        status_->setText(FromUtf8(TrFormat("Мелодий в списке: %1", {std::to_string(count)})));
+        status_->setText(FromUtf8(TrFormat("Мелодий в списке: %1", {count})));
 }
 
 QString GalleryWindow::StatusText() const {

@@ -55,9 +55,16 @@ class GalleryTest : public WindowTest {
         EXPECT_NE(gallery, nullptr);
         if (gallery != nullptr) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(gallery));
+            EXPECT_TRUE(ReadToTheEnd(gallery));
         }
         Settle();
         return gallery;
+    }
+
+    // Waits, on the gallery's own event loop, until the list it reads on
+    // its thread has been shown to its end.
+    static bool ReadToTheEnd(GalleryWindow* gallery) {
+        return QTest::qWaitFor([&] { return !gallery->Reading(); }, 10000);
     }
 
     // The list file as it is now, to show that nothing changed it.
@@ -453,12 +460,14 @@ TEST_F(GalleryTest, ReadsTheListWithTheLockOfRead) {
     {
         FakeLockClock clock; // the two seconds of waiting pass at once
         gallery->Reread();
+        ASSERT_TRUE(ReadToTheEnd(gallery));
         EXPECT_GT(clock.Pauses(), 0) << "it waited for the lock";
     }
     ::close(other);
     EXPECT_EQ(gallery->Model()->rowCount(), 0);
     EXPECT_TRUE(gallery->StatusText().startsWith(Q("Прочитано мелодий: 0; дальше: ")));
     gallery->Reread();
+    ASSERT_TRUE(ReadToTheEnd(gallery));
     EXPECT_EQ(gallery->Model()->rowCount(), 2);
 }
 
