@@ -54,15 +54,16 @@ ListFollower::Piece ListFollower::Next(std::size_t maxBytes) {
                 Forget();
                 piece.fromStart = true;
                 // Every melody takes two bytes a note at least.
-                piece.melodies.Reserve(
-                    std::min(maxBytes, static_cast<std::size_t>(stamp.length)) / (2 * MelodyLength));
+                piece.melodies.Reserve(std::min(maxBytes, static_cast<std::size_t>(stamp.length)) /
+                                       (2 * MelodyLength));
             }
             piece.from = groupsBefore_;
             if (resumeAt_ > 0)
                 file_.ReadFrom(resumeAt_);
             const std::int64_t start = file_.ReadOffset();
             std::int64_t lastGroupAt = start;
-            std::vector<std::int32_t> values(static_cast<std::size_t>(GroupsAtATime) * MelodyLength);
+            std::vector<std::int32_t> values(static_cast<std::size_t>(GroupsAtATime) *
+                                             MelodyLength);
             TMelod melody{};
             bool stopped = false;
             try {
@@ -110,7 +111,8 @@ ListFollower::Piece ListFollower::Next(std::size_t maxBytes) {
                 head_ = file_.BytesAt(0, CheckedBytes);
             const std::int64_t checkedFrom =
                 std::max<std::int64_t>(0, readTo_ - static_cast<std::int64_t>(CheckedBytes));
-            beforeEnd_ = file_.BytesAt(checkedFrom, static_cast<std::size_t>(readTo_ - checkedFrom));
+            beforeEnd_ =
+                file_.BytesAt(checkedFrom, static_cast<std::size_t>(readTo_ - checkedFrom));
         });
     } catch (const EInOutError& error) {
         Forget();

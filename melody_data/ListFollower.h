@@ -59,13 +59,13 @@ class ListFollower {
     void Forget();
 
     TextFile file_;
-    bool known_ = false;     // what follows describes the file read last
-    TextFile::Stamp stamp_;  // that file when its last piece was read
-    bool whole_ = false;     // the last piece ended at the end of the list
-    std::int64_t readTo_ = 0;     // the place the last piece ended at
-    std::int64_t resumeAt_ = 0;   // where reading goes on
+    bool known_ = false;            // what follows describes the file read last
+    TextFile::Stamp stamp_;         // that file when its last piece was read
+    bool whole_ = false;            // the last piece ended at the end of the list
+    std::int64_t readTo_ = 0;       // the place the last piece ended at
+    std::int64_t resumeAt_ = 0;     // where reading goes on
     std::int64_t groupsBefore_ = 0; // the melodies before resumeAt_
     std::int64_t melodies_ = 0;
-    std::string head_;       // the list's first bytes
-    std::string beforeEnd_;  // the bytes before readTo_
+    std::string head_;      // the list's first bytes
+    std::string beforeEnd_; // the bytes before readTo_
 };

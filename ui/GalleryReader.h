@@ -39,8 +39,8 @@ class GalleryReader {
     ShowPiece show_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    int asked_ = 0;  // the asks so far
-    int taken_ = 0;  // the asks the thread has taken up
+    int asked_ = 0; // the asks so far
+    int taken_ = 0; // the asks the thread has taken up
     bool ending_ = false;
     std::thread thread_;
 };

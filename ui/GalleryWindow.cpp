@@ -207,9 +207,9 @@ void GalleryWindow::ShowPiece(const ListFollower::Piece& piece, int ask) {
     const std::string count =
         std::to_string(piece.from + static_cast<std::int64_t>(piece.melodies.Size()));
     if (piece.error)
-        status_->setText(FromUtf8(TrFormat(
-            "Прочитано мелодий: %1; дальше: %2",
-            {count, ErrorDialogText(FromUtf8(piece.error->what())).toStdString()})));
+        status_->setText(FromUtf8(
+            TrFormat("Прочитано мелодий: %1; дальше: %2",
+                     {count, ErrorDialogText(FromUtf8(piece.error->what())).toStdString()})));
     else
         status_->setText(FromUtf8(TrFormat("Мелодий в списке: %1", {count})));
 }

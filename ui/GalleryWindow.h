@@ -80,7 +80,7 @@ class GalleryWindow : public QWidget {
     QFileSystemWatcher watcher_;
     QTimer reread_;
     std::unique_ptr<GalleryReader> reader_;
-    int asked_ = 0;     // the reads asked for so far
+    int asked_ = 0;      // the reads asked for so far
     int shownWhole_ = 0; // the last of them shown to the list's end
 };
 

@@ -135,8 +135,8 @@ TEST_F(ListFollowerTest, PiecesOfEverySizeGiveWhatOnePassGives) {
                            HandEditedList(random, 1 + list * 3, 0.02, oddities));
     for (const auto& [what, bytes] : cases) {
         WriteBytes(OutputFileName, bytes);
-        for (std::size_t pieceBytes : {std::size_t{1}, std::size_t{700}, std::size_t{100000},
-                                       std::size_t{1} << 30}) {
+        for (std::size_t pieceBytes :
+             {std::size_t{1}, std::size_t{700}, std::size_t{100000}, std::size_t{1} << 30}) {
             SCOPED_TRACE(what + ", pieces of " + std::to_string(pieceBytes));
             ListFollower follower(OutputFileName);
             Rows rows;
@@ -214,7 +214,8 @@ TEST_F(ListFollowerTest, AListReplacedShortenedOrChangedInPlaceIsReadAgainWhole)
              WriteBytes("Muz72Out.new", more);
              std::filesystem::rename("Muz72Out.new", OutputFileName);
          }},
-        {"replaced by a copy as long", [&] {
+        {"replaced by a copy as long",
+         [&] {
              WriteBytes("Muz72Out.new", AppendedList(1500, 2));
              std::filesystem::rename("Muz72Out.new", OutputFileName);
          }},
