@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "melody_data/MelodySizes.h"
+#include "melody_data/Processors.h"
 
 namespace {
 
@@ -38,6 +39,52 @@ bool ListFollower::CanGoOn(const TextFile::Stamp& stamp) {
     return file_.BytesAt(checkedFrom, beforeEnd_.size()) == beforeEnd_;
 }
 
+std::int64_t ListFollower::ReadInParts(Piece& piece, const TextFile::Stamp& stamp,
+                                       std::size_t maxBytes) {
+    const int threads = settings_.threads > 0 ? settings_.threads : ProcessorsToRunOn();
+    const std::int64_t from = resumeAt_;
+    const std::int64_t to = from + static_cast<std::int64_t>(maxBytes);
+    if (threads < 2 || maxBytes < settings_.fromBytes || settings_.partBytes < 1 ||
+        to + settings_.keptToTheEnd > stamp.length)
+        return -1;
+    std::vector<std::int64_t> bounds;
+    for (std::int64_t at = from; at < to; at += settings_.partBytes)
+        bounds.push_back(at);
+    bounds.push_back(to);
+    const std::vector<ParsedPart> parts = file_.ParseParts(bounds, threads);
+    if (parts.empty())
+        return -1;
+    std::size_t tokens = 0;
+    for (const ParsedPart& part : parts) {
+        if (!part.plain)
+            return -1;
+        tokens += part.values.size();
+    }
+    const std::size_t groups = tokens / MelodyLength;
+    if (groups == 0)
+        return -1;
+    // The piece ends after the last token of its last whole group: the
+    // tokens after it begin the next piece's first group.
+    std::size_t back = tokens % MelodyLength + 1;
+    std::int64_t end = -1;
+    for (std::size_t i = parts.size(); i-- > 0 && end < 0;) {
+        const ParsedPart& part = parts[i];
+        if (part.values.size() >= back)
+            end = part.lastEnds[part.lastEnds.size() - back];
+        else
+            back -= part.values.size();
+    }
+    std::vector<std::uint8_t> notes;
+    notes.reserve(groups * MelodyLength);
+    for (const ParsedPart& part : parts) {
+        const std::size_t take = std::min(part.values.size(), groups * MelodyLength - notes.size());
+        notes.insert(notes.end(), part.values.begin(),
+                     part.values.begin() + static_cast<std::ptrdiff_t>(take));
+    }
+    piece.melodies.AppendNarrow(notes.data(), groups);
+    return end;
+}
+
 ListFollower::Piece ListFollower::Next(std::size_t maxBytes) {
     Piece piece;
     try {
@@ -62,12 +109,13 @@ ListFollower::Piece ListFollower::Next(std::size_t maxBytes) {
                 file_.ReadFrom(resumeAt_);
             const std::int64_t start = file_.ReadOffset();
             std::int64_t lastGroupAt = start;
+            const std::int64_t partsEnd = ReadInParts(piece, stamp, maxBytes);
             std::vector<std::int32_t> values(static_cast<std::size_t>(GroupsAtATime) *
                                              MelodyLength);
             TMelod melody{};
             bool stopped = false;
             try {
-                while (!file_.Eof()) {
+                while (partsEnd < 0 && !file_.Eof()) {
                     const std::int64_t left =
                         static_cast<std::int64_t>(maxBytes) - (file_.ReadOffset() - start);
                     if (piece.melodies.Size() > 0 && left <= 0)
@@ -91,7 +139,7 @@ ListFollower::Piece ListFollower::Next(std::size_t maxBytes) {
             }
             const std::int64_t read = static_cast<std::int64_t>(piece.melodies.Size());
             melodies_ = groupsBefore_ + read;
-            piece.whole = stopped || file_.Eof();
+            piece.whole = partsEnd < 0 && (stopped || file_.Eof());
             known_ = !stopped;
             whole_ = piece.whole;
             stamp_ = stamp;
@@ -104,7 +152,7 @@ ListFollower::Piece ListFollower::Next(std::size_t maxBytes) {
                     groupsBefore_ = melodies_ - 1;
                 }
             } else {
-                readTo_ = resumeAt_ = file_.ReadOffset();
+                readTo_ = resumeAt_ = partsEnd >= 0 ? partsEnd : file_.ReadOffset();
                 groupsBefore_ = melodies_;
             }
             if (head_.size() < CheckedBytes)

@@ -50,6 +50,18 @@ class ListFollower {
     // The melodies the list held where the last piece ended.
     std::int64_t Melodies() const { return melodies_; }
 
+    // How a piece of a long list is read on several threads at once: a
+    // piece of fromBytes or more that ends keptToTheEnd bytes or more before
+    // the end of the list, in parts of partBytes, on `threads` threads (0:
+    // as many as the program may run on).
+    struct Settings {
+        std::size_t fromBytes = std::size_t{4} << 20;
+        std::int64_t keptToTheEnd = std::int64_t{1} << 16;
+        std::int64_t partBytes = std::int64_t{1} << 20;
+        int threads = 0;
+    };
+    void Use(const Settings& settings) { settings_ = settings; }
+
     // How many bytes at the list's start and before the end read are kept
     // to tell a grown list from one changed in place.
     static constexpr std::size_t CheckedBytes = 4096;
@@ -57,8 +69,13 @@ class ListFollower {
   private:
     bool CanGoOn(const TextFile::Stamp& stamp);
     void Forget();
+    // Reads the piece from resumeAt_ in parts on several threads where
+    // that gives what reading it from there would; returns the place the
+    // piece ends at, or -1 where it is read as usual.
+    std::int64_t ReadInParts(Piece& piece, const TextFile::Stamp& stamp, std::size_t maxBytes);
 
     TextFile file_;
+    Settings settings_;
     bool known_ = false;            // what follows describes the file read last
     TextFile::Stamp stamp_;         // that file when its last piece was read
     bool whole_ = false;            // the last piece ended at the end of the list

@@ -19,6 +19,10 @@ void PackedMelodies::Append(const std::int32_t* notes) {
         notes_[at + static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(notes[p]);
 }
 
+void PackedMelodies::AppendNarrow(const std::uint8_t* notes, std::size_t count) {
+    notes_.insert(notes_.end(), notes, notes + count * MelodyLength);
+}
+
 void PackedMelodies::AppendFrom(const PackedMelodies& others, std::size_t first) {
     const std::size_t before = Size();
     if (first >= others.Size())

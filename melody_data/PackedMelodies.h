@@ -19,6 +19,8 @@ class PackedMelodies {
     // Notes at positions 1..64: notes[0..63].
     void Append(const std::int32_t* notes);
     void Append(const TMelod& melody) { Append(&melody[1]); }
+    // count melodies of notes 0..254 each, 64 bytes a melody.
+    void AppendNarrow(const std::uint8_t* notes, std::size_t count);
     void Append(const PackedMelodies& others) { AppendFrom(others, 0); }
     // Those of others from index first on.
     void AppendFrom(const PackedMelodies& others, std::size_t first);

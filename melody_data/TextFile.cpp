@@ -156,6 +156,12 @@ std::int64_t TextFile::ReadPlainGroups(std::int32_t* out, std::int64_t maxGroups
     return groups;
 }
 
+std::vector<ParsedPart> TextFile::ParseParts(const std::vector<std::int64_t>& bounds, int threads) {
+    if (TextFileTestSeams().read)
+        return {};
+    return ::ParseParts(fd_, bounds, threads);
+}
+
 std::string TextFile::BytesAt(std::int64_t offset, std::size_t size) {
     std::string bytes(size, '\0');
     std::size_t done = 0;

@@ -8,6 +8,7 @@
 
 #include "list_scan/PlainGroupScan.h"
 #include "list_scan/ReadBuffer.h"
+#include "list_scan/StretchParse.h"
 
 // A text-file handle with the operations the melody files need: bind a name,
 // open for reading, open an existing file for appending, read an integer, test
@@ -112,6 +113,10 @@ class TextFile {
         std::int64_t modifiedNs = 0;
     };
     const Stamp& OpenedStamp() const { return stamp_; }
+    // The parts [bounds[i], bounds[i + 1]) of the open file parsed on up to
+    // `threads` threads (StretchParse.h), without moving reading on; none
+    // while a test stands in for the reads.
+    std::vector<ParsedPart> ParseParts(const std::vector<std::int64_t>& bounds, int threads);
     // Up to size bytes of the open file from offset, without moving reading
     // on; fewer where the file ends before.
     std::string BytesAt(std::int64_t offset, std::size_t size);

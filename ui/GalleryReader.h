@@ -29,7 +29,7 @@ class GalleryReader {
 
     // How large the first piece of a read is, and the largest after it.
     static constexpr std::size_t FirstPieceBytes = 64 * 1024;
-    static constexpr std::size_t LargestPieceBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t LargestPieceBytes = 32 * 1024 * 1024;
 
   private:
     void Run();

@@ -135,10 +135,24 @@ TEST_F(ListFollowerTest, PiecesOfEverySizeGiveWhatOnePassGives) {
                            HandEditedList(random, 1 + list * 3, 0.02, oddities));
     for (const auto& [what, bytes] : cases) {
         WriteBytes(OutputFileName, bytes);
-        for (std::size_t pieceBytes :
-             {std::size_t{1}, std::size_t{700}, std::size_t{100000}, std::size_t{1} << 30}) {
-            SCOPED_TRACE(what + ", pieces of " + std::to_string(pieceBytes));
+        // Read as usual, and in parts of a few bytes on three threads
+        // wherever the bytes allow it.
+        ListFollower::Settings inParts;
+        inParts.fromBytes = 1;
+        inParts.keptToTheEnd = 16;
+        inParts.partBytes = 97;
+        inParts.threads = 3;
+        for (const auto& [pieceBytes, settings] :
+             {std::pair{std::size_t{1}, ListFollower::Settings{}},
+              std::pair{std::size_t{700}, ListFollower::Settings{}},
+              std::pair{std::size_t{100000}, ListFollower::Settings{}},
+              std::pair{std::size_t{1} << 30, ListFollower::Settings{}},
+              std::pair{std::size_t{700}, inParts}, std::pair{std::size_t{5000}, inParts},
+              std::pair{std::size_t{300000}, inParts}}) {
+            SCOPED_TRACE(what + ", pieces of " + std::to_string(pieceBytes) +
+                         (settings.threads == 3 ? " in parts" : ""));
             ListFollower follower(OutputFileName);
+            follower.Use(settings);
             Rows rows;
             FollowToTheEnd(follower, rows, pieceBytes);
             ExpectAsOnePass(rows);
