@@ -213,11 +213,12 @@ int main(int argc, char** argv) {
     const int appends = argc > 3 ? std::atoi(argv[3]) : 25;
     QApplication app(argc, argv);
 
-    const std::filesystem::path work =
-        std::filesystem::temp_directory_path() / ("varnel-gallery-bench-" + std::to_string(::getpid()));
+    const std::filesystem::path work = std::filesystem::temp_directory_path() /
+                                       ("varnel-gallery-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work);
     for (const char* name : {InputFileName, PosledFileName})
-        std::filesystem::copy_file(std::filesystem::path(VARNEL_DATA_DIR_IN_SOURCE) / name, work / name);
+        std::filesystem::copy_file(std::filesystem::path(VARNEL_DATA_DIR_IN_SOURCE) / name,
+                                   work / name);
     std::filesystem::current_path(work);
     MelodyState state;
     StartUp(state);
@@ -249,11 +250,13 @@ int main(int argc, char** argv) {
     std::printf("list of %lld melodies (%.0f MB), 3 rounds, medians\n", melodies, listMb);
     std::printf("  varnel read %lld          %8.1f ms\n", melodies, read);
     std::printf("  gallery: first rows painted   %8.1f ms  (aim at most 150)\n", first);
-    std::printf("  gallery: whole count shown    %8.1f ms  ratio to varnel read %.2f  (aim at most 2)\n",
-                whole, whole / read);
-    std::printf("  memory with the gallery open  %8.0f MB  list + %.0f MB  (aim at most list + 60); "
-                "high-water %.0f MB\n",
-                residentMb, residentMb - listMb, peakMb);
+    std::printf(
+        "  gallery: whole count shown    %8.1f ms  ratio to varnel read %.2f  (aim at most 2)\n",
+        whole, whole / read);
+    std::printf(
+        "  memory with the gallery open  %8.0f MB  list + %.0f MB  (aim at most list + 60); "
+        "high-water %.0f MB\n",
+        residentMb, residentMb - listMb, peakMb);
     missed = missed || first > 150 || whole > 2 * read || residentMb > listMb + 60;
 
     // Appends to a list of a million, without the gallery and with it, in turns.
@@ -275,9 +278,10 @@ int main(int argc, char** argv) {
     std::printf("list of %lld melodies, %zu appends each way, 5 a second\n", appendMelodies,
                 with.size());
     std::printf("  append without the gallery  %8.1f ms (median)\n", appendWithout);
-    std::printf("  append with the gallery     %8.1f ms (median), slowest %.1f ms; ratio %.2f  (aim at "
-                "most 3)\n",
-                appendWith, worstWith, appendWith / appendWithout);
+    std::printf(
+        "  append with the gallery     %8.1f ms (median), slowest %.1f ms; ratio %.2f  (aim at "
+        "most 3)\n",
+        appendWith, worstWith, appendWith / appendWithout);
     std::printf("  window's answer, 95th percentile %.1f ms, slowest %.1f ms  (aim at most 50)\n",
                 answer95, *std::max_element(answers.begin(), answers.end()));
     missed = missed || appendWith > 3 * appendWithout || answer95 > 50;

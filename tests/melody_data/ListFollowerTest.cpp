@@ -142,15 +142,21 @@ TEST_F(ListFollowerTest, PiecesOfEverySizeGiveWhatOnePassGives) {
         inParts.keptToTheEnd = 16;
         inParts.partBytes = 97;
         inParts.threads = 3;
+        // Parts that hold whole lines as appended.
+        ListFollower::Settings inLines = inParts;
+        inLines.partBytes = 1000;
         for (const auto& [pieceBytes, settings] :
              {std::pair{std::size_t{1}, ListFollower::Settings{}},
               std::pair{std::size_t{700}, ListFollower::Settings{}},
               std::pair{std::size_t{100000}, ListFollower::Settings{}},
               std::pair{std::size_t{1} << 30, ListFollower::Settings{}},
               std::pair{std::size_t{700}, inParts}, std::pair{std::size_t{5000}, inParts},
-              std::pair{std::size_t{300000}, inParts}}) {
+              std::pair{std::size_t{300000}, inParts}, std::pair{std::size_t{5000}, inLines},
+              std::pair{std::size_t{300000}, inLines}}) {
             SCOPED_TRACE(what + ", pieces of " + std::to_string(pieceBytes) +
-                         (settings.threads == 3 ? " in parts" : ""));
+                         (settings.threads == 3
+                              ? " in parts of " + std::to_string(settings.partBytes)
+                              : ""));
             ListFollower follower(OutputFileName);
             follower.Use(settings);
             Rows rows;
