@@ -91,6 +91,7 @@ ListFollower::Piece ListFollower::Next(std::size_t maxBytes) {
         file_.Reset();
         UseOpenFile(file_, [&] {
             const TextFile::Stamp stamp = file_.OpenedStamp();
+            piece.listLength = stamp.length;
             if (CanGoOn(stamp)) {
                 if (whole_ && stamp.length == readTo_) {
                     piece.unchanged = piece.whole = true;

@@ -38,6 +38,8 @@ class ListFollower {
         bool unchanged = false;
         // The list is read from its start again.
         bool fromStart = false;
+        // The list's length in bytes as the piece was read.
+        std::int64_t listLength = 0;
     };
 
     // Reads the next piece of about maxBytes of the list at most (always at

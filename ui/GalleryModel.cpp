@@ -31,6 +31,11 @@ void GalleryModel::SetMelodies(const std::vector<TMelod>& melodies) {
 void GalleryModel::ShowPiece(const ListFollower::Piece& piece) {
     if (piece.unchanged)
         return;
+    // Room for as many melodies as the list can hold (two bytes a note at
+    // least), so that the rows are not moved as they arrive; the pages not
+    // filled take no memory.
+    if (piece.fromStart && piece.listLength > 0)
+        melodies_.Reserve(static_cast<std::size_t>(piece.listLength) / (2 * MelodyLength));
     const std::size_t rows = melodies_.Size();
     const std::size_t from = std::min(static_cast<std::size_t>(piece.from), rows);
     const std::size_t count = piece.melodies.Size();
