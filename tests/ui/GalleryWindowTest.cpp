@@ -16,7 +16,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "melody_data/MelodyFiles.h"
 #include "tests/melody_data/FakeLockClock.h"
@@ -447,6 +450,76 @@ TEST_F(GalleryTest, OpensAHundredThousandMelodiesAndDrawsOnlyTheRowsSeen) {
     EXPECT_EQ(last.row(), 99999);
     Choose(gallery, 99999);
     EXPECT_EQ(MelodyView::Current()->TitleLine(), Q("Мелодия 100000 из списка"));
+}
+
+// Holds the reads of the gallery's thread from the second on until opened:
+// the first piece of the list is read, the next waits.
+class ReadGate {
+  public:
+    ReadGate() {
+        TextFileTestSeams().read = [this](int fd, void* buffer, std::size_t count) {
+            if (std::this_thread::get_id() != window_ && reads_++ == 1) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                opened_.wait(lock, [this] { return open_; });
+            }
+            return ::read(fd, buffer, count);
+        };
+    }
+    // Opens the gate; the seam goes once the gallery has read to the end.
+    ~ReadGate() { Open(); }
+    void Open() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    static void Remove() { TextFileTestSeams().read = nullptr; }
+
+  private:
+    const std::thread::id window_ = std::this_thread::get_id();
+    std::atomic<int> reads_{0};
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+TEST_F(GalleryTest, ShowsTheFirstRowsAndAnswersWhileTheRestIsRead) {
+    std::string list;
+    for (int k = 0; k < 20000; ++k)
+        list += ListRecord(MelodyOf([k](int p) { return 1 + (k * 3 + p * 7) % 50; }));
+    WriteBytes(OutputFileName, list);
+    GalleryWindow* gallery = nullptr;
+    {
+        ReadGate gate;
+        TMuzForm3* window = OpenWindow();
+        QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
+        gallery = GalleryWindow::Current();
+        ASSERT_NE(gallery, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gallery->Model()->rowCount() > 0; }, 10000));
+        // The rest waits at the gate, and the window goes on: its rows are
+        // counted so far, a row chosen shows in the melody view, the keys
+        // move on from it.
+        const int shown = gallery->Model()->rowCount();
+        EXPECT_LT(shown, 20000);
+        EXPECT_TRUE(gallery->Reading());
+        EXPECT_EQ(gallery->StatusText(), Q("Мелодий в списке: ") + QString::number(shown));
+        Choose(gallery, 3);
+        ASSERT_NE(MelodyView::Current(), nullptr);
+        EXPECT_EQ(MelodyView::Current()->TitleLine(), Q("Мелодия 4 из списка"));
+        QTest::keyClick(gallery->List(), Qt::Key_Down);
+        EXPECT_EQ(gallery->List()->currentIndex().row(), 4);
+        EXPECT_EQ(MelodyView::Current()->TitleLine(), Q("Мелодия 5 из списка"));
+        EXPECT_EQ(gallery->Model()->rowCount(), shown) << "nothing read past the gate";
+        gate.Open();
+        EXPECT_TRUE(ReadToTheEnd(gallery));
+    }
+    ReadGate::Remove();
+    EXPECT_EQ(gallery->Model()->rowCount(), 20000);
+    EXPECT_EQ(gallery->StatusText(), Q("Мелодий в списке: 20000"));
+    EXPECT_EQ(gallery->List()->currentIndex().row(), 4) << "the rows before stay as they were";
+    EXPECT_EQ(gallery->Model()->Melody(19999),
+              MelodyOf([](int p) { return 1 + (19999 * 3 + p * 7) % 50; }));
 }
 
 TEST_F(GalleryTest, ReadsTheListWithTheLockOfRead) {
