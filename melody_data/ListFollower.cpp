@@ -74,14 +74,13 @@ std::int64_t ListFollower::ReadInParts(Piece& piece, const TextFile::Stamp& stam
         else
             back -= part.values.size();
     }
-    std::vector<std::uint8_t> notes;
-    notes.reserve(groups * MelodyLength);
+    piece.melodies.Reserve(groups);
+    std::size_t left = groups * MelodyLength;
     for (const ParsedPart& part : parts) {
-        const std::size_t take = std::min(part.values.size(), groups * MelodyLength - notes.size());
-        notes.insert(notes.end(), part.values.begin(),
-                     part.values.begin() + static_cast<std::ptrdiff_t>(take));
+        const std::size_t take = std::min(part.values.size(), left);
+        piece.melodies.AppendNotes(part.values.data(), take);
+        left -= take;
     }
-    piece.melodies.AppendNarrow(notes.data(), groups);
     return end;
 }
 

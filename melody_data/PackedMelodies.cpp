@@ -19,8 +19,8 @@ void PackedMelodies::Append(const std::int32_t* notes) {
         notes_[at + static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(notes[p]);
 }
 
-void PackedMelodies::AppendNarrow(const std::uint8_t* notes, std::size_t count) {
-    notes_.insert(notes_.end(), notes, notes + count * MelodyLength);
+void PackedMelodies::AppendNotes(const std::uint8_t* notes, std::size_t count) {
+    notes_.insert(notes_.end(), notes, notes + count);
 }
 
 void PackedMelodies::AppendFrom(const PackedMelodies& others, std::size_t first) {

@@ -19,8 +19,9 @@ class PackedMelodies {
     // Notes at positions 1..64: notes[0..63].
     void Append(const std::int32_t* notes);
     void Append(const TMelod& melody) { Append(&melody[1]); }
-    // count melodies of notes 0..254 each, 64 bytes a melody.
-    void AppendNarrow(const std::uint8_t* notes, std::size_t count);
+    // count notes of 0..254 each, melody after melody: a melody begun is
+    // kept whole once the rest of its notes has been appended.
+    void AppendNotes(const std::uint8_t* notes, std::size_t count);
     void Append(const PackedMelodies& others) { AppendFrom(others, 0); }
     // Those of others from index first on.
     void AppendFrom(const PackedMelodies& others, std::size_t first);
