@@ -19,6 +19,7 @@
 
 #include "melody_data/MelodyFiles.h"
 #include "texts/Language.h"
+#include "ui/EmptyTextListView.h"
 #include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
 #include "ui/GalleryReader.h"
@@ -126,7 +127,7 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     model_ = new GalleryModel(state_, this);
-    list_ = new QListView(this);
+    list_ = new EmptyTextListView(this);
     list_->setObjectName("GalleryList");
     list_->setModel(model_);
     list_->setItemDelegate(new GalleryDelegate(*model_, list_));
@@ -204,6 +205,9 @@ void GalleryWindow::ShowPiece(const ListFollower::Piece& piece, int ask) {
     if (piece.unchanged)
         return;
     model_->ShowPiece(piece);
+    // An empty list says how melodies get into it; a list that does not
+    // read says where it stopped, below.
+    list_->SetEmptyText(piece.error ? QString() : Text(GalleryEmptyText));
     const std::string count =
         std::to_string(piece.from + static_cast<std::int64_t>(piece.melodies.Size()));
     if (piece.error)
