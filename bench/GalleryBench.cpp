@@ -140,12 +140,44 @@ class FirstPaint : public QObject {
 struct Opening {
     double firstPaintMs = 0;
     double wholeMs = 0;
+    std::vector<double> answerMs; // while the list was read
+};
+
+// Calls queued to `answering` every 10 ms from a thread of its own while it
+// lives, and how long each waited for the event loop.
+class Pinger {
+  public:
+    Pinger(QObject& answering, std::vector<double>& answers)
+        : thread_([this, &answering, &answers] {
+              while (!done_) {
+                  const auto sent = Clock::now();
+                  QMetaObject::invokeMethod(
+                      &answering,
+                      [this, &answers, sent] {
+                          const std::lock_guard<std::mutex> lock(mutex_);
+                          answers.push_back(MsSince(sent));
+                      },
+                      Qt::QueuedConnection);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          }) {}
+    ~Pinger() {
+        done_ = true;
+        thread_.join();
+        QCoreApplication::processEvents();
+    }
+
+  private:
+    std::atomic<bool> done_{false};
+    std::mutex mutex_;
+    std::thread thread_;
 };
 
 // Opens the gallery and runs the event loop until it has read the list whole.
 Opening OpenGallery(QWidget& opener, MelodyState& state) {
     Opening opening;
     const auto start = Clock::now();
+    Pinger pinger(opener, opening.answerMs);
     GalleryWindow* gallery = GalleryWindow::Open(&opener, state);
     FirstPaint first(*gallery);
     gallery->List()->viewport()->installEventFilter(&first);
@@ -230,13 +262,15 @@ int main(int argc, char** argv) {
     WriteList(OutputFileName, melodies);
     const double listMb = static_cast<double>(std::filesystem::file_size(OutputFileName)) / 1e6;
     RunVarnel({"read", std::to_string(melodies)}); // into the page cache
-    std::vector<double> reads, firsts, wholes;
+    std::vector<double> reads, firsts, wholes, answersWhileRead;
     double residentMb = 0, peakMb = 0;
     for (int round = 0; round < 3; ++round) {
         reads.push_back(RunVarnel({"read", std::to_string(melodies)}));
         const Opening opening = OpenGallery(opener, state);
         firsts.push_back(opening.firstPaintMs);
         wholes.push_back(opening.wholeMs);
+        answersWhileRead.insert(answersWhileRead.end(), opening.answerMs.begin(),
+                                opening.answerMs.end());
         if (GalleryWindow::Current()->Model()->rowCount() != melodies) {
             std::fprintf(stderr, "the gallery shows %d melodies\n",
                          GalleryWindow::Current()->Model()->rowCount());
@@ -251,12 +285,18 @@ int main(int argc, char** argv) {
     std::printf("  varnel read %lld          %8.1f ms\n", melodies, read);
     std::printf("  gallery: first rows painted   %8.1f ms  (aim at most 150)\n", first);
     std::printf(
-        "  gallery: whole count shown    %8.1f ms  ratio to varnel read %.2f  (aim at most 2)\n",
-        whole, whole / read);
+        "  gallery: whole count shown    %8.1f ms  ratio to varnel read %.2f  (aim at most 2); "
+        "the rounds %.1f, %.1f and %.1f ms\n",
+        whole, whole / read, wholes[0], wholes[1], wholes[2]);
     std::printf(
         "  memory with the gallery open  %8.0f MB  list + %.0f MB  (aim at most list + 60); "
         "high-water %.0f MB\n",
         residentMb, residentMb - listMb, peakMb);
+    if (!answersWhileRead.empty())
+        std::printf("  window's answer while the list is read, 95th percentile %.1f ms, slowest "
+                    "%.1f ms\n",
+                    Percentile(answersWhileRead, 0.95),
+                    *std::max_element(answersWhileRead.begin(), answersWhileRead.end()));
     missed = missed || first > 150 || whole > 2 * read || residentMb > listMb + 60;
 
     // Appends to a list of a million, without the gallery and with it, in turns.

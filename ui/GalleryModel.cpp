@@ -25,17 +25,12 @@ void GalleryModel::SetMelodies(const std::vector<TMelod>& melodies) {
     piece.whole = piece.fromStart = true;
     for (const TMelod& melody : melodies)
         piece.melodies.Append(melody);
-    ShowPiece(piece);
+    ShowPiece(std::move(piece));
 }
 
-void GalleryModel::ShowPiece(const ListFollower::Piece& piece) {
+void GalleryModel::ShowPiece(ListFollower::Piece&& piece) {
     if (piece.unchanged)
         return;
-    // Room for as many melodies as the list can hold (two bytes a note at
-    // least), so that the rows are not moved as they arrive; the pages not
-    // filled take no memory.
-    if (piece.fromStart && piece.listLength > 0)
-        melodies_.Reserve(static_cast<std::size_t>(piece.listLength) / (2 * MelodyLength));
     const std::size_t rows = melodies_.Size();
     const std::size_t from = std::min(static_cast<std::size_t>(piece.from), rows);
     const std::size_t count = piece.melodies.Size();
@@ -50,7 +45,7 @@ void GalleryModel::ShowPiece(const ListFollower::Piece& piece) {
     if (firstChanged < overlap && piece.fromStart) {
         beginResetModel();
         melodies_.Truncate(from);
-        melodies_.Append(piece.melodies);
+        melodies_.Take(std::move(piece.melodies));
         figures_.clear();
         workedOut_ = 0;
         endResetModel();
@@ -67,7 +62,12 @@ void GalleryModel::ShowPiece(const ListFollower::Piece& piece) {
     }
     if (from + count > rows) {
         beginInsertRows({}, static_cast<int>(rows), static_cast<int>(from + count) - 1);
-        melodies_.AppendFrom(piece.melodies, overlap);
+        // The piece's melodies are taken over as they are, without a copy,
+        // where none of them stands for a row already there.
+        if (overlap == 0)
+            melodies_.Take(std::move(piece.melodies));
+        else
+            melodies_.AppendFrom(piece.melodies, overlap);
         endInsertRows();
     } else if (piece.whole && from + count < rows) {
         beginRemoveRows({}, static_cast<int>(from + count), static_cast<int>(rows) - 1);

@@ -12,10 +12,9 @@
 #include "workbench/MelodyFigures.h"
 
 // The melodies of the list of composed melodies, one row each, as the gallery
-// shows them. The list arrives a piece at a time as it is read; each melody
-// is kept in 64 bytes, and what a row shows (its figures, its timed notes) is
-// worked out only when the row is seen; the figures of the rows seen last
-// are kept.
+// shows them. The list arrives a piece at a time as it is read, its melodies
+// taken over as the piece holds them, 64 bytes each; and what a row shows (its figures, its timed
+// notes) is worked out only when the row is seen; the figures of the rows seen last are kept.
 class GalleryModel : public QAbstractListModel {
   public:
     explicit GalleryModel(const MelodyState& sources, QObject* parent = nullptr);
@@ -32,7 +31,7 @@ class GalleryModel : public QAbstractListModel {
     // the rows before stay as they were (selected, scrolled to); a list read
     // from its start again that differs shows the list afresh; a whole piece
     // lets go of the rows after it.
-    void ShowPiece(const ListFollower::Piece& piece);
+    void ShowPiece(ListFollower::Piece&& piece);
 
     TMelod Melody(int row) const { return melodies_.At(static_cast<std::size_t>(row)); }
     // The row's melody number: its row + 1.

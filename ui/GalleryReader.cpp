@@ -47,7 +47,8 @@ void GalleryReader::Run() {
             const bool whole = piece->whole;
             // Queued to the receiver: dropped should it be gone by then.
             QMetaObject::invokeMethod(
-                &receiver_, [this, piece, ask] { show_(*piece, ask); }, Qt::QueuedConnection);
+                &receiver_, [this, piece, ask] { show_(std::move(*piece), ask); },
+                Qt::QueuedConnection);
             bool askedAgain;
             {
                 const std::lock_guard<std::mutex> lock(mutex_);

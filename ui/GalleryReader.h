@@ -17,7 +17,7 @@
 // is under way reads on from there to the list's new end.
 class GalleryReader {
   public:
-    using ShowPiece = std::function<void(const ListFollower::Piece& piece, int asked)>;
+    using ShowPiece = std::function<void(ListFollower::Piece&& piece, int asked)>;
     GalleryReader(std::string listName, QObject& receiver, ShowPiece show);
     ~GalleryReader();
     GalleryReader(const GalleryReader&) = delete;

@@ -180,7 +180,7 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     CloseOnlyWhenProgramFree(*this);
     reader_ = std::make_unique<GalleryReader>(
         state_.FileOut.Name(), *this,
-        [this](const ListFollower::Piece& piece, int ask) { ShowPiece(piece, ask); });
+        [this](ListFollower::Piece&& piece, int ask) { ShowPiece(std::move(piece), ask); });
     Reread();
 }
 
@@ -199,21 +199,23 @@ void GalleryWindow::Reread() {
     asked_ = reader_->Ask();
 }
 
-void GalleryWindow::ShowPiece(const ListFollower::Piece& piece, int ask) {
+void GalleryWindow::ShowPiece(ListFollower::Piece&& piece, int ask) {
     if (piece.whole && ask == asked_)
         shownWhole_ = ask;
     if (piece.unchanged)
         return;
-    model_->ShowPiece(piece);
-    // An empty list says how melodies get into it; a list that does not
-    // read says where it stopped, below.
-    list_->SetEmptyText(piece.error ? QString() : Text(GalleryEmptyText));
     const std::string count =
         std::to_string(piece.from + static_cast<std::int64_t>(piece.melodies.Size()));
-    if (piece.error)
-        status_->setText(FromUtf8(
-            TrFormat("Прочитано мелодий: %1; дальше: %2",
-                     {count, ErrorDialogText(FromUtf8(piece.error->what())).toStdString()})));
+    const bool failed = piece.error.has_value();
+    const std::string error = failed ? piece.error->what() : std::string();
+    model_->ShowPiece(std::move(piece));
+    // An empty list says how melodies get into it; a list that does not
+    // read says where it stopped, below.
+    list_->SetEmptyText(failed ? QString() : Text(GalleryEmptyText));
+    if (failed)
+        status_->setText(
+            FromUtf8(TrFormat("Прочитано мелодий: %1; дальше: %2",
+                              {count, ErrorDialogText(FromUtf8(error)).toStdString()})));
     else
         status_->setText(FromUtf8(TrFormat("Мелодий в списке: %1", {count})));
 }

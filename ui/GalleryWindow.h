@@ -71,7 +71,7 @@ class GalleryWindow : public QWidget {
 
   private:
     GalleryWindow(QWidget* owner, MelodyState& state);
-    void ShowPiece(const ListFollower::Piece& piece, int ask);
+    void ShowPiece(ListFollower::Piece&& piece, int ask);
     void Watch();
     void ShowContextMenu(const QPoint& at);
     int CurrentRow() const;

@@ -345,6 +345,32 @@ TEST(PackedMelodiesTest, KeepsEveryNoteAsItWas) {
     EXPECT_EQ(packed.Size(), 3u);
     EXPECT_EQ(packed.At(1), melodies[1]);
     EXPECT_EQ(packed.At(2), melodies[2]);
+
+    // Taken over block by block, then cut and changed across the blocks.
+    std::vector<TMelod> expected = {melodies[0], melodies[1], melodies[2]};
+    for (int block = 0; block < 4; ++block) {
+        PackedMelodies more;
+        for (int k = 0; k <= block; ++k) {
+            expected.push_back(melodies[static_cast<std::size_t>(block + k) % melodies.size()]);
+            more.Append(expected.back());
+        }
+        packed.Take(std::move(more));
+        EXPECT_TRUE(more.Empty());
+    }
+    ASSERT_EQ(packed.Size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(packed.At(i), expected[i]) << i;
+    packed.Replace(4, melodies[4]);
+    packed.Replace(9, melodies[0]);
+    expected[4] = melodies[4];
+    expected[9] = melodies[0];
+    packed.Truncate(8);
+    expected.resize(8);
+    packed.Append(melodies[4]);
+    expected.push_back(melodies[4]);
+    ASSERT_EQ(packed.Size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(packed.At(i), expected[i]) << i;
 }
 
 } // namespace
