@@ -7,7 +7,7 @@ GalleryModel::GalleryModel(const MelodyState& sources, QObject* parent)
     : QAbstractListModel(parent), sources_(sources) {}
 
 int GalleryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(melodies_.Size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 QVariant GalleryModel::data(const QModelIndex& index, int role) const {
@@ -28,9 +28,23 @@ void GalleryModel::SetMelodies(const std::vector<TMelod>& melodies) {
     ShowPiece(std::move(piece));
 }
 
-void GalleryModel::ShowPiece(ListFollower::Piece&& piece) {
+void GalleryModel::ShowHeld() {
+    if (melodies_.Size() <= shown_)
+        return;
+    beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(melodies_.Size()) - 1);
+    shown_ = melodies_.Size();
+    endInsertRows();
+}
+
+void GalleryModel::ShowPiece(ListFollower::Piece&& piece, bool hold) {
     if (piece.unchanged)
         return;
+    if (hold && !piece.whole && !piece.fromStart &&
+        static_cast<std::size_t>(piece.from) == melodies_.Size()) {
+        melodies_.Take(std::move(piece.melodies));
+        return;
+    }
+    ShowHeld();
     const std::size_t rows = melodies_.Size();
     const std::size_t from = std::min(static_cast<std::size_t>(piece.from), rows);
     const std::size_t count = piece.melodies.Size();
@@ -46,6 +60,7 @@ void GalleryModel::ShowPiece(ListFollower::Piece&& piece) {
         beginResetModel();
         melodies_.Truncate(from);
         melodies_.Take(std::move(piece.melodies));
+        shown_ = melodies_.Size();
         figures_.clear();
         workedOut_ = 0;
         endResetModel();
@@ -68,10 +83,12 @@ void GalleryModel::ShowPiece(ListFollower::Piece&& piece) {
             melodies_.Take(std::move(piece.melodies));
         else
             melodies_.AppendFrom(piece.melodies, overlap);
+        shown_ = melodies_.Size();
         endInsertRows();
     } else if (piece.whole && from + count < rows) {
         beginRemoveRows({}, static_cast<int>(from + count), static_cast<int>(rows) - 1);
         melodies_.Truncate(from + count);
+        shown_ = melodies_.Size();
         ForgetFiguresFrom(static_cast<int>(from + count));
         endRemoveRows();
     }

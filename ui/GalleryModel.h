@@ -31,7 +31,12 @@ class GalleryModel : public QAbstractListModel {
     // the rows before stay as they were (selected, scrolled to); a list read
     // from its start again that differs shows the list afresh; a whole piece
     // lets go of the rows after it.
-    void ShowPiece(ListFollower::Piece&& piece);
+    // With `hold`, a piece that only adds melodies at the end of a reading
+    // under way is kept without showing its rows until ShowHeld: every new
+    // row makes the view lay out all rows again, so a long list's rows are
+    // shown a few times a second, not for each piece.
+    void ShowPiece(ListFollower::Piece&& piece, bool hold = false);
+    void ShowHeld();
 
     TMelod Melody(int row) const { return melodies_.At(static_cast<std::size_t>(row)); }
     // The row's melody number: its row + 1.
@@ -50,6 +55,7 @@ class GalleryModel : public QAbstractListModel {
 
     const MelodyState& sources_;
     PackedMelodies melodies_;
+    std::size_t shown_ = 0; // the rows the view knows of: melodies_ but those held
     mutable std::unordered_map<int, MelodyFigures> figures_;
     mutable std::size_t workedOut_ = 0;
 };

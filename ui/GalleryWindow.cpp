@@ -181,6 +181,8 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     reader_ = std::make_unique<GalleryReader>(
         state_.FileOut.Name(), *this,
         [this](ListFollower::Piece&& piece, int ask) { ShowPiece(std::move(piece), ask); });
+    showHeld_.setSingleShot(true);
+    connect(&showHeld_, &QTimer::timeout, this, [this] { ShowHeldRows(); });
     Reread();
 }
 
@@ -208,6 +210,15 @@ void GalleryWindow::ShowPiece(ListFollower::Piece&& piece, int ask) {
         std::to_string(piece.from + static_cast<std::int64_t>(piece.melodies.Size()));
     const bool failed = piece.error.has_value();
     const std::string error = failed ? piece.error->what() : std::string();
+    const qint64 shownAgo = sinceShown_.isValid() ? sinceShown_.elapsed() : ShowRowsMs;
+    if (!piece.whole && shownAgo < ShowRowsMs) {
+        model_->ShowPiece(std::move(piece), true);
+        if (!showHeld_.isActive())
+            showHeld_.start(static_cast<int>(ShowRowsMs - shownAgo));
+        return;
+    }
+    showHeld_.stop();
+    sinceShown_.start();
     model_->ShowPiece(std::move(piece));
     // An empty list says how melodies get into it; a list that does not
     // read says where it stopped, below.
@@ -218,6 +229,13 @@ void GalleryWindow::ShowPiece(ListFollower::Piece&& piece, int ask) {
                               {count, ErrorDialogText(FromUtf8(error)).toStdString()})));
     else
         status_->setText(FromUtf8(TrFormat("Мелодий в списке: %1", {count})));
+}
+
+void GalleryWindow::ShowHeldRows() {
+    sinceShown_.start();
+    model_->ShowHeld();
+    status_->setText(
+        FromUtf8(TrFormat("Мелодий в списке: %1", {std::to_string(model_->rowCount())})));
 }
 
 QString GalleryWindow::StatusText() const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QTimer>
 #include <QWidget>
@@ -86,6 +87,12 @@ class GalleryWindow : public QWidget {
     std::unique_ptr<GalleryReader> reader_;
     int asked_ = 0;      // the reads asked for so far
     int shownWhole_ = 0; // the last of them shown to the list's end
+    // Rows read are shown at most every ShowRowsMs while a reading is under
+    // way (GalleryModel::ShowPiece), at once when it ends.
+    QTimer showHeld_;
+    QElapsedTimer sinceShown_;
+    static constexpr int ShowRowsMs = 200;
+    void ShowHeldRows();
 };
 
 // Gives a window the command that opens the gallery: "Сочинённые мелодии ..."
