@@ -23,7 +23,8 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes, const TuneReadin
 // MusicXML, partwise, plain or compressed (.mxl, a zip whose
 // META-INF/container.xml names the score): one line per part and voice.
 // Chords share their first note's onset; a note tied from the one before
-// continues it; grace notes are left out; repeats and endings are played out.
+// continues it; grace notes are left out; repeats, endings and
+// jumps (D.C., D.S., Fine, To Coda, from <sound> or its words) are played out.
 // libxml2 and libzip are loaded when a MusicXML file is first read. The
 // score is read as a stream (XmlStream.h): its memory does not grow with
 // the score's size beyond that of its notes. A file or entry beyond
@@ -40,5 +41,7 @@ SourceTune ReadMxlTune(const std::string& path, const TuneReading& reading = {})
 // header and inline fields, keys with modes and explicit accidentals, notes,
 // rests, lengths, broken rhythm, tuplets, chords, ties, grace notes (left
 // out), chord symbols, annotations and decorations (passed over), repeats
-// and endings (played out). A voice for "%%MIDI channel 10" is percussion.
+// and endings (played out as abc2midi plays them; like abc2midi, no jumps).
+// A voice for "%%MIDI channel 10" is percussion; a voice's name= (or nm=)
+// names its line.
 SourceTune ReadAbcTune(const std::string& text, int number, const TuneReading& reading = {});
