@@ -18,6 +18,7 @@
 #include "ui/toolkit/ApplicationTitle.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/MessageBoxes.h"
+#include "ui/toolkit/OwnedWindow.h"
 
 std::unique_ptr<QMessageBox> MakeStartUpErrorBox() {
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, "Error",
@@ -66,6 +67,6 @@ int RunVarnelKompozitor(MelodyState& state) {
 
     RegisterTahoma();
     TMuzForm1 mainWindow(state);
-    mainWindow.show();
+    ShowToTheWindowManager(mainWindow, SizeAtMapping::Designed);
     return QApplication::exec();
 }

@@ -109,8 +109,7 @@ GalleryWindow* GalleryWindow::Open(QWidget* opener, MelodyState& state) {
         PlaceWindowFrame(*gallery, GalleryFrame(openerWindow));
     }
     if (!gallery->isVisible()) {
-        gallery->show();
-        KeepOwnedByParentWindow(*gallery);
+        ShowToTheWindowManager(*gallery, SizeAtMapping::Free);
     }
     gallery->raise();
     gallery->activateWindow();

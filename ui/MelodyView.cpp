@@ -79,9 +79,7 @@ MelodyView* MelodyView::Open(QWidget* opener) {
                                                     screen->availableGeometry()));
     }
     if (!view->isVisible()) {
-        view->show();
-        // Every showing clears what the window manager knows of the owner.
-        KeepOwnedByParentWindow(*view);
+        ShowToTheWindowManager(*view, SizeAtMapping::Free);
     }
     view->raise();
     return view;

@@ -128,7 +128,7 @@ synthesis_focused "the view painted"
 # Made wide, the view shows the whole line on one line: that much text is
 # what the narrow view is to show too. A person brings it to the front
 # first: over the other windows, some window managers keep it under them.
-focus_window "$view"
+click_into_view "$view"
 xdotool windowmove "$view" 10 10 windowsize "$view" 760 360
 # Sets $wide and $wcount.
 one_line() {

@@ -190,6 +190,20 @@ click() {
 # before its stamp could be read, so the caller waits for it to go instead.
 click_to_close() { xdotool mousemove --window "$1" "$2" "$3" click --delay 0 1; }
 
+# Moves into the melody view $1 as a person does, by a click into its face
+# (its top left corner, where the roll shows no note): the view becomes
+# focused only so, never by being shown or by the window manager's own doing.
+# A window manager that focuses on a click may keep that click for itself
+# now and then (fluxbox), so a person who sees nothing happen clicks again.
+click_into_view() {
+  local tries
+  for tries in 1 2 3; do
+    click_to_close "$1" 10 10
+    wait_for 4 has_focus "$1" && return 0
+  done
+  fail "three clicks into the view $1 did not give it the focus (the focus is on $(xdotool getwindowfocus))"
+}
+
 # Makes a window the active one, as a click on its title would. The program
 # learns of it from the focus events, which reach it before any input sent
 # afterwards.

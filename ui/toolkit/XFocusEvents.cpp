@@ -43,13 +43,13 @@ class FocusFilter : public QAbstractNativeEventFilter {
         return false;
     }
 
-    void RequestActivation(QWidget& window) {
+    void RequestActivation(QWidget& window, const QWidget* focusedInstead) {
         const auto id = static_cast<xcb_window_t>(window.winId());
         // An empty append changes nothing but is answered with the time.
         xcb_change_property(connection_, XCB_PROP_MODE_APPEND, id, timestampAtom_,
                             XCB_ATOM_CARDINAL, 32, 0, nullptr);
         xcb_flush(connection_);
-        requested_.push_back(&window);
+        requested_.push_back({&window, focusedInstead});
     }
 
   private:
@@ -77,18 +77,36 @@ class FocusFilter : public QAbstractNativeEventFilter {
 
     // The requests waiting for the time of window's property change.
     void SendRequests(xcb_window_t window, xcb_timestamp_t time) {
-        std::vector<QPointer<QWidget>> waiting;
+        std::vector<Request> waiting;
         waiting.swap(requested_);
-        for (const QPointer<QWidget>& widget : waiting) {
-            if (!widget)
+        for (const Request& request : waiting) {
+            if (!request.window)
                 continue;
-            if (static_cast<xcb_window_t>(widget->winId()) != window) {
-                requested_.push_back(widget);
+            if (static_cast<xcb_window_t>(request.window->winId()) != window) {
+                requested_.push_back(request);
                 continue;
             }
-            if (widget->isVisible())
-                SendActiveWindowRequest(window, time);
+            if (!request.window->isVisible())
+                continue;
+            SendActiveWindowRequest(window, time);
+            if (FocusMayBeTaken(request.focusedInstead))
+                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, time);
+            xcb_flush(connection_);
         }
+    }
+
+    // Whether the focus is nowhere, or in focusedInstead.
+    bool FocusMayBeTaken(const QPointer<const QWidget>& focusedInstead) const {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        if (reply == nullptr)
+            return false;
+        const xcb_window_t focus = reply->focus;
+        std::free(reply);
+        if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+            return true;
+        return focusedInstead && focusedInstead->isVisible() &&
+               focus == static_cast<xcb_window_t>(focusedInstead->winId());
     }
 
     void SendActiveWindowRequest(xcb_window_t window, xcb_timestamp_t time) {
@@ -132,7 +150,11 @@ class FocusFilter : public QAbstractNativeEventFilter {
     XFocusReports reports_;
     xcb_atom_t timestampAtom_;
     xcb_atom_t activeWindowAtom_;
-    std::vector<QPointer<QWidget>> requested_;
+    struct Request {
+        QPointer<QWidget> window;
+        QPointer<const QWidget> focusedInstead;
+    };
+    std::vector<Request> requested_;
 };
 
 FocusFilter*& TheFilter() {
@@ -171,12 +193,13 @@ bool WatchXFocus(XFocusReports reports) {
 #endif
 }
 
-void RequestActivationNow(QWidget& window) {
+void RequestActivationNow(QWidget& window, const QWidget* focusedInstead) {
 #ifdef VARNEL_HAVE_XCB
     if (TheFilter() != nullptr) {
-        TheFilter()->RequestActivation(window);
+        TheFilter()->RequestActivation(window, focusedInstead);
         return;
     }
 #endif
+    (void)focusedInstead;
     window.activateWindow();
 }

@@ -34,4 +34,12 @@ bool WatchXFocus(XFocusReports reports);
 // manager's own choice of a window made after it (xfwm4 then leaves the
 // focus where it put it). Where the program does not run on X11 it is Qt's
 // activateWindow.
-void RequestActivationNow(QWidget& window);
+//
+// Where, at that time, no window has the keyboard focus (twm leaves it so
+// after a box of ours has closed), or it is in the window focusedInstead of
+// ours, the focus is also given to window directly, as the X conventions
+// allow a program that has the focus, or that has just lost it with a window
+// of its own: a window manager that does not follow requests for activation
+// (twm has none, sway marks the window instead) would otherwise leave the
+// keys where they are.
+void RequestActivationNow(QWidget& window, const QWidget* focusedInstead = nullptr);
