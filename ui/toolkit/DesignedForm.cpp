@@ -2,20 +2,67 @@
 #include "ui/toolkit/DesignedForm.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QWidget>
+
+#include "ui/toolkit/XcbConnection.h"
 
 namespace {
 
+#ifdef VARNEL_HAVE_XCB
+// Tells when the window manager changes the frame of one window: it says so
+// in the window's _NET_FRAME_EXTENTS, which Qt reads again only when asked
+// for the frame, and of which it sends no event.
+class FrameExtentsWatch : public QAbstractNativeEventFilter {
+  public:
+    FrameExtentsWatch(xcb_connection_t* connection, xcb_window_t window,
+                      std::function<void()> changed)
+        : window_(window), atom_(InternAtom(connection, "_NET_FRAME_EXTENTS")),
+          changed_(std::move(changed)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FrameExtentsWatch() override {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || atom_ == XCB_ATOM_NONE)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->window == window_ && change->atom == atom_)
+            changed_();
+        return false;
+    }
+
+  private:
+    xcb_window_t window_;
+    xcb_atom_t atom_;
+    std::function<void()> changed_;
+};
+#endif
+
 // Waits for the window manager's frame and then shrinks the client area so
-// that the frame keeps the stored outer size. It acts once and goes away, so a
-// size the user chooses later is left alone.
+// that the frame keeps the stored outer size. Where the window manager
+// changes the frame afterwards while the client area still has the size
+// given it (openbox adds a handle to the foot of a window once it may be
+// resized, which a window of a fixed size at its mapping may be only after
+// it), the client area is fitted to the new frame; a size the user chooses
+// is left alone.
 class FrameFitter : public QObject {
   public:
     FrameFitter(QWidget& window, const QRect& frame)
@@ -43,12 +90,47 @@ class FrameFitter : public QObject {
         window_.removeEventFilter(this);
         window_.resize(frame_.width() - extraWidth, frame_.height() - extraHeight);
         window_.move(frame_.topLeft());
-        deleteLater();
+        fitted_ = window_.size();
+        WatchFrameChanges();
+    }
+
+    void WatchFrameChanges() {
+#ifdef VARNEL_HAVE_XCB
+        xcb_connection_t* connection = ProgramXConnection();
+        if (connection == nullptr)
+            return;
+        // Qt reads the new extents once its own handling of the change is
+        // over: the next turn of the event loop.
+        watch_ = std::make_unique<FrameExtentsWatch>(
+            connection, static_cast<xcb_window_t>(window_.winId()),
+            [this] { QTimer::singleShot(0, this, [this] { FitToChangedFrame(); }); });
+#endif
+    }
+
+    void FitToChangedFrame() {
+        if (window_.size() != fitted_) {
+            // The user's size, or the window manager's: left as it is.
+#ifdef VARNEL_HAVE_XCB
+            watch_.reset();
+#endif
+            return;
+        }
+        const int extraWidth = window_.frameGeometry().width() - window_.width();
+        const int extraHeight = window_.frameGeometry().height() - window_.height();
+        const QSize fitted(frame_.width() - extraWidth, frame_.height() - extraHeight);
+        if (fitted == fitted_ || fitted.isEmpty())
+            return;
+        window_.resize(fitted);
+        fitted_ = fitted;
     }
 
     QWidget& window_;
     QRect frame_;
     bool done_ = false;
+    QSize fitted_;
+#ifdef VARNEL_HAVE_XCB
+    std::unique_ptr<FrameExtentsWatch> watch_;
+#endif
 };
 
 } // namespace
