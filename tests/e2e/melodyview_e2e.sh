@@ -128,7 +128,7 @@ is_active "$synthesis" || fail "opening the view took the activation from the sy
 
 # Closed, it opens again from the context menu of the synthesis window, as
 # the one view, where it stood.
-click_into_view "$view"
+activate "$view"
 xdotool key alt+F4
 wait_for 5 has_windows "$VIEW_CAPTION" 0 || fail "the view did not close"
 open_view "$synthesis" menu

@@ -25,6 +25,9 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
             WindowActivated(window);
     };
     reports.activeWindowChanged = [this](quintptr active) { ActiveWindowNamed(active); };
+    // A taskbar's, a pager's or another tool's request on the user's behalf
+    // is the user's move to the window.
+    reports.activationRequested = [this](QWidget* window) { untouched_.erase(window); };
     followsXFocus_ = WatchXFocus(std::move(reports));
 }
 

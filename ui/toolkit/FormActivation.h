@@ -43,7 +43,8 @@
 // a window manager that activates every window it maps (fluxbox) leaves it
 // alone. Once on the screen it takes the focus again, so that the user can
 // use it. Until the user presses a mouse button in it or, once it is on the
-// screen, in another window of ours, though, any focus it is given comes
+// screen, in another window of ours, or another program (a taskbar, a pager)
+// asks for its activation for the user, though, any focus it is given comes
 // from its showing (some window managers focus every window they map,
 // whatever it asks for, some do so after it is on the screen, and some give
 // the focus to the window under the pointer): it is handed back to the

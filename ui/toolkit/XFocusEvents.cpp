@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
+#include <set>
 #include <vector>
 
 #include "ui/toolkit/XcbConnection.h"
 
 #ifdef VARNEL_HAVE_XCB
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -24,7 +26,20 @@ class FocusFilter : public QAbstractNativeEventFilter {
     FocusFilter(xcb_connection_t* connection, XFocusReports reports)
         : connection_(connection), reports_(std::move(reports)),
           timestampAtom_(InternAtom(connection, TimestampProperty)),
-          activeWindowAtom_(InternAtom(connection, "_NET_ACTIVE_WINDOW")) {}
+          activeWindowAtom_(InternAtom(connection, "_NET_ACTIVE_WINDOW")),
+          supportedAtom_(InternAtom(connection, "_NET_SUPPORTED")) {
+        // The other requests that programs send the window manager through
+        // the root window.
+        for (const char* name :
+             {"_NET_WM_STATE", "_NET_CLOSE_WINDOW", "_NET_MOVERESIZE_WINDOW", "_NET_WM_MOVERESIZE",
+              "_NET_REQUEST_FRAME_EXTENTS", "_NET_RESTACK_WINDOW", "_NET_WM_DESKTOP",
+              "_NET_CURRENT_DESKTOP", "_NET_SHOWING_DESKTOP", "_NET_NUMBER_OF_DESKTOPS",
+              "_NET_DESKTOP_VIEWPORT", "_NET_DESKTOP_GEOMETRY", "WM_CHANGE_STATE"}) {
+            const xcb_atom_t atom = InternAtom(connection, name);
+            if (atom != XCB_ATOM_NONE)
+                rootMessages_.insert(atom);
+        }
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
@@ -37,6 +52,18 @@ class FocusFilter : public QAbstractNativeEventFilter {
         case XCB_PROPERTY_NOTIFY:
             PropertyChanged(*static_cast<const xcb_property_notify_event_t*>(message));
             break;
+        case XCB_CLIENT_MESSAGE:
+            return RequestToTheWindowManager(
+                *static_cast<const xcb_client_message_event_t*>(message));
+        case XCB_CREATE_NOTIFY:
+        case XCB_DESTROY_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_GRAVITY_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+            return OfRootsChildren(event);
         default:
             break;
         }
@@ -65,6 +92,35 @@ class FocusFilter : public QAbstractNativeEventFilter {
                 reports_.focused(window);
     }
 
+    // The requests to the window manager reach the program too, sent to the
+    // root window (the program listens to its children's changes for them).
+    // A request for the activation of a window of the program that the
+    // program did not send is reported. None of them is for Qt, which would
+    // take a request for activation for an activation.
+    bool RequestToTheWindowManager(const xcb_client_message_event_t& request) {
+        if (request.type == activeWindowAtom_ && activeWindowAtom_ != XCB_ATOM_NONE) {
+            if (request.format == 32 && request.data.data32[0] != 1 && reports_.activationRequested)
+                if (QWidget* window = QWidget::find(static_cast<WId>(request.window)))
+                    reports_.activationRequested(window);
+            return true;
+        }
+        return rootMessages_.count(request.type) != 0;
+    }
+
+    // The changes of the root window's children, which the program listens
+    // to only for the requests above: not passed on to Qt, which takes a
+    // change of the root window's own geometry (event and window both the
+    // root) for one of the screens'. The program's own windows are told of
+    // their changes by their own events.
+    bool OfRootsChildren(const xcb_generic_event_t* event) const {
+        // In every one of these events the window reported on follows the
+        // window the event was selected on.
+        const auto* words = reinterpret_cast<const std::uint32_t*>(event);
+        const xcb_window_t selectedOn = words[1];
+        const xcb_window_t changed = words[2];
+        return changed != selectedOn && IsRoot(selectedOn);
+    }
+
     void PropertyChanged(const xcb_property_notify_event_t& change) {
         if (change.atom == timestampAtom_ && timestampAtom_ != XCB_ATOM_NONE) {
             SendRequests(change.window, change.time);
@@ -89,14 +145,18 @@ class FocusFilter : public QAbstractNativeEventFilter {
             if (!request.window->isVisible())
                 continue;
             SendActiveWindowRequest(window, time);
-            if (FocusMayBeTaken(request.focusedInstead))
+            if (FocusMayBeTaken(request.focusedInstead, window))
                 xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, time);
             xcb_flush(connection_);
         }
     }
 
-    // Whether the focus is nowhere, or in focusedInstead.
-    bool FocusMayBeTaken(const QPointer<const QWidget>& focusedInstead) const {
+    // Whether the focus is in focusedInstead, or nowhere under a window
+    // manager that takes no requests for activation. One that takes them
+    // may leave the focus nowhere for a moment and then choose a window
+    // itself, before it turns to the request (xfwm4 does): the request alone
+    // then leaves the focus where it was asked for, after its choice.
+    bool FocusMayBeTaken(const QPointer<const QWidget>& focusedInstead, xcb_window_t window) const {
         xcb_get_input_focus_reply_t* reply =
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
         if (reply == nullptr)
@@ -104,9 +164,30 @@ class FocusFilter : public QAbstractNativeEventFilter {
         const xcb_window_t focus = reply->focus;
         std::free(reply);
         if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
-            return true;
+            return !TakesActivationRequests(window);
         return focusedInstead && focusedInstead->isVisible() &&
                focus == static_cast<xcb_window_t>(focusedInstead->winId());
+    }
+
+    // Whether the window manager says it takes requests for activation.
+    bool TakesActivationRequests(xcb_window_t window) const {
+        if (supportedAtom_ == XCB_ATOM_NONE || activeWindowAtom_ == XCB_ATOM_NONE)
+            return false;
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, RootOf(connection_, window),
+                                                    supportedAtom_, XCB_ATOM_ATOM, 0, 1024),
+                                   nullptr);
+        if (reply == nullptr)
+            return false;
+        bool takes = false;
+        if (reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            takes = std::find(atoms, atoms + count, activeWindowAtom_) != atoms + count;
+        }
+        std::free(reply);
+        return takes;
     }
 
     void SendActiveWindowRequest(xcb_window_t window, xcb_timestamp_t time) {
@@ -150,6 +231,8 @@ class FocusFilter : public QAbstractNativeEventFilter {
     XFocusReports reports_;
     xcb_atom_t timestampAtom_;
     xcb_atom_t activeWindowAtom_;
+    xcb_atom_t supportedAtom_;
+    std::set<xcb_atom_t> rootMessages_;
     struct Request {
         QPointer<QWidget> window;
         QPointer<const QWidget> focusedInstead;
@@ -173,13 +256,16 @@ bool WatchXFocus(XFocusReports reports) {
     if (TheFilter() != nullptr)
         return true;
     // The window manager's changes of the active window are property
-    // changes of the root window; added to what Qt already listens to there.
+    // changes of the root window, and the requests other programs make of
+    // it are sent to the root window for its children; added to what Qt
+    // already listens to there.
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
          xcb_screen_next(&it)) {
         xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
             connection, xcb_get_window_attributes(connection, it.data->root), nullptr);
         const std::uint32_t mask = (attributes != nullptr ? attributes->your_event_mask : 0) |
-                                   XCB_EVENT_MASK_PROPERTY_CHANGE;
+                                   XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         std::free(attributes);
         xcb_change_window_attributes(connection, it.data->root, XCB_CW_EVENT_MASK, &mask);
     }

@@ -20,6 +20,10 @@ struct XFocusReports {
     // _NET_ACTIVE_WINDOW): its X window, 0 for none. It also names windows
     // of other programs, whose focus the program is not told of otherwise.
     std::function<void(quintptr activeWindow)> activeWindowChanged;
+    // Another program (a taskbar, a pager, a tool acting for the user) has
+    // asked the window manager to make window, one of the program's, active.
+    // The program's own requests are not reported.
+    std::function<void(QWidget* window)> activationRequested;
 };
 
 // Starts the reports. Returns false, and reports nothing, where the program
@@ -35,8 +39,9 @@ bool WatchXFocus(XFocusReports reports);
 // focus where it put it). Where the program does not run on X11 it is Qt's
 // activateWindow.
 //
-// Where, at that time, no window has the keyboard focus (twm leaves it so
-// after a box of ours has closed), or it is in the window focusedInstead of
+// Where, at that time, no window has the keyboard focus under a window
+// manager that takes no requests for activation (twm leaves it so after a
+// box of ours has closed), or the focus is in the window focusedInstead of
 // ours, the focus is also given to window directly, as the X conventions
 // allow a program that has the focus, or that has just lost it with a window
 // of its own: a window manager that does not follow requests for activation
