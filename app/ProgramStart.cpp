@@ -17,6 +17,7 @@
 #include "ui/MainWindow.h"
 #include "ui/toolkit/ApplicationTitle.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/FormActivation.h"
 #include "ui/toolkit/MessageBoxes.h"
 #include "ui/toolkit/OwnedWindow.h"
 
@@ -66,6 +67,10 @@ int RunVarnelKompozitor(MelodyState& state) {
     }
 
     RegisterTahoma();
+    // Which window of the program was active last is followed from the
+    // first one on: a window that hands back an activation it did not ask
+    // for needs it, whichever window it was opened from.
+    FormActivation::Instance();
     TMuzForm1 mainWindow(state);
     ShowToTheWindowManager(mainWindow, SizeAtMapping::Designed);
     return QApplication::exec();
