@@ -2,8 +2,11 @@
 #include "ui/toolkit/DesignedForm.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -12,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -21,15 +23,16 @@
 namespace {
 
 #ifdef VARNEL_HAVE_XCB
-// Tells when the window manager changes the frame of one window: it says so
-// in the window's _NET_FRAME_EXTENTS, which Qt reads again only when asked
-// for the frame, and of which it sends no event.
+// Tells when the window manager changes the frame of one window, and how
+// much the frame adds to the window's width and height: it says so in the
+// window's _NET_FRAME_EXTENTS, of which Qt sends no event and which it may
+// read again only later.
 class FrameExtentsWatch : public QAbstractNativeEventFilter {
   public:
     FrameExtentsWatch(xcb_connection_t* connection, xcb_window_t window,
-                      std::function<void()> changed)
-        : window_(window), atom_(InternAtom(connection, "_NET_FRAME_EXTENTS")),
-          changed_(std::move(changed)) {
+                      std::function<void(QSize added)> changed)
+        : connection_(connection), window_(window),
+          atom_(InternAtom(connection, "_NET_FRAME_EXTENTS")), changed_(std::move(changed)) {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~FrameExtentsWatch() override {
@@ -45,14 +48,33 @@ class FrameExtentsWatch : public QAbstractNativeEventFilter {
             return false;
         const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
         if (change->window == window_ && change->atom == atom_)
-            changed_();
+            if (const std::optional<QSize> added = Added())
+                changed_(*added);
         return false;
     }
 
   private:
+    // Left, right, top and bottom.
+    std::optional<QSize> Added() const {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window_, atom_, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
+        if (reply == nullptr)
+            return std::nullopt;
+        std::optional<QSize> added;
+        if (reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+            const auto* extents = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            added = QSize(static_cast<int>(extents[0] + extents[1]),
+                          static_cast<int>(extents[2] + extents[3]));
+        }
+        std::free(reply);
+        return added;
+    }
+
+    xcb_connection_t* connection_;
     xcb_window_t window_;
     xcb_atom_t atom_;
-    std::function<void()> changed_;
+    std::function<void(QSize added)> changed_;
 };
 #endif
 
@@ -71,9 +93,10 @@ class FrameFitter : public QObject {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && !done_ &&
-            (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-             event->type() == QEvent::Show))
+        if (watched != &window_)
+            return false;
+        if (!done_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                       event->type() == QEvent::Show))
             FitOnceFramed();
         return false;
     }
@@ -99,25 +122,18 @@ class FrameFitter : public QObject {
         xcb_connection_t* connection = ProgramXConnection();
         if (connection == nullptr)
             return;
-        // Qt reads the new extents once its own handling of the change is
-        // over: the next turn of the event loop.
         watch_ = std::make_unique<FrameExtentsWatch>(
             connection, static_cast<xcb_window_t>(window_.winId()),
-            [this] { QTimer::singleShot(0, this, [this] { FitToChangedFrame(); }); });
+            [this](QSize added) { FitToChangedFrame(added); });
 #endif
     }
 
-    void FitToChangedFrame() {
-        if (window_.size() != fitted_) {
-            // The user's size, or the window manager's: left as it is.
-#ifdef VARNEL_HAVE_XCB
-            watch_.reset();
-#endif
+    void FitToChangedFrame(QSize added) {
+        // Another size is the user's, or the window manager's (a maximised
+        // window's): left as it is.
+        if (window_.size() != fitted_)
             return;
-        }
-        const int extraWidth = window_.frameGeometry().width() - window_.width();
-        const int extraHeight = window_.frameGeometry().height() - window_.height();
-        const QSize fitted(frame_.width() - extraWidth, frame_.height() - extraHeight);
+        const QSize fitted = frame_.size() - added;
         if (fitted == fitted_ || fitted.isEmpty())
             return;
         window_.resize(fitted);

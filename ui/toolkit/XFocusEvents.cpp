@@ -34,7 +34,8 @@ class FocusFilter : public QAbstractNativeEventFilter {
              {"_NET_WM_STATE", "_NET_CLOSE_WINDOW", "_NET_MOVERESIZE_WINDOW", "_NET_WM_MOVERESIZE",
               "_NET_REQUEST_FRAME_EXTENTS", "_NET_RESTACK_WINDOW", "_NET_WM_DESKTOP",
               "_NET_CURRENT_DESKTOP", "_NET_SHOWING_DESKTOP", "_NET_NUMBER_OF_DESKTOPS",
-              "_NET_DESKTOP_VIEWPORT", "_NET_DESKTOP_GEOMETRY", "WM_CHANGE_STATE"}) {
+              "_NET_DESKTOP_VIEWPORT", "_NET_DESKTOP_GEOMETRY", "WM_CHANGE_STATE",
+              "_KDE_WM_CHANGE_STATE"}) {
             const xcb_atom_t atom = InternAtom(connection, name);
             if (atom != XCB_ATOM_NONE)
                 rootMessages_.insert(atom);
@@ -165,8 +166,16 @@ class FocusFilter : public QAbstractNativeEventFilter {
         std::free(reply);
         if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
             return !TakesActivationRequests(window);
-        return focusedInstead && focusedInstead->isVisible() &&
-               focus == static_cast<xcb_window_t>(focusedInstead->winId());
+        if (focus == window)
+            return false;
+        if (focusedInstead && focusedInstead->isVisible() &&
+            focus == static_cast<xcb_window_t>(focusedInstead->winId()))
+            return true;
+        // In another window of the program: the window manager has made its
+        // choice, and may not follow the request (herbstluftwm takes none
+        // from programs while it prevents focus stealing).
+        const QWidget* focused = QWidget::find(static_cast<WId>(focus));
+        return focused != nullptr && focused->isWindow() && focused->isVisible();
     }
 
     // Whether the window manager says it takes requests for activation.
