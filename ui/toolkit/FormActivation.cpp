@@ -28,6 +28,7 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
     // A taskbar's, a pager's or another tool's request on the user's behalf
     // is the user's move to the window.
     reports.activationRequested = [this](QWidget* window) { untouched_.erase(window); };
+    reports.focusGoneNowhere = [this](QWidget*) { FocusGoneNowhere(); };
     followsXFocus_ = WatchXFocus(std::move(reports));
 }
 
@@ -182,6 +183,7 @@ void FormActivation::ModalBoxClosed(QWidget* owner) {
     if (followsXFocus_ && xFocused_ == owner && owner != nullptr)
         returningTo_ = nullptr;
     asksLeft_ = MaxAsksAfterABox;
+    ownerOfClosedBox_ = owner;
     // On X11 the owner asks at once: where the window manager hands the
     // focus to another program, nothing else would tell it to. Elsewhere the
     // platform's own activations are followed as they come.
@@ -200,6 +202,14 @@ void FormActivation::AuxiliaryWindowHidden(QWidget* window) {
     asksLeft_ = MaxAsksAfterABox;
     if (followsXFocus_)
         AskBack();
+}
+
+void FormActivation::FocusGoneNowhere() {
+    // Once after a box: the window manager's doing, not the user's.
+    QPointer<QWidget> owner = ownerOfClosedBox_;
+    ownerOfClosedBox_ = nullptr;
+    if (owner && owner->isVisible() && openBoxes_ == 0)
+        RequestActivationNow(*owner);
 }
 
 void FormActivation::AskBack() {
@@ -251,6 +261,7 @@ void FormActivation::WindowActivated(QWidget* window) {
 }
 
 void FormActivation::UserPressedIn(QWidget* window) {
+    ownerOfClosedBox_ = nullptr;
     // Only a press: the release of the key or button that closed a box
     // reaches whichever window the window manager activated next.
     if (openBoxes_ > 0 || !returningTo_ || !IsWindowOfOurs(window))

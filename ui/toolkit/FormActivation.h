@@ -35,7 +35,10 @@
 // hands the focus to the program used before). No timing is involved:
 // whatever order the window manager goes through, the box's owner stays the
 // last active window; a few requests at most, so that a window manager that
-// keeps refusing is not fought for ever.
+// keeps refusing is not fought for ever. Where the focus goes to none after
+// that, before the user has pressed a key or a button (twm gives it to none
+// when it has seen the box go, after the owner has taken it), the owner
+// takes it once more.
 //
 // A window that shows without activation (the melody view) is not made
 // active by being shown. From each showing until the window is on the
@@ -81,6 +84,7 @@ class FormActivation : public QObject {
     void RunPendingActivation(QWidget* form);
     void ActiveWindowNamed(quintptr active);
     void AskBack();
+    void FocusGoneNowhere();
     void AuxiliaryWindowHidden(QWidget* window);
     void HandBack(QWidget* from);
 
@@ -89,6 +93,9 @@ class FormActivation : public QObject {
     int openBoxes_ = 0;
     QPointer<QWidget> returningTo_; // a box over it has closed, it is not active yet
     int asksLeft_ = 0;              // requests returningTo_ may still make
+    // A box over it has closed, and the user has pressed nothing since: should
+    // the focus go to none, it asks for it once more.
+    QPointer<QWidget> ownerOfClosedBox_;
     std::set<QWidget*> notActivatedByShowing_;
     std::set<QWindow*> beingShown_; // of those, shown and not yet on the screen
     std::set<QWidget*> untouched_;  // of those, shown and not yet pressed in by the user

@@ -50,6 +50,9 @@ class FocusFilter : public QAbstractNativeEventFilter {
         case XCB_FOCUS_IN:
             FocusIn(*static_cast<const xcb_focus_in_event_t*>(message));
             break;
+        case XCB_FOCUS_OUT:
+            FocusOut(*static_cast<const xcb_focus_out_event_t*>(message));
+            break;
         case XCB_PROPERTY_NOTIFY:
             PropertyChanged(*static_cast<const xcb_property_notify_event_t*>(message));
             break;
@@ -91,6 +94,23 @@ class FocusFilter : public QAbstractNativeEventFilter {
         if (QWidget* window = QWidget::find(static_cast<WId>(focusIn.event)))
             if (reports_.focused)
                 reports_.focused(window);
+    }
+
+    void FocusOut(const xcb_focus_out_event_t& focusOut) {
+        if (focusOut.detail != XCB_NOTIFY_DETAIL_NONLINEAR ||
+            focusOut.mode != XCB_NOTIFY_MODE_NORMAL || !reports_.focusGoneNowhere)
+            return;
+        QWidget* window = QWidget::find(static_cast<WId>(focusOut.event));
+        if (window == nullptr || !window->isWindow())
+            return;
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        if (reply == nullptr)
+            return;
+        const xcb_window_t focus = reply->focus;
+        std::free(reply);
+        if (IsNowhere(focus))
+            reports_.focusGoneNowhere(window);
     }
 
     // The requests to the window manager reach the program too, sent to the
@@ -164,7 +184,7 @@ class FocusFilter : public QAbstractNativeEventFilter {
             return false;
         const xcb_window_t focus = reply->focus;
         std::free(reply);
-        if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        if (IsNowhere(focus))
             return !TakesActivationRequests(window);
         if (focus == window)
             return false;
@@ -212,6 +232,12 @@ class FocusFilter : public QAbstractNativeEventFilter {
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&request));
         xcb_flush(connection_);
+    }
+
+    // No window has the focus: none, the pointer's root, or the root window
+    // itself, to which a box's focus reverts as it goes.
+    bool IsNowhere(xcb_window_t focus) const {
+        return focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || IsRoot(focus);
     }
 
     bool IsRoot(xcb_window_t window) const {
