@@ -36,6 +36,7 @@ begin_run sway sway
 sway_pid=""
 end_sway_run() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  # Its Xwayland ends with it.
   [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -50,11 +51,10 @@ fail() {
 
 # The compositor's user: this one where it is not root, else nobody, with a
 # folder of its own for its sockets and its configuration.
-if [ "$(id -u)" -eq 0 ]; then
-  as_compositor() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
-else
-  as_compositor() { "$@"; }
-fi
+# A command, not a function, so that the compositor started in the
+# background is the process $! names, which the end of the run ends.
+as_compositor=()
+[ "$(id -u)" -eq 0 ] && as_compositor=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 chmod 755 "$work"
 mkdir -p -m 700 "$work/sway"
 cat >"$work/sway/config" <<EOF
@@ -63,7 +63,7 @@ output HEADLESS-1 resolution 1024x768
 exec sh -c 'echo "\$DISPLAY \$WAYLAND_DISPLAY" >"$work/sway/displays"'
 EOF
 [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/sway"
-as_compositor env -i PATH="$PATH" HOME="$work/sway" XDG_RUNTIME_DIR="$work/sway" \
+"${as_compositor[@]}" env -i PATH="$PATH" HOME="$work/sway" XDG_RUNTIME_DIR="$work/sway" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/sway/config" >"$work/sway/log" 2>&1 &
 sway_pid=$!
 wait_for 30 test -s "$work/sway/displays" || fail "sway did not start with Xwayland"
@@ -71,8 +71,9 @@ read -r x_display wayland_display <"$work/sway/displays"
 export DISPLAY=$x_display WAYLAND_DISPLAY="$work/sway/$wayland_display"
 # The X tools of this script run as its own user; Xwayland lets in the
 # compositor's alone unless told.
-as_compositor env -i PATH="$PATH" DISPLAY="$DISPLAY" xhost +si:localuser:"$(id -un)" >/dev/null ||
-  fail "Xwayland did not let this user in"
+# Xwayland may take clients a moment after sway has named its display.
+let_in() { "${as_compositor[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" xhost +si:localuser:"$(id -un)"; }
+wait_for 10 let_in || fail "Xwayland did not let this user in: $(let_in 2>&1)"
 
 MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 APP_TITLE='^varnelkompozitor$'

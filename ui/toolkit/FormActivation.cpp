@@ -23,12 +23,16 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
             HandBack(window);
         else if (IsWindowOfOurs(window))
             WindowActivated(window);
+        else if (notActivatedByShowing_.count(window) != 0 && openBoxes_ == 0 && returningTo_)
+            // The window manager's fallback after a box (sway goes back to
+            // the window it last gave the focus).
+            AskBack(window);
     };
     reports.activeWindowChanged = [this](quintptr active) { ActiveWindowNamed(active); };
     // A taskbar's, a pager's or another tool's request on the user's behalf
     // is the user's move to the window.
     reports.activationRequested = [this](QWidget* window) { untouched_.erase(window); };
-    reports.focusGoneNowhere = [this](QWidget*) { FocusGoneNowhere(); };
+    reports.focusGoneNowhere = [this] { FocusGoneNowhere(); };
     followsXFocus_ = WatchXFocus(std::move(reports));
 }
 
@@ -183,7 +187,7 @@ void FormActivation::ModalBoxClosed(QWidget* owner) {
     if (followsXFocus_ && xFocused_ == owner && owner != nullptr)
         returningTo_ = nullptr;
     asksLeft_ = MaxAsksAfterABox;
-    ownerOfClosedBox_ = owner;
+    OweFocusTo(owner);
     // On X11 the owner asks at once: where the window manager hands the
     // focus to another program, nothing else would tell it to. Elsewhere the
     // platform's own activations are followed as they come.
@@ -204,19 +208,34 @@ void FormActivation::AuxiliaryWindowHidden(QWidget* window) {
         AskBack();
 }
 
-void FormActivation::FocusGoneNowhere() {
-    // Once after a box: the window manager's doing, not the user's.
-    QPointer<QWidget> owner = ownerOfClosedBox_;
-    ownerOfClosedBox_ = nullptr;
-    if (owner && owner->isVisible() && openBoxes_ == 0)
-        RequestActivationNow(*owner);
+namespace {
+
+// How many times the focus is asked back from none: the window manager's
+// own moves to none come to one or two after a box (twm's, after the
+// program's own request).
+constexpr int MaxAsksFromNowhere = 3;
+
+} // namespace
+
+void FormActivation::OweFocusTo(QWidget* window) {
+    focusOwedTo_ = window;
+    asksFromNowhereLeft_ = MaxAsksFromNowhere;
 }
 
-void FormActivation::AskBack() {
+void FormActivation::FocusGoneNowhere() {
+    // The window manager's doing, not the user's, while the user has
+    // pressed nothing since.
+    if (!focusOwedTo_ || !focusOwedTo_->isVisible() || openBoxes_ > 0 || asksFromNowhereLeft_ <= 0)
+        return;
+    --asksFromNowhereLeft_;
+    RequestActivationNow(*focusOwedTo_);
+}
+
+void FormActivation::AskBack(const QWidget* focusedInstead) {
     if (!returningTo_ || asksLeft_ <= 0)
         return;
     --asksLeft_;
-    RequestActivationNow(*returningTo_);
+    RequestActivationNow(*returningTo_, focusedInstead);
 }
 
 void FormActivation::ActiveWindowNamed(quintptr active) {
@@ -228,8 +247,10 @@ void FormActivation::ActiveWindowNamed(quintptr active) {
 }
 
 void FormActivation::HandBack(QWidget* from) {
-    if (QWidget* back = WindowToHandBackTo())
+    if (QWidget* back = WindowToHandBackTo()) {
+        OweFocusTo(back);
         RequestActivationNow(*back, from);
+    }
 }
 
 void FormActivation::WindowActivated(QWidget* window) {
@@ -261,7 +282,7 @@ void FormActivation::WindowActivated(QWidget* window) {
 }
 
 void FormActivation::UserPressedIn(QWidget* window) {
-    ownerOfClosedBox_ = nullptr;
+    focusOwedTo_ = nullptr;
     // Only a press: the release of the key or button that closed a box
     // reaches whichever window the window manager activated next.
     if (openBoxes_ > 0 || !returningTo_ || !IsWindowOfOurs(window))

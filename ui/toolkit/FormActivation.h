@@ -38,7 +38,7 @@
 // keeps refusing is not fought for ever. Where the focus goes to none after
 // that, before the user has pressed a key or a button (twm gives it to none
 // when it has seen the box go, after the owner has taken it), the owner
-// takes it once more.
+// asks for it again; so does the window a focus is handed back to (below).
 //
 // A window that shows without activation (the melody view) is not made
 // active by being shown. From each showing until the window is on the
@@ -83,8 +83,9 @@ class FormActivation : public QObject {
     void UserPressedIn(QWidget* window);
     void RunPendingActivation(QWidget* form);
     void ActiveWindowNamed(quintptr active);
-    void AskBack();
+    void AskBack(const QWidget* focusedInstead = nullptr);
     void FocusGoneNowhere();
+    void OweFocusTo(QWidget* window);
     void AuxiliaryWindowHidden(QWidget* window);
     void HandBack(QWidget* from);
 
@@ -93,9 +94,11 @@ class FormActivation : public QObject {
     int openBoxes_ = 0;
     QPointer<QWidget> returningTo_; // a box over it has closed, it is not active yet
     int asksLeft_ = 0;              // requests returningTo_ may still make
-    // A box over it has closed, and the user has pressed nothing since: should
-    // the focus go to none, it asks for it once more.
-    QPointer<QWidget> ownerOfClosedBox_;
+    // A box over it has closed, or a window shown without activation has
+    // handed the focus back to it, and the user has pressed nothing since:
+    // should the focus go to none, it asks for it again, a few times at most.
+    QPointer<QWidget> focusOwedTo_;
+    int asksFromNowhereLeft_ = 0;
     std::set<QWidget*> notActivatedByShowing_;
     std::set<QWindow*> beingShown_; // of those, shown and not yet on the screen
     std::set<QWidget*> untouched_;  // of those, shown and not yet pressed in by the user

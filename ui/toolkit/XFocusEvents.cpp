@@ -50,9 +50,7 @@ class FocusFilter : public QAbstractNativeEventFilter {
         case XCB_FOCUS_IN:
             FocusIn(*static_cast<const xcb_focus_in_event_t*>(message));
             break;
-        case XCB_FOCUS_OUT:
-            FocusOut(*static_cast<const xcb_focus_out_event_t*>(message));
-            break;
+
         case XCB_PROPERTY_NOTIFY:
             PropertyChanged(*static_cast<const xcb_property_notify_event_t*>(message));
             break;
@@ -88,6 +86,10 @@ class FocusFilter : public QAbstractNativeEventFilter {
         // The focus is on the window itself or passed to it from the one it
         // held; not events that only tell the pointer's window, and not the
         // start of a grab, which takes the keyboard without moving the focus.
+        if (focusIn.mode == XCB_NOTIFY_MODE_NORMAL && IsRoot(focusIn.event)) {
+            RootFocusIn();
+            return;
+        }
         if (focusIn.detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL ||
             focusIn.mode == XCB_NOTIFY_MODE_GRAB)
             return;
@@ -96,12 +98,10 @@ class FocusFilter : public QAbstractNativeEventFilter {
                 reports_.focused(window);
     }
 
-    void FocusOut(const xcb_focus_out_event_t& focusOut) {
-        if (focusOut.detail != XCB_NOTIFY_DETAIL_NONLINEAR ||
-            focusOut.mode != XCB_NOTIFY_MODE_NORMAL || !reports_.focusGoneNowhere)
-            return;
-        QWidget* window = QWidget::find(static_cast<WId>(focusOut.event));
-        if (window == nullptr || !window->isWindow())
+    // The root window is told of every move of the focus to it, to none or
+    // to the pointer's root.
+    void RootFocusIn() {
+        if (!reports_.focusGoneNowhere)
             return;
         xcb_get_input_focus_reply_t* reply =
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
@@ -110,7 +110,7 @@ class FocusFilter : public QAbstractNativeEventFilter {
         const xcb_window_t focus = reply->focus;
         std::free(reply);
         if (IsNowhere(focus))
-            reports_.focusGoneNowhere(window);
+            reports_.focusGoneNowhere();
     }
 
     // The requests to the window manager reach the program too, sent to the
@@ -292,15 +292,16 @@ bool WatchXFocus(XFocusReports reports) {
         return true;
     // The window manager's changes of the active window are property
     // changes of the root window, and the requests other programs make of
-    // it are sent to the root window for its children; added to what Qt
-    // already listens to there.
+    // it are sent to the root window for its children, and the root window
+    // is told when the focus comes to none; added to what Qt already
+    // listens to there.
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
          xcb_screen_next(&it)) {
         xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
             connection, xcb_get_window_attributes(connection, it.data->root), nullptr);
         const std::uint32_t mask = (attributes != nullptr ? attributes->your_event_mask : 0) |
                                    XCB_EVENT_MASK_PROPERTY_CHANGE |
-                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE;
         std::free(attributes);
         xcb_change_window_attributes(connection, it.data->root, XCB_CW_EVENT_MASK, &mask);
     }

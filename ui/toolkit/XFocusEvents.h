@@ -24,9 +24,10 @@ struct XFocusReports {
     // asked the window manager to make window, one of the program's, active.
     // The program's own requests are not reported.
     std::function<void(QWidget* window)> activationRequested;
-    // A window of the program has lost the focus to none at all (twm takes
-    // it from a window and gives it to none when a box of it has gone).
-    std::function<void(QWidget* window)> focusGoneNowhere;
+    // The focus has gone to no window at all (none, the pointer's root or
+    // the root window): twm gives it to none when a box has gone, whichever
+    // window had it since.
+    std::function<void()> focusGoneNowhere;
 };
 
 // Starts the reports. Returns false, and reports nothing, where the program
