@@ -62,7 +62,7 @@ start_any_window_manager() {
       wait_for 30 window_manager_started_or_gone
       manages_screen && break
     fi
-    kill -0 "$session" 2>/dev/null && break
+    process_ended "$session" || break
     wait "$session" 2>/dev/null
   done
   if [ "$1" = twm ]; then twm_started; else manages_screen; fi ||
@@ -82,7 +82,8 @@ start_any_window_manager() {
 }
 
 twm_started() { [ "$(xwininfo -root -children 2>/dev/null | grep -c '^     0x')" -gt 0 ]; }
-twm_started_or_gone() { twm_started || ! kill -0 "$wm_pid" 2>/dev/null; }
+# Gone: ended, or a zombie this script has not yet waited for.
+twm_started_or_gone() { twm_started || process_ended "$wm_pid"; }
 
 # Whether process $1 has ended: gone, or a zombie its parent has not waited for.
 process_ended() {
