@@ -81,7 +81,6 @@ VIEW_CAPTION='^Нотная лента$'
 # Xwayland's windows have no frame that X knows of: a window is taken on
 # once it is on the screen.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-taken_on=viewable
 client_size_is() { [ "$(xwininfo -id "$1" | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w, h}')" = "$2" ]; }
 list_lines() { grep -c '[0-9]' "$work/run/Muz72Out.TXT"; }
 expect_box() {
@@ -108,6 +107,19 @@ type_until() {
   return 1
 }
 
+# Clicks at $3,$4 of window $5 until the program shows a window titled $1
+# ($2 of them). x_round_trip's wait for the program's stamp of the click
+# does not hold under Xwayland, where the click's time may come from another
+# clock than the stamp's, so the window that the click opens is waited for.
+click_until() {
+  local caption=$1 count=$2 x=$3 y=$4 window=$5 tries
+  for tries in 1 2 3; do
+    click_to_close "$window" "$x" "$y"
+    wait_for 4 has_windows "$caption" "$count" && return 0
+  done
+  return 1
+}
+
 make_working_folder
 # The session's variables, and no platform chosen.
 (cd "$work/run" && exec env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$work/runtime" \
@@ -120,13 +132,16 @@ main=$(visible_windows "$MAIN_CAPTION")
 step="sizes"
 wait_for 10 client_size_is "$main" "570 405" || fail "the main window is not 570x405"
 wait_for 10 has_focus "$main" || fail "the main window did not get the focus"
-open_synthesis_window
+# shellcheck disable=SC2086
+click_until "$MAIN_CAPTION" 2 $MAIN_SYNTHESIS "$main" || fail "no synthesis window"
+synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
+wait_for 10 viewable "$synthesis" || fail "the synthesis window is not on the screen"
 synthesis_focused "shown"
 wait_for 10 client_size_is "$synthesis" "557 514" || fail "the synthesis window is not 557x514"
 
 step="box"
-click "$synthesis" $APPEND
-expect_box "after the click on the append button"
+# shellcheck disable=SC2086
+click_until "$APP_TITLE" 1 $APPEND "$synthesis" || fail "no box after the click on the append button"
 type_until "$APP_TITLE" 0 -k Return || fail "the box did not close by Return"
 synthesis_focused "after the box"
 

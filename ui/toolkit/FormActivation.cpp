@@ -23,10 +23,10 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
             HandBack(window);
         else if (IsWindowOfOurs(window))
             WindowActivated(window);
-        else if (notActivatedByShowing_.count(window) != 0 && openBoxes_ == 0 && returningTo_)
+        else if (notActivatedByShowing_.count(window) != 0)
             // The window manager's fallback after a box (sway goes back to
             // the window it last gave the focus).
-            AskBack(window);
+            AskForOwedFocus(window);
     };
     reports.activeWindowChanged = [this](quintptr active) { ActiveWindowNamed(active); };
     // A taskbar's, a pager's or another tool's request on the user's behalf
@@ -210,9 +210,9 @@ void FormActivation::AuxiliaryWindowHidden(QWidget* window) {
 
 namespace {
 
-// How many times the focus is asked back from none: the window manager's
-// own moves to none come to one or two after a box (twm's, after the
-// program's own request).
+// How many times the focus is asked back from none or from a window shown
+// without activation: the window manager's own moves there come to one or
+// two after a box (twm's, after the program's own request).
 constexpr int MaxAsksFromNowhere = 3;
 
 } // namespace
@@ -223,19 +223,24 @@ void FormActivation::OweFocusTo(QWidget* window) {
 }
 
 void FormActivation::FocusGoneNowhere() {
-    // The window manager's doing, not the user's, while the user has
-    // pressed nothing since.
-    if (!focusOwedTo_ || !focusOwedTo_->isVisible() || openBoxes_ > 0 || asksFromNowhereLeft_ <= 0)
-        return;
-    --asksFromNowhereLeft_;
-    RequestActivationNow(*focusOwedTo_);
+    AskForOwedFocus(nullptr);
 }
 
-void FormActivation::AskBack(const QWidget* focusedInstead) {
+void FormActivation::AskForOwedFocus(QWidget* focusedInstead) {
+    // The window manager's doing, not the user's, while the user has
+    // pressed nothing since.
+    if (!focusOwedTo_ || !focusOwedTo_->isVisible() || focusOwedTo_ == focusedInstead ||
+        openBoxes_ > 0 || asksFromNowhereLeft_ <= 0)
+        return;
+    --asksFromNowhereLeft_;
+    RequestActivationNow(*focusOwedTo_, focusedInstead);
+}
+
+void FormActivation::AskBack() {
     if (!returningTo_ || asksLeft_ <= 0)
         return;
     --asksLeft_;
-    RequestActivationNow(*returningTo_, focusedInstead);
+    RequestActivationNow(*returningTo_);
 }
 
 void FormActivation::ActiveWindowNamed(quintptr active) {

@@ -83,7 +83,8 @@ class FormActivation : public QObject {
     void UserPressedIn(QWidget* window);
     void RunPendingActivation(QWidget* form);
     void ActiveWindowNamed(quintptr active);
-    void AskBack(const QWidget* focusedInstead = nullptr);
+    void AskBack();
+    void AskForOwedFocus(QWidget* focusedInstead);
     void FocusGoneNowhere();
     void OweFocusTo(QWidget* window);
     void AuxiliaryWindowHidden(QWidget* window);
@@ -96,7 +97,8 @@ class FormActivation : public QObject {
     int asksLeft_ = 0;              // requests returningTo_ may still make
     // A box over it has closed, or a window shown without activation has
     // handed the focus back to it, and the user has pressed nothing since:
-    // should the focus go to none, it asks for it again, a few times at most.
+    // should the focus go to none or to such a window, it asks for it
+    // again, a few times at most.
     QPointer<QWidget> focusOwedTo_;
     int asksFromNowhereLeft_ = 0;
     std::set<QWidget*> notActivatedByShowing_;

@@ -166,8 +166,13 @@ class FocusFilter : public QAbstractNativeEventFilter {
             if (!request.window->isVisible())
                 continue;
             SendActiveWindowRequest(window, time);
+            // Given directly, the focus is stamped with the server's time
+            // as it handles the change: the window manager may have moved
+            // the focus since the time the request carries (Xwayland's
+            // sway does, at the time of its own), and the server ignores a
+            // change stamped earlier than the last one.
             if (FocusMayBeTaken(request.focusedInstead, window))
-                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, time);
+                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
             xcb_flush(connection_);
         }
     }
