@@ -31,7 +31,11 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
     reports.activeWindowChanged = [this](quintptr active) { ActiveWindowNamed(active); };
     // A taskbar's, a pager's or another tool's request on the user's behalf
     // is the user's move to the window.
-    reports.activationRequested = [this](QWidget* window) { untouched_.erase(window); };
+    reports.activationRequested = [this](QWidget* window) {
+        untouched_.erase(window);
+        if (window != focusOwedTo_)
+            focusOwedTo_ = nullptr;
+    };
     reports.focusGoneNowhere = [this] { FocusGoneNowhere(); };
     followsXFocus_ = WatchXFocus(std::move(reports));
 }

@@ -96,7 +96,8 @@ class FormActivation : public QObject {
     QPointer<QWidget> returningTo_; // a box over it has closed, it is not active yet
     int asksLeft_ = 0;              // requests returningTo_ may still make
     // A box over it has closed, or a window shown without activation has
-    // handed the focus back to it, and the user has pressed nothing since:
+    // handed the focus back to it, and the user has pressed nothing since
+    // (nor has a taskbar or a pager asked for another window for the user):
     // should the focus go to none or to such a window, it asks for it
     // again, a few times at most.
     QPointer<QWidget> focusOwedTo_;
