@@ -32,7 +32,8 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
     // A taskbar's, a pager's or another tool's request on the user's behalf
     // is the user's move to the window.
     reports.activationRequested = [this](QWidget* window) {
-        untouched_.erase(window);
+        if (window != nullptr)
+            untouched_.erase(window);
         if (window != focusOwedTo_)
             focusOwedTo_ = nullptr;
     };

@@ -115,14 +115,13 @@ class FocusFilter : public QAbstractNativeEventFilter {
 
     // The requests to the window manager reach the program too, sent to the
     // root window (the program listens to its children's changes for them).
-    // A request for the activation of a window of the program that the
-    // program did not send is reported. None of them is for Qt, which would
+    // A request for the activation of a window that the program did not
+    // send is reported. None of them is for Qt, which would
     // take a request for activation for an activation.
     bool RequestToTheWindowManager(const xcb_client_message_event_t& request) {
         if (request.type == activeWindowAtom_ && activeWindowAtom_ != XCB_ATOM_NONE) {
             if (request.format == 32 && request.data.data32[0] != 1 && reports_.activationRequested)
-                if (QWidget* window = QWidget::find(static_cast<WId>(request.window)))
-                    reports_.activationRequested(window);
+                reports_.activationRequested(QWidget::find(static_cast<WId>(request.window)));
             return true;
         }
         return rootMessages_.count(request.type) != 0;

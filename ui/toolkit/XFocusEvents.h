@@ -21,8 +21,9 @@ struct XFocusReports {
     // of other programs, whose focus the program is not told of otherwise.
     std::function<void(quintptr activeWindow)> activeWindowChanged;
     // Another program (a taskbar, a pager, a tool acting for the user) has
-    // asked the window manager to make window, one of the program's, active.
-    // The program's own requests are not reported.
+    // asked the window manager to make a window active: window, where it is
+    // one of the program's, else null. The requests that programs make for
+    // their own windows, the program's among them, are not reported.
     std::function<void(QWidget* window)> activationRequested;
     // The focus has gone to no window at all (none, the pointer's root or
     // the root window): twm gives it to none when a box has gone, whichever
