@@ -192,14 +192,8 @@ class FocusFilter : public QAbstractNativeEventFilter {
             return !TakesActivationRequests(window);
         if (focus == window)
             return false;
-        if (focusedInstead && focusedInstead->isVisible() &&
-            focus == static_cast<xcb_window_t>(focusedInstead->winId()))
-            return true;
-        // In another window of the program: the window manager has made its
-        // choice, and may not follow the request (herbstluftwm takes none
-        // from programs while it prevents focus stealing).
-        const QWidget* focused = QWidget::find(static_cast<WId>(focus));
-        return focused != nullptr && focused->isWindow() && focused->isVisible();
+        return focusedInstead && focusedInstead->isVisible() &&
+               focus == static_cast<xcb_window_t>(focusedInstead->winId());
     }
 
     // Whether the window manager says it takes requests for activation.

@@ -46,8 +46,8 @@ bool WatchXFocus(XFocusReports reports);
 //
 // Where, at that time, no window has the keyboard focus under a window
 // manager that takes no requests for activation (twm leaves it so after a
-// box of ours has closed), or the focus is in the window focusedInstead or
-// another window of ours, the focus is also given to window directly, as the X conventions
+// box of ours has closed), or the focus is in the window focusedInstead of
+// ours, the focus is also given to window directly, as the X conventions
 // allow a program that has the focus, or that has just lost it with a window
 // of its own: a window manager that does not follow requests for activation
 // (twm has none, sway marks the window instead) would otherwise leave the
