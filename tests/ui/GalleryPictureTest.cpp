@@ -45,8 +45,8 @@ class GalleryPictureTest : public testing::Test {
         }
         StartUp(state);
         SweepTexts texts;
-        texts.orders = "1,2";
-        texts.minStats = "1..4";
+        texts.order = "1,2";
+        texts.minStat = "1..4";
         texts.ranks = {"1..2", "1..2", "1", "1", "1", "1", "1"};
         const SweepPlan plan = PlanSweep(state, texts, [](const std::string&) {});
         const SweepResult result = ComposeSweep(state, plan);
@@ -73,6 +73,7 @@ class GalleryPictureTest : public testing::Test {
         EXPECT_NE(gallery, nullptr);
         if (gallery == nullptr)
             return {};
+        EXPECT_TRUE(QTest::qWaitFor([gallery] { return !gallery->Reading(); }, 10000));
         EXPECT_EQ(gallery->Model()->rowCount(), 8);
         gallery->resize(GalleryWindow::PreferredFrame);
         gallery->List()->setCurrentIndex(gallery->Model()->index(2));
