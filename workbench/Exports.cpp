@@ -9,6 +9,7 @@
 #include "pianoroll/RollLayout.h"
 #include "pianoroll/RollPng.h"
 #include "pianoroll/RollSvg.h"
+#include "scores/ScoreKey.h"
 #include "scores/ScoreWriters.h"
 #include "sound/ExportFile.h"
 #include "sound/PlaybackStop.h"
@@ -84,6 +85,14 @@ std::string TextOf(ExportFormat format, const ExportSubject& subject) {
     }
 }
 
+// The key signatures of the MIDI file, as the scores write them.
+std::vector<MidiKeySignature> MidiKeys(const ExportSubject& subject) {
+    std::vector<MidiKeySignature> keys;
+    for (const KeyChange& change : KeysOfMelodies(subject.melodies, subject.pauseAfterEachMs))
+        keys.push_back({change.startMs, change.key.fifths, change.key.minor});
+    return keys;
+}
+
 } // namespace
 
 std::optional<ExportRefusal> RefusalOf(const std::vector<ExportRequest>& requests) {
@@ -155,7 +164,8 @@ bool WriteExports(const ExportSubject& subject, const std::vector<ExportRequest>
             break;
         case ExportFormat::Midi:
             midis.push_back(std::make_unique<MidiWriter>(request.path, notaFreq, subject.labels,
-                                                         settings.midiPitch, settings.stop));
+                                                         settings.midiPitch, settings.stop,
+                                                         MidiKeys(subject)));
             sound.Add(*midis.back());
             break;
         default:

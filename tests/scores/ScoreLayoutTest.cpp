@@ -70,12 +70,11 @@ TEST(ScoreLayout, GapsAndSeparatorsAreRests) {
 }
 
 TEST(ScoreLayout, PitchNames) {
-    EXPECT_EQ(PitchOfKey(60).letter, 'C');
-    EXPECT_EQ(PitchOfKey(60).octave, 4);
-    EXPECT_TRUE(PitchOfKey(70).sharp); // A#4
-    EXPECT_EQ(PitchOfKey(70).letter, 'A');
-    EXPECT_EQ(PitchOfKey(57).octave, 3);  // note 1, A3
-    EXPECT_EQ(PitchOfKey(116).octave, 8); // note 60, G#8
+    EXPECT_EQ(PitchOfKey(60), (ScorePitch{'C', 0, 4}));
+    EXPECT_EQ(PitchOfKey(70), (ScorePitch{'B', -1, 4}));           // B flat in C major
+    EXPECT_EQ(PitchOfKey(70, {2, true}), (ScorePitch{'A', 1, 4})); // the leading note of B minor
+    EXPECT_EQ(PitchOfKey(57).octave, 3);                           // note 1, A3
+    EXPECT_EQ(PitchOfKey(116), (ScorePitch{'A', -1, 8}));          // note 60, A flat 8
 }
 
 // The writers' texts: the title, the settings, the program and the pitches.
@@ -88,22 +87,44 @@ TEST(ScoreWriters, TitlesAndPitchesInEachFormat) {
     EXPECT_NE(xml.find("<work-title>Новая мелодия</work-title>"), std::string::npos);
     EXPECT_NE(xml.find("<software>VarnelKompozitor 1.0.1</software>"), std::string::npos);
     EXPECT_NE(xml.find("последовательность 1, MinStat 1"), std::string::npos);
-    EXPECT_NE(xml.find("<step>A</step><alter>1</alter><octave>4</octave>"), std::string::npos);
+    // A, B flat, C: F major.
+    EXPECT_NE(xml.find("<step>B</step><alter>-1</alter><octave>4</octave>"), std::string::npos);
     EXPECT_NE(xml.find("<type>half</type>"), std::string::npos);
     EXPECT_NE(xml.find("<per-minute>150</per-minute>"), std::string::npos);
 
     EXPECT_EQ(AbcText(score), "X:1\nT:Новая мелодия\nN:последовательность 1, MinStat 1\n"
-                              "Z:VarnelKompozitor 1.0.1\nM:4/4\nL:1/8\nQ:1/4=150\nK:C\n"
-                              "A2 ^A2 C4 | c8 |]\n");
+                              "Z:VarnelKompozitor 1.0.1\nM:4/4\nL:1/8\nQ:1/4=150\n"
+                              "%%MIDI program 80\nK:F\n"
+                              "A2 B2 C4 | c8 |]\n");
     const std::string ly = LilyPondText(score);
     EXPECT_NE(ly.find("title = \"Новая мелодия\""), std::string::npos);
-    EXPECT_NE(ly.find("a'4 ais'4 c'2 |\n    c''1 \\bar \"|.\""), std::string::npos) << ly;
+    EXPECT_NE(ly.find("\\key f \\major"), std::string::npos) << ly;
+    EXPECT_NE(ly.find("a'4 bes'4 c'2 |\n    c''1 \\bar \"|.\""), std::string::npos) << ly;
 }
 
 // Once a letter has an accidental in a bar, its later notes say theirs.
 TEST(ScoreWriters, AbcAccidentalsCannotBeMisread) {
-    const Score score = LayOutScore({Melody({{5, 400}, {4, 400}, {16, 400}, {17, 400}})}, 0, {});
+    // C to A, then C#, C, C, C#: D minor, whose leading note is C#.
+    const Score score = LayOutScore({Melody({{4, 400},
+                                             {6, 400},
+                                             {8, 400},
+                                             {9, 400},
+                                             {11, 400},
+                                             {13, 400},
+                                             {16, 400},
+                                             {4, 400},
+                                             {5, 400},
+                                             {4, 400},
+                                             {16, 400},
+                                             {17, 400}})},
+                                    0, {});
     EXPECT_NE(AbcText(score).find("^C2 =C2 =c2 ^c2 |]"), std::string::npos) << AbcText(score);
+    // In F major a B natural between two B flats: the signature's flat is
+    // named again once the bar has had the natural.
+    const Score f = LayOutScore(
+        {Melody({{9, 400}, {13, 400}, {16, 400}, {9, 400}, {14, 400}, {15, 400}, {14, 400}})}, 0,
+        {});
+    EXPECT_NE(AbcText(f).find("F2 | B2 =B2 _B2 z2 |]"), std::string::npos) << AbcText(f);
 }
 
 } // namespace

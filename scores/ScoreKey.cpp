@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "scores/ScoreKey.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int KeyOffset = 56; // note n is key n + 56
+
+// Krumhansl and Kessler's ratings of how well each step from the tonic fits
+// a major and a minor key (Cognitive Foundations of Musical Pitch, 1990).
+constexpr std::array<double, 12> MajorProfile = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09,
+                                                 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+constexpr std::array<double, 12> MinorProfile = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53,
+                                                 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+
+constexpr int NaturalPitchClass(char letter) {
+    constexpr int Semitones[7] = {9, 11, 0, 2, 4, 5, 7}; // A..G
+    return Semitones[letter - 'A'];
+}
+
+int Modulo12(int value) {
+    return ((value % 12) + 12) % 12;
+}
+
+// The correlation of the times with the profile turned to the tonic; 0 when
+// the times do not vary.
+double Correlation(const PitchClassTimes& times, const std::array<double, 12>& profile, int tonic) {
+    double timeMean = 0, profileMean = 0;
+    for (int i = 0; i < 12; ++i) {
+        timeMean += static_cast<double>(times[static_cast<std::size_t>(i)]);
+        profileMean += profile[static_cast<std::size_t>(i)];
+    }
+    timeMean /= 12;
+    profileMean /= 12;
+    double product = 0, timeSquares = 0, profileSquares = 0;
+    for (int pc = 0; pc < 12; ++pc) {
+        const double t = static_cast<double>(times[static_cast<std::size_t>(pc)]) - timeMean;
+        const double p = profile[static_cast<std::size_t>(Modulo12(pc - tonic))] - profileMean;
+        product += t * p;
+        timeSquares += t * t;
+        profileSquares += p * p;
+    }
+    return timeSquares == 0 ? 0 : product / std::sqrt(timeSquares * profileSquares);
+}
+
+// Whether the pitch class belongs to the key's scale: the major scale, or
+// the natural minor with its raised seventh, the leading note.
+bool InScale(const ScoreKey& key, int pitchClass) {
+    static constexpr bool Major[12] = {true,  false, true,  false, true,  true,
+                                       false, true,  false, true,  false, true};
+    static constexpr bool Minor[12] = {true,  false, true, true,  false, true,
+                                       false, true,  true, false, true,  true};
+    const auto above = static_cast<std::size_t>(Modulo12(pitchClass - key.Tonic()));
+    return key.minor ? Minor[above] : Major[above];
+}
+
+// The tonic's letter of each signature, -5..6, major and minor.
+char TonicLetter(const ScoreKey& key) {
+    static constexpr char Major[12] = {'D', 'A', 'E', 'B', 'F', 'C', 'G', 'D', 'A', 'E', 'B', 'F'};
+    static constexpr char Minor[12] = {'B', 'F', 'C', 'G', 'D', 'A', 'E', 'B', 'F', 'C', 'G', 'D'};
+    const auto index = static_cast<std::size_t>(key.fifths + 5);
+    return key.minor ? Minor[index] : Major[index];
+}
+
+// Which of two keys that match equally well is taken: the one with fewer
+// sharps or flats, then major, then sharps. Times that do not vary match
+// every key equally (0), so they give C major.
+bool Preferred(const ScoreKey& a, const ScoreKey& b) {
+    if (std::abs(a.fifths) != std::abs(b.fifths))
+        return std::abs(a.fifths) < std::abs(b.fifths);
+    if (a.minor != b.minor)
+        return !a.minor;
+    return a.fifths > b.fifths;
+}
+
+} // namespace
+
+int ScoreKey::Tonic() const {
+    const int major = Modulo12(fifths * 7);
+    return minor ? Modulo12(major + 9) : major;
+}
+
+ScoreKey KeyOfTimes(const PitchClassTimes& times) {
+    ScoreKey best;
+    std::uint64_t bestOutside = 0;
+    double bestFit = 0;
+    bool found = false;
+    for (int fifths = -5; fifths <= 6; ++fifths) {
+        for (bool minor : {false, true}) {
+            const ScoreKey key{fifths, minor};
+            std::uint64_t outside = 0;
+            for (int pc = 0; pc < 12; ++pc)
+                if (!InScale(key, pc))
+                    outside += times[static_cast<std::size_t>(pc)];
+            const double fit = Correlation(times, minor ? MinorProfile : MajorProfile, key.Tonic());
+            const bool better = !found || outside < bestOutside ||
+                                (outside == bestOutside &&
+                                 (fit > bestFit || (fit == bestFit && Preferred(key, best))));
+            if (better) {
+                best = key;
+                bestOutside = outside;
+                bestFit = fit;
+                found = true;
+            }
+        }
+    }
+    return best;
+}
+
+ScoreKey KeyOfMelody(const TimedMelody& melody) {
+    PitchClassTimes times{};
+    for (const TimedNote& note : melody.notes)
+        times[static_cast<std::size_t>(Modulo12(note.note + KeyOffset))] += note.durationMs;
+    return KeyOfTimes(times);
+}
+
+std::vector<KeyChange> KeysOfMelodies(const std::vector<TimedMelody>& melodies,
+                                      std::uint32_t pauseAfterEachMs) {
+    std::vector<KeyChange> keys;
+    std::uint64_t startMs = 0;
+    for (const TimedMelody& melody : melodies) {
+        const ScoreKey key = KeyOfMelody(melody);
+        if (keys.empty() || keys.back().key != key)
+            keys.push_back({startMs, key});
+        startMs += melody.lengthMs + pauseAfterEachMs;
+    }
+    if (keys.empty())
+        keys.push_back({0, ScoreKey{}});
+    return keys;
+}
+
+int SignatureAlter(const ScoreKey& key, char letter) {
+    static constexpr char Sharps[] = "FCGDAEB";
+    static constexpr char Flats[] = "BEADGCF";
+    for (int i = 0; i < std::abs(key.fifths); ++i)
+        if ((key.fifths > 0 ? Sharps : Flats)[i] == letter)
+            return key.fifths > 0 ? 1 : -1;
+    return 0;
+}
+
+std::string KeyName(const ScoreKey& key) {
+    std::string name(1, TonicLetter(key));
+    const int alter = Modulo12(key.Tonic() - NaturalPitchClass(name[0]) + 6) - 6;
+    if (alter != 0)
+        name += alter > 0 ? '#' : 'b';
+    return name + (key.minor ? " minor" : " major");
+}
+
+int ScorePitch::Step() const {
+    return octave * 7 + (letter - 'A' + 5) % 7;
+}
+
+ScorePitch PitchOfKey(int key, const ScoreKey& in) {
+    // The scale step from the tonic that names each semitone above it.
+    static constexpr int MajorSteps[12] = {0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
+    static constexpr int MinorSteps[12] = {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
+    const int pitchClass = Modulo12(key);
+    const int above = Modulo12(pitchClass - in.Tonic());
+    const int step = (in.minor ? MinorSteps : MajorSteps)[above];
+    const int tonicLetter = TonicLetter(in) - 'A';
+    char letter = static_cast<char>('A' + (tonicLetter + step) % 7);
+    int alter = Modulo12(pitchClass - NaturalPitchClass(letter) + 6) - 6;
+    if (alter > 1 || alter < -1) {
+        letter = static_cast<char>('A' + (letter - 'A' + (alter > 0 ? 1 : 6)) % 7);
+        alter = Modulo12(pitchClass - NaturalPitchClass(letter) + 6) - 6;
+    }
+    const int natural = key - alter;
+    const int octaves = natural >= 0 ? natural / 12 : (natural - 11) / 12;
+    return {letter, alter, octaves - 1};
+}
