@@ -45,7 +45,10 @@ double Correlation(const PitchClassTimes& times, const std::array<double, 12>& p
 }
 
 // Whether the pitch class belongs to the key's scale: the major scale, or
-// the natural minor with its raised seventh, the leading note.
+// the natural minor and its leading note. A minor tune raises its seventh
+// more often than not (A minor's G sharp), so without it most minor tunes
+// would fit their relative major or the minor a fifth above better; a
+// major tune with a raised fifth goes to its relative minor instead.
 bool InScale(const ScoreKey& key, int pitchClass) {
     static constexpr bool Major[12] = {true,  false, true,  false, true,  true,
                                        false, true,  false, true,  false, true};

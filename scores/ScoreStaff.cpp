@@ -3,7 +3,7 @@
 
 #include <array>
 #include <limits>
-#include <utility>
+#include <tuple>
 
 namespace {
 
@@ -15,12 +15,12 @@ constexpr int TrebleTop = 5 * 7 + 3;    // F5
 constexpr int BassBottom = 2 * 7 + 4;   // G2
 constexpr int BassTop = 3 * 7 + 5;      // A3
 
-// Passages, then ledger lines: compared in that order.
-using Cost = std::pair<long, long>;
-constexpr Cost Unreachable{std::numeric_limits<long>::max(), 0};
+// Passages, octaves of shift, then ledger lines: compared in that order.
+using Cost = std::tuple<long, long, long>;
+constexpr Cost Unreachable{std::numeric_limits<long>::max(), 0, 0};
 
-Cost Plus(const Cost& a, long passages, long ledgers) {
-    return {a.first + passages, a.second + ledgers};
+Cost Plus(const Cost& a, long passages, long octaves, long ledgers) {
+    return {std::get<0>(a) + passages, std::get<1>(a) + octaves, std::get<2>(a) + ledgers};
 }
 
 ScorePitch Written(ScorePitch pitch, int octavesUp) {
@@ -56,14 +56,14 @@ StaffChoice ChooseStaff(const std::vector<ScorePitch>& notes) {
             if (ledgers > MaxLedgerLines)
                 continue;
             if (i == 0) {
-                best[i][sign] = {sign > 0 ? 1 : 0, ledgers};
+                best[i][sign] = {sign > 0 ? 1 : 0, sign, ledgers};
                 continue;
             }
             for (int before = 0; before < Signs; ++before) {
                 if (best[i - 1][before] == Unreachable)
                     continue;
                 const Cost cost =
-                    Plus(best[i - 1][before], sign > 0 && sign != before ? 1 : 0, ledgers);
+                    Plus(best[i - 1][before], sign > 0 && sign != before ? 1 : 0, sign, ledgers);
                 if (cost < best[i][sign]) {
                     best[i][sign] = cost;
                     from[i][sign] = before;

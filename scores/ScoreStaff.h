@@ -13,7 +13,9 @@
 // ledger lines than the treble clef.
 //
 // The treble clef's octave signs are as few passages as will do (a passage
-// is a run of notes under one sign; none when every note fits without), and
+// is a run of notes under one sign; none when every note fits without),
+// among those the ones that shift the fewest notes the fewest octaves (8va
+// rather than 15ma, and over the high notes rather than the whole tune), and
 // among those the ones that need the fewest ledger lines in all; of equal
 // ways the one with the lower signs is taken, from the last note back. The bass clef, which
 // never has a sign, is taken instead when every note fits on it and it
