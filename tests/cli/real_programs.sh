@@ -148,9 +148,9 @@ abc2midi)
   for t in "${targets[@]}" "${ranges[@]}"; do
     "$varnel" show $t --abc score.abc || fail "varnel show $t --abc"
     abc2midi score.abc -o score.mid >abc2midi.log 2>&1 || fail "abc2midi on $t"
-    # abc2midi knows the decoration of 8va but not that of 15ma, which it
-    # passes over with a warning.
-    if grep -i "warning\|error" abc2midi.log | grep -v 'instruction !15ma[()]! ignored' | grep -q .; then
+    # abc2midi plays the notes of an octave sign's passage as written, which
+    # is as they sound, and passes over its decorations with a warning.
+    if grep -i "warning\|error" abc2midi.log | grep -v 'instruction !\(8va\|15ma\)[()]! ignored' | grep -q .; then
       fail "abc2midi on $t: $(cat abc2midi.log)"
     fi
     same "abc2midi plays the keys of $t" "$(our_notes $t)" "$("$python" "$here/midi_notes.py" score.mid keys)"
