@@ -89,14 +89,16 @@ std::string AbcText(const Score& score) {
             if (piece.inKey != key) {
                 key = piece.inKey;
                 bar.key = key;
-                text += "[K:" + AbcKey(key) + "] ";
+                text.append("[K:").append(AbcKey(key)).append("] ");
             }
             if (!piece.words.empty())
                 text.append("\"^").append(OneLine(piece.words)).append("\"");
+            // Appended piece by piece, as above: GCC 12 at -O3 takes a short
+            // text added to a string for an overlapping copy (-Wrestrict).
             if (piece.signStarts)
-                text += "!" + SignName(piece.octavesUp) + "(!";
+                text.append("!").append(SignName(piece.octavesUp)).append("(!");
             if (piece.signEnds)
-                text += "!" + SignName(piece.octavesUp) + ")!";
+                text.append("!").append(SignName(piece.octavesUp)).append(")!");
             text += piece.key == 0 ? "z" : bar.Pitch(piece.key);
             text += AbcLength(piece.sixteenths);
             if (piece.tiedToNext)

@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "sound/MidiWriter.h"
+
 namespace {
 
-constexpr int KeyOffset = 56; // note n is key n + 56
+constexpr int KeyOffset = MidiWriter::KeyOffset; // note n is key n + 56
 
 // Krumhansl and Kessler's ratings of how well each step from the tonic fits
 // a major and a minor key (Cognitive Foundations of Musical Pitch, 1990).
