@@ -10,11 +10,14 @@ namespace {
 constexpr int KeyOffset = MidiWriter::KeyOffset; // note n is key n + 56
 
 // Krumhansl and Kessler's ratings of how well each step from the tonic fits
-// a major and a minor key (Cognitive Foundations of Musical Pitch, 1990).
-constexpr std::array<double, 12> MajorProfile = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09,
-                                                 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
-constexpr std::array<double, 12> MinorProfile = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53,
-                                                 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+// a major and a minor key (Cognitive Foundations of Musical Pitch, 1990), in
+// hundredths, so that keys are compared in whole numbers and two keys that
+// fit equally well are equal, whatever the order of the sums.
+using Profile = std::array<std::int64_t, 12>;
+constexpr Profile MajorProfile = {635, 223, 348, 233, 438, 409, 252, 519, 239, 366, 229, 288};
+constexpr Profile MinorProfile = {633, 268, 352, 538, 260, 353, 254, 475, 398, 269, 334, 317};
+
+using Wide = __int128; // a sum of times by ratings never overflows it
 
 constexpr int NaturalPitchClass(char letter) {
     constexpr int Semitones[7] = {9, 11, 0, 2, 4, 5, 7}; // A..G
@@ -25,25 +28,49 @@ int Modulo12(int value) {
     return ((value % 12) + 12) % 12;
 }
 
-// The correlation of the times with the profile turned to the tonic; 0 when
-// the times do not vary.
-double Correlation(const PitchClassTimes& times, const std::array<double, 12>& profile, int tonic) {
-    double timeMean = 0, profileMean = 0;
-    for (int i = 0; i < 12; ++i) {
-        timeMean += static_cast<double>(times[static_cast<std::size_t>(i)]);
-        profileMean += profile[static_cast<std::size_t>(i)];
+// How well the times match a key: the correlation of the times with the
+// profile turned to the tonic, less the factor that the times' own spread
+// gives every key alike. The covariance is exact; only between a major and
+// a minor key does the profiles' spread, a square root, come in.
+struct Fit {
+    Wide covariance = 0; // twelve times the covariance
+    bool minor = false;
+
+    long double Correlation() const {
+        const Profile& profile = minor ? MinorProfile : MajorProfile;
+        Wide sum = 0, squares = 0;
+        for (std::int64_t rating : profile) {
+            sum += rating;
+            squares += rating * rating;
+        }
+        return static_cast<long double>(covariance) /
+               std::sqrt(static_cast<long double>(12 * squares - sum * sum));
     }
-    timeMean /= 12;
-    profileMean /= 12;
-    double product = 0, timeSquares = 0, profileSquares = 0;
+    bool operator>(const Fit& other) const {
+        // Keys of one mode share the profile's spread: their covariances
+        // compare as they are.
+        if (minor == other.minor)
+            return covariance > other.covariance;
+        const int sign = (covariance > 0) - (covariance < 0);
+        const int otherSign = (other.covariance > 0) - (other.covariance < 0);
+        if (sign != otherSign || sign == 0)
+            return sign > otherSign;
+        return Correlation() > other.Correlation();
+    }
+    bool operator==(const Fit& other) const { return !(*this > other) && !(other > *this); }
+};
+
+Fit FitOf(const PitchClassTimes& times, const ScoreKey& key) {
+    const Profile& profile = key.minor ? MinorProfile : MajorProfile;
+    Wide timeSum = 0, ratingSum = 0, products = 0;
     for (int pc = 0; pc < 12; ++pc) {
-        const double t = static_cast<double>(times[static_cast<std::size_t>(pc)]) - timeMean;
-        const double p = profile[static_cast<std::size_t>(Modulo12(pc - tonic))] - profileMean;
-        product += t * p;
-        timeSquares += t * t;
-        profileSquares += p * p;
+        const Wide time = times[static_cast<std::size_t>(pc)];
+        const Wide rating = profile[static_cast<std::size_t>(Modulo12(pc - key.Tonic()))];
+        timeSum += time;
+        ratingSum += rating;
+        products += time * rating;
     }
-    return timeSquares == 0 ? 0 : product / std::sqrt(timeSquares * profileSquares);
+    return {12 * products - timeSum * ratingSum, key.minor};
 }
 
 // Whether the pitch class belongs to the key's scale: the major scale, or
@@ -69,8 +96,8 @@ char TonicLetter(const ScoreKey& key) {
 }
 
 // Which of two keys that match equally well is taken: the one with fewer
-// sharps or flats, then major, then sharps. Times that do not vary match
-// every key equally (0), so they give C major.
+// sharps or flats, then major, then sharps. No notes at all match every
+// key equally, so they give C major.
 bool Preferred(const ScoreKey& a, const ScoreKey& b) {
     if (std::abs(a.fifths) != std::abs(b.fifths))
         return std::abs(a.fifths) < std::abs(b.fifths);
@@ -88,17 +115,17 @@ int ScoreKey::Tonic() const {
 
 ScoreKey KeyOfTimes(const PitchClassTimes& times) {
     ScoreKey best;
-    std::uint64_t bestOutside = 0;
-    double bestFit = 0;
+    Wide bestOutside = 0;
+    Fit bestFit;
     bool found = false;
     for (int fifths = -5; fifths <= 6; ++fifths) {
         for (bool minor : {false, true}) {
             const ScoreKey key{fifths, minor};
-            std::uint64_t outside = 0;
+            Wide outside = 0;
             for (int pc = 0; pc < 12; ++pc)
                 if (!InScale(key, pc))
                     outside += times[static_cast<std::size_t>(pc)];
-            const double fit = Correlation(times, minor ? MinorProfile : MajorProfile, key.Tonic());
+            const Fit fit = FitOf(times, key);
             const bool better = !found || outside < bestOutside ||
                                 (outside == bestOutside &&
                                  (fit > bestFit || (fit == bestFit && Preferred(key, best))));
