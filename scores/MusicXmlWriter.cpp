@@ -82,7 +82,10 @@ void PutPiece(std::string& out, const ScorePiece& piece, bool tiedFromBefore, co
                "<octave>" + std::to_string(pitch.octave) + "</octave></pitch>\n";
         ScorePitch written = pitch;
         written.octave -= piece.octavesUp;
-        accidental = accidentals.For(written);
+        // A note tied over from the bar before keeps its accidental unsaid,
+        // and a later note of its name in this bar says its own.
+        if (!tiedFromBefore)
+            accidental = accidentals.For(written);
     }
     out += "        <duration>" + std::to_string(piece.sixteenths) + "</duration>\n";
     if (tiedFromBefore)

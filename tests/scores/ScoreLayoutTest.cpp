@@ -238,3 +238,37 @@ TEST(ScoreWriters, TheMidiInstrumentAndLilyPondsMidi) {
 }
 
 } // namespace
+
+namespace {
+
+// A sharp tied over the bar line is not said again where the tie ends, but
+// the next note of its name in that bar says it.
+TEST(ScoreWriters, AnAccidentalTiedOverTheBar) {
+    // F major, an F#5 held over beats 4 and 1 and played again.
+    const Score score = LayOutScore({Melody({{4, 400},
+                                             {9, 400},
+                                             {8, 400},
+                                             {22, 800},
+                                             {22, 400},
+                                             {9, 400},
+                                             {4, 400},
+                                             {9, 400},
+                                             {8, 400},
+                                             {11, 400},
+                                             {9, 400}})},
+                                    0, {});
+    const std::string xml = MusicXmlText(score);
+    std::vector<std::size_t> sharps;
+    for (std::size_t at = xml.find("<accidental>"); at != std::string::npos;
+         at = xml.find("<accidental>", at + 1))
+        sharps.push_back(at);
+    ASSERT_NE(xml.find("<key><fifths>-1</fifths><mode>major</mode></key>"), std::string::npos);
+    ASSERT_EQ(sharps.size(), 2u) << xml;
+    const std::size_t bar2 = xml.find("<measure number=\"2\">");
+    const std::size_t tieEnd = xml.find("<tie type=\"stop\"/>");
+    EXPECT_LT(sharps[0], bar2);   // the first F#
+    EXPECT_GT(sharps[1], tieEnd); // the F# after the tied one
+    EXPECT_EQ(xml.substr(sharps[1], 30), "<accidental>sharp</accidental>");
+}
+
+} // namespace
