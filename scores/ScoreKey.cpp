@@ -11,8 +11,7 @@ constexpr int KeyOffset = MidiWriter::KeyOffset; // note n is key n + 56
 
 // Krumhansl and Kessler's ratings of how well each step from the tonic fits
 // a major and a minor key (Cognitive Foundations of Musical Pitch, 1990), in
-// hundredths, so that keys are compared in whole numbers and two keys that
-// fit equally well are equal, whatever the order of the sums.
+// hundredths, so that the covariance is a whole number.
 using Profile = std::array<std::int64_t, 12>;
 constexpr Profile MajorProfile = {635, 223, 348, 233, 438, 409, 252, 519, 239, 366, 229, 288};
 constexpr Profile MinorProfile = {633, 268, 352, 538, 260, 353, 254, 475, 398, 269, 334, 317};
@@ -28,49 +27,39 @@ int Modulo12(int value) {
     return ((value % 12) + 12) % 12;
 }
 
-// How well the times match a key: the correlation of the times with the
-// profile turned to the tonic, less the factor that the times' own spread
-// gives every key alike. The covariance is exact; only between a major and
-// a minor key does the profiles' spread, a square root, come in.
-struct Fit {
-    Wide covariance = 0; // twelve times the covariance
-    bool minor = false;
+// How much the share of a tune's time outside a key's scale counts against
+// the key: a tenth of the time outside costs as much as half the range of the
+// correlation. Tried on the source melodies, the BESM-4 melodies and tunes of
+// each key and mode, anything from 4 to 7 gives the same keys; below, a
+// melody that dwells on A reads in A minor though its B flats say F major;
+// above, a major tune with a raised fourth goes to the minor key whose
+// leading note that is.
+constexpr long double OutsideWeight = 5;
 
-    long double Correlation() const {
-        const Profile& profile = minor ? MinorProfile : MajorProfile;
-        Wide sum = 0, squares = 0;
-        for (std::int64_t rating : profile) {
-            sum += rating;
-            squares += rating * rating;
-        }
-        return static_cast<long double>(covariance) /
-               std::sqrt(static_cast<long double>(12 * squares - sum * sum));
-    }
-    bool operator>(const Fit& other) const {
-        // Keys of one mode share the profile's spread: their covariances
-        // compare as they are.
-        if (minor == other.minor)
-            return covariance > other.covariance;
-        const int sign = (covariance > 0) - (covariance < 0);
-        const int otherSign = (other.covariance > 0) - (other.covariance < 0);
-        if (sign != otherSign || sign == 0)
-            return sign > otherSign;
-        return Correlation() > other.Correlation();
-    }
-    bool operator==(const Fit& other) const { return !(*this > other) && !(other > *this); }
-};
-
-Fit FitOf(const PitchClassTimes& times, const ScoreKey& key) {
+// The correlation of the times with the profile turned to the key's tonic.
+// The covariance is summed exactly, so that keys of one mode that fit
+// equally well come out equal whatever the order of the sums.
+long double Correlation(const PitchClassTimes& times, const ScoreKey& key) {
     const Profile& profile = key.minor ? MinorProfile : MajorProfile;
-    Wide timeSum = 0, ratingSum = 0, products = 0;
+    Wide timeSum = 0, ratingSum = 0, products = 0, ratingSquares = 0;
+    long double timeSquares = 0;
     for (int pc = 0; pc < 12; ++pc) {
         const Wide time = times[static_cast<std::size_t>(pc)];
         const Wide rating = profile[static_cast<std::size_t>(Modulo12(pc - key.Tonic()))];
         timeSum += time;
         ratingSum += rating;
         products += time * rating;
+        ratingSquares += rating * rating;
+        timeSquares += static_cast<long double>(time) * static_cast<long double>(time);
     }
-    return {12 * products - timeSum * ratingSum, key.minor};
+    const long double timeSpread =
+        12 * timeSquares - static_cast<long double>(timeSum) * static_cast<long double>(timeSum);
+    if (timeSpread <= 0)
+        return 0; // every pitch class as long as every other
+    const Wide covariance = 12 * products - timeSum * ratingSum;
+    return static_cast<long double>(covariance) /
+           std::sqrt(static_cast<long double>(12 * ratingSquares - ratingSum * ratingSum) *
+                     timeSpread);
 }
 
 // Whether the pitch class belongs to the key's scale: the major scale, or
@@ -114,9 +103,11 @@ int ScoreKey::Tonic() const {
 }
 
 ScoreKey KeyOfTimes(const PitchClassTimes& times) {
+    Wide total = 0;
+    for (std::uint64_t time : times)
+        total += time;
     ScoreKey best;
-    Wide bestOutside = 0;
-    Fit bestFit;
+    long double bestFit = 0;
     bool found = false;
     for (int fifths = -5; fifths <= 6; ++fifths) {
         for (bool minor : {false, true}) {
@@ -125,13 +116,12 @@ ScoreKey KeyOfTimes(const PitchClassTimes& times) {
             for (int pc = 0; pc < 12; ++pc)
                 if (!InScale(key, pc))
                     outside += times[static_cast<std::size_t>(pc)];
-            const Fit fit = FitOf(times, key);
-            const bool better = !found || outside < bestOutside ||
-                                (outside == bestOutside &&
-                                 (fit > bestFit || (fit == bestFit && Preferred(key, best))));
-            if (better) {
+            const long double share =
+                total == 0 ? 0
+                           : static_cast<long double>(outside) / static_cast<long double>(total);
+            const long double fit = Correlation(times, key) - OutsideWeight * share;
+            if (!found || fit > bestFit || (fit == bestFit && Preferred(key, best))) {
                 best = key;
-                bestOutside = outside;
                 bestFit = fit;
                 found = true;
             }

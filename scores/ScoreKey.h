@@ -10,19 +10,21 @@
 
 // The key a score is written in, and the names its notes take in it.
 //
-// The key is the one of the 24 major and minor keys whose scale holds the
-// most of the tune's time: the major scale, or the natural minor with its
-// leading note (A minor holds G sharp as well as G). Of the keys that hold
-// equally much, the one whose profile best matches how long each pitch class sounds
-// is taken (the Krumhansl-Kessler profiles, by correlation): a tune on F, G,
-// A, B flat and C that dwells on F and A reads in F major, not D minor. Keys
-// are counted by their signature, from five flats to
-// six sharps, so that each of the twelve tonics of a mode has one name:
-// D flat major rather than C sharp, F sharp major rather than G flat, D sharp
-// minor rather than E flat. Where two keys match equally well the one with
-// fewer sharps or flats is taken, then major before minor, then sharps before
-// flats. So a score without notes is in C major, and one whose twelve pitch
-// classes all sound equally long in A minor.
+// The key is the one of the 24 major and minor keys that fits the tune best:
+// the correlation of how long each pitch class sounds with the key's
+// Krumhansl-Kessler profile (the ratings of how well each step from the
+// tonic belongs to the key), less five times the share of the tune's time
+// that lies outside the key's scale, the major scale or the natural minor
+// with its leading note (A minor holds G sharp as well as G). The profiles
+// alone take a tune that dwells on A for A minor though its B flats say F
+// major; the scale alone takes a major tune with a raised fourth for the
+// minor key whose leading note that is. Keys are counted by their signature,
+// from five flats to six sharps, so that each of the twelve tonics of a mode
+// has one name: D flat major rather than C sharp, F sharp major rather than G
+// flat, D sharp minor rather than E flat. Where two keys fit equally well the
+// one with fewer sharps or flats is taken, then major before minor, then
+// sharps before flats. So a score without notes is in C major, and one whose
+// twelve pitch classes all sound equally long in A minor.
 struct ScoreKey {
     int fifths = 0; // the signature: sharps above 0, flats below, -5..6
     bool minor = false;

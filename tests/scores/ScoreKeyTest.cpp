@@ -33,6 +33,16 @@ TEST(ScoreKey, TheKeyThatFitsTheTune) {
           11, 9,  9,  11, 13, 11, 9,  9,  9,  11, 11, 13, 9,  11, 13, 14, 13, 9,  11, 13, 14, 13,
           11, 9,  11, 4,  13, 13, 14, 16, 16, 14, 13, 11, 9,  9,  11, 13, 11, 9,  9,  9},
          "F major"},
+        // Source melody 11 dwells on A; its B flats make it F major, where
+        // the profiles alone would have A minor.
+        {"source melody 11",
+         {13, 13, 13, 13, 13, 13, 13, 16, 9,  11, 13, 14, 14, 14, 14, 14,
+          13, 13, 13, 13, 13, 11, 11, 13, 11, 16, 13, 13, 13, 13, 13, 13},
+         "F major"},
+        // A raised fourth, F sharp, is G minor's leading note; its scale
+        // alone would have G minor, which the E naturals and the profiles
+        // rule out.
+        {"F major with a raised fourth", {4, 9, 8, 22, 22, 22, 9, 4, 9, 8, 11, 9}, "F major"},
         {"the scale of C", {4, 6, 8, 9, 11, 13, 15, 16}, "C major"},
         {"G major with its F sharp", {11, 13, 15, 16, 18, 20, 22, 23, 11}, "G major"},
         {"A minor with its leading note", {13, 15, 16, 18, 20, 21, 24, 25, 13, 16, 13}, "A minor"},
