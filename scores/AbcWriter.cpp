@@ -57,8 +57,12 @@ std::string AbcKey(const ScoreKey& key) {
     return name.substr(0, name.find(' ')) + (key.minor ? "m" : "");
 }
 
-// An octave sign over a passage: "!8va(!" before its first note, "!8va)!"
-// before its last, as ABC marks where a spanning decoration begins and ends.
+// An octave sign over a passage: "!8va(!" at its start, "!8va)!" on its
+// last note, as ABC marks where a spanning decoration begins and ends. The
+// start stands on a spacer (y) just before the first note: abcm2ps, which
+// draws the notes under the sign an octave lower, begins with the note after
+// the symbol that opens it, and a spacer takes no time, so every other
+// reader sees the passage begin at the same place.
 std::string SignName(int octavesUp) {
     return octavesUp == 2 ? "15ma" : "8va";
 }
@@ -96,7 +100,7 @@ std::string AbcText(const Score& score) {
             // Appended piece by piece, as above: GCC 12 at -O3 takes a short
             // text added to a string for an overlapping copy (-Wrestrict).
             if (piece.signStarts)
-                text.append("!").append(SignName(piece.octavesUp)).append("(!");
+                text.append("!").append(SignName(piece.octavesUp)).append("(!y ");
             if (piece.signEnds)
                 text.append("!").append(SignName(piece.octavesUp)).append(")!");
             text += piece.key == 0 ? "z" : bar.Pitch(piece.key);

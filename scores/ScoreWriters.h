@@ -20,7 +20,8 @@ std::string MusicXmlText(const Score& score);
 // ABC 2.1, one tune (X:1): T: the title, N: the settings, Z: the program,
 // L:1/8, the square lead's "%%MIDI program" for abc2midi. Every accidental
 // that could be read otherwise is written; the octave signs are the
-// decorations !8va(! ... !8va)! and !15ma(! ... !15ma)!.
+// decorations !8va(!y ... !8va)! and !15ma(!y ... !15ma)!, each opened on a
+// spacer before the passage's first note (AbcWriter.cpp says why).
 std::string AbcText(const Score& score);
 
 // LilyPond 2.24: the title and the settings in the header, the program as

@@ -8,6 +8,8 @@
 # lilypond     lilypond compiles our LilyPond files without a warning and
 #              writes their MIDI, with our keys
 # abc2midi     abc2midi turns our ABC into our keys, on the square lead
+# abcm2ps      abcm2ps draws our ABC of a tune that climbs to C7 under 8va,
+#              its notes near the staff
 # musescore    MuseScore 3 opens our MusicXML with its key, clef and octave
 #              signs and saves MIDI with our keys and durations; it reads our
 #              MIDI as quarters in 4/4 in the melodies' keys, and saves it as
@@ -156,6 +158,42 @@ abc2midi)
     same "abc2midi plays the keys of $t" "$(our_notes $t)" "$("$python" "$here/midi_notes.py" score.mid keys)"
     same "abc2midi plays $t on the square lead" "$("$python" -c "import sys; print(bytes([0xC0, 80]) in open('score.mid', 'rb').read())")" True
   done
+  ;;
+abcm2ps)
+  need abcm2ps
+  # A tune that climbs from E5 to C7 and back, bar after bar: 8va, which
+  # abcm2ps draws (it does not know 15ma).
+  "$python" - <<'PY'
+rows = open("Muz72IN.TXT", newline="").read().split("\r\n")
+rows[5] = " ".join(map(str, [20, 25, 38, 40, 38, 25, 20, 28] * 8))
+open("Muz72IN.TXT", "w", newline="").write("\r\n".join(rows))
+PY
+  # The most ledger lines abcm2ps draws at one note: each ledger line is a
+  # use of its glyph "hl" at the x of the note head ("hd") it goes with.
+  most_ledger_lines() {
+    "$python" -c '
+import re, sys
+uses = re.findall(r"<use x=\"([0-9.]+)\" y=\"[0-9.]+\" xlink:href=\"#(hl|hd|Hd|HD)\"", open(sys.argv[1]).read())
+most, count = 0, {}
+for x, glyph in uses:
+    if glyph == "hl":
+        count[x] = count.get(x, 0) + 1
+    else:
+        most = max(most, count.pop(x, 0))
+print(most)' "$1"
+  }
+  "$varnel" show source 6 --abc climb.abc || fail "varnel show source 6 --abc"
+  sed 's/!8va[()]!y\? \?//g' climb.abc >unsigned.abc
+  grep -q '!8va(!y ' climb.abc || fail "the tune has no 8va"
+  for f in climb unsigned; do
+    abcm2ps -g -O "$f.svg" "$f.abc" >"$f.log" 2>&1 || fail "abcm2ps on $f.abc: $(cat "$f.log")"
+    ! grep -qi "error\|warning" "$f.log" || fail "abcm2ps on $f.abc: $(cat "$f.log")"
+  done
+  # Under 8va its highest note, C7, is drawn as C6, on two ledger lines;
+  # without the sign it stands on five.
+  same "abcm2ps draws the tune under 8va at most two ledger lines from the staff" \
+    "$(most_ledger_lines climb001.svg)" 2
+  same "abcm2ps draws it without the sign up to five ledger lines away" "$(most_ledger_lines unsigned001.svg)" 5
   ;;
 musescore)
   need mscore3

@@ -162,7 +162,7 @@ TEST(ScoreWriters, OctaveSigns) {
                          "      <direction>\n"
                          "        <direction-type><octave-shift type=\"stop\" size=\"8\"/>"))
         << xml;
-    EXPECT_TRUE(Has(AbcText(score), "K:C\n!8va(!c''2 d''2 e''2 c''2 | !8va)!b'2 a'2 c'2 c'2 |]"))
+    EXPECT_TRUE(Has(AbcText(score), "K:C\n!8va(!y c''2 d''2 e''2 c''2 | !8va)!b'2 a'2 c'2 c'2 |]"))
         << AbcText(score);
     EXPECT_TRUE(Has(LilyPondText(score), "\\ottava #1 c''''4 d''''4 e''''4 c''''4 |\n"
                                          "    b'''4 \\ottava #0 a'''4 c'''4 c'''4 \\bar"))
@@ -175,7 +175,7 @@ TEST(ScoreWriters, OctaveSigns) {
     EXPECT_TRUE(Has(xml15, "<octave-shift type=\"down\" size=\"15\"/>")) << xml15;
     EXPECT_TRUE(Has(xml15, "<octave-shift type=\"stop\" size=\"15\"/>")) << xml15;
     EXPECT_FALSE(Has(xml15, "size=\"8\"")) << xml15;
-    EXPECT_TRUE(Has(AbcText(higher), "!15ma(!c'''2 b''2 a''2 c''2 | !15ma)!b'2 a'2"))
+    EXPECT_TRUE(Has(AbcText(higher), "!15ma(!y c'''2 b''2 a''2 c''2 | !15ma)!b'2 a'2"))
         << AbcText(higher);
     EXPECT_TRUE(Has(LilyPondText(higher), "\\ottava #2 c'''''4 b''''4 a''''4 c''''4 |\n"
                                           "    b'''4 \\ottava #0 a'''4"))
