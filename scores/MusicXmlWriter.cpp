@@ -82,8 +82,9 @@ void PutPiece(std::string& out, const ScorePiece& piece, bool tiedFromBefore, co
                "<octave>" + std::to_string(pitch.octave) + "</octave></pitch>\n";
         ScorePitch written = pitch;
         written.octave -= piece.octavesUp;
-        // A note tied over from the bar before keeps its accidental unsaid,
-        // and a later note of its name in this bar says its own.
+        // A note tied from the piece before, in this bar or over the bar
+        // line, does not say its accidental again; over the line, a later
+        // note of its name in the new bar says its own.
         if (!tiedFromBefore)
             accidental = accidentals.For(written);
     }
