@@ -6,7 +6,7 @@
 # abcmidi      the ABC tunes abcmidi ships, read as ABC and as the MIDI that
 #              abc2midi makes of them, give the same 64 notes
 # lilypond     lilypond compiles our LilyPond files without a warning and
-#              writes their MIDI, with our keys
+#              writes their MIDI, with our keys and durations
 # abc2midi     abc2midi turns our ABC into our keys, on the square lead
 # abcm2ps      abcm2ps draws our ABC of a tune that climbs to C7 under 8va,
 #              its notes near the staff
@@ -138,6 +138,9 @@ CONF
     fi
     if [ -s score.midi ]; then
       same "lilypond's MIDI of $t has its keys" "$(our_notes $t)" "$("$python" "$here/midi_notes.py" score.midi keys)"
+      "$varnel" play $t --midi ours.mid --tempered || fail "varnel play $t --midi"
+      same "lilypond's MIDI of $t keeps its durations" "$("$python" "$here/midi_notes.py" ours.mid lengths)" \
+        "$("$python" "$here/midi_notes.py" score.midi lengths)"
     else
       fail "lilypond wrote no MIDI of $t"
     fi
