@@ -51,10 +51,12 @@ struct AbcBar {
     }
 };
 
-// A key field's key: "F", "Dm", "F#", "Bbm".
-std::string AbcKey(const ScoreKey& key) {
+// A key field: "F", "Dm", "F#", "Bbm", and the bass clef where the score is
+// in it, so that a change of key mid-tune says the clef again.
+std::string AbcKey(const ScoreKey& key, ScoreClef clef) {
     const std::string name = KeyName(key);
-    return name.substr(0, name.find(' ')) + (key.minor ? "m" : "");
+    return name.substr(0, name.find(' ')) + (key.minor ? "m" : "") +
+           (clef == ScoreClef::Bass ? " clef=bass" : "");
 }
 
 // An octave sign over a passage: "!8va(!" at its start, "!8va)!" on its
@@ -79,7 +81,7 @@ std::string AbcText(const Score& score) {
         out += "Z:" + OneLine(labels.software) + "\n";
     out += "M:4/4\nL:1/8\nQ:1/4=" + std::to_string(ScoreTempoQuartersPerMinute) + "\n";
     out += "%%MIDI program " + std::to_string(MidiWriter::SquareLeadProgram) + "\n";
-    out += "K:" + AbcKey(score.key) + (score.clef == ScoreClef::Bass ? " clef=bass" : "") + "\n";
+    out += "K:" + AbcKey(score.key, score.clef) + "\n";
     ScoreKey key = score.key;
     constexpr std::size_t BarsALine = 4;
     for (std::size_t b = 0; b < score.bars.size(); ++b) {
@@ -93,7 +95,7 @@ std::string AbcText(const Score& score) {
             if (piece.inKey != key) {
                 key = piece.inKey;
                 bar.key = key;
-                text.append("[K:").append(AbcKey(key)).append("] ");
+                text.append("[K:").append(AbcKey(key, score.clef)).append("] ");
             }
             if (!piece.words.empty())
                 text.append("\"^").append(OneLine(piece.words)).append("\"");

@@ -187,6 +187,11 @@ TEST(ScoreWriters, ALowTuneInTheBassClef) {
     EXPECT_TRUE(Has(MusicXmlText(score), "<clef><sign>F</sign><line>4</line></clef>"));
     EXPECT_TRUE(Has(AbcText(score), "\nK:Am clef=bass\n")) << AbcText(score);
     EXPECT_TRUE(Has(LilyPondText(score), "\\clef bass\n    \\key a \\minor\n"));
+    // A sequence of low melodies in two keys says the clef with each.
+    const Score two = LayOutScore(
+        {Quarters({1, 3, 4, 1, 1, 3, 4, 1}), Quarters({2, 4, 6, 2, 2, 4, 6, 2})}, 0, {});
+    EXPECT_TRUE(Has(AbcText(two), "\nK:Am clef=bass\n")) << AbcText(two);
+    EXPECT_TRUE(Has(AbcText(two), "[K:Bb clef=bass] ")) << AbcText(two);
     // The same notes an octave up are treble.
     const Score treble = LayOutScore({Quarters({13, 14, 15, 16, 13, 16, 13, 13})}, 0, {});
     EXPECT_TRUE(Has(MusicXmlText(treble), "<clef><sign>G</sign><line>2</line></clef>"));
