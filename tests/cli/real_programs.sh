@@ -17,8 +17,8 @@
 # roundtrip    export then import gives back the same 64 notes, in every
 #              format, for tunes of every range
 # The tunes of every range (every_range) are source melodies 6, 7 and 10
-# replaced: a high one under octave signs, a low one in the bass clef, and
-# one that leaps over the whole range.
+# replaced: a high one under 15ma, a low one in the bass clef, and one that
+# leaps over the whole range; climbing replaces 11 by one under 8va.
 # fluidsynth   the tuned MIDI rendered by fluidsynth sounds at the WAV's pitch
 # Exits 77 (skipped) only when the program is not installed at all.
 set -uo pipefail
@@ -70,6 +70,15 @@ low = [1 + i % 4 for i in range(64)]           # A3..C4: the bass clef
 wide = [1 if i % 2 else 60 - i % 30 for i in range(64)]  # A3 against the top
 for row, notes in ((5, high), (6, low), (9, wide)):
     rows[row] = " ".join(map(str, notes))
+open("Muz72IN.TXT", "w", newline="").write("\r\n".join(rows))
+PY
+}
+# Source melody 11 replaced by a tune that climbs from E5 to C7 and back,
+# bar after bar: one passage of 8va from its first C7 to its last.
+climbing() {
+  "$python" - <<'PY'
+rows = open("Muz72IN.TXT", newline="").read().split("\r\n")
+rows[10] = " ".join(map(str, [20, 25, 38, 40, 38, 25, 20, 28] * 8))
 open("Muz72IN.TXT", "w", newline="").write("\r\n".join(rows))
 PY
 }
@@ -164,13 +173,8 @@ abc2midi)
   ;;
 abcm2ps)
   need abcm2ps
-  # A tune that climbs from E5 to C7 and back, bar after bar: 8va, which
-  # abcm2ps draws (it does not know 15ma).
-  "$python" - <<'PY'
-rows = open("Muz72IN.TXT", newline="").read().split("\r\n")
-rows[5] = " ".join(map(str, [20, 25, 38, 40, 38, 25, 20, 28] * 8))
-open("Muz72IN.TXT", "w", newline="").write("\r\n".join(rows))
-PY
+  # 8va, which abcm2ps draws (it does not know 15ma).
+  climbing
   # The most ledger lines abcm2ps draws at one note: each ledger line is a
   # use of its glyph "hl" at the x of the note head ("hd") it goes with.
   most_ledger_lines() {
@@ -185,7 +189,7 @@ for x, glyph in uses:
         most = max(most, count.pop(x, 0))
 print(most)' "$1"
   }
-  "$varnel" show source 6 --abc climb.abc || fail "varnel show source 6 --abc"
+  "$varnel" show source 11 --abc climb.abc || fail "varnel show source 11 --abc"
   sed 's/!8va[()]!y\? \?//g' climb.abc >unsigned.abc
   grep -q '!8va(!y ' climb.abc || fail "the tune has no 8va"
   for f in climb unsigned; do
@@ -224,6 +228,10 @@ musescore)
   "$varnel" show source 6 --musicxml high.musicxml && mscore3 -o high.mscx high.musicxml >/dev/null 2>&1 ||
     fail "mscore3 on the high tune"
   same "MuseScore reads the high tune under 15ma" "$(mscore_field high.mscx Ottava subtype)" "15ma"
+  climbing
+  "$varnel" show source 11 --musicxml climb.musicxml && mscore3 -o climb.mscx climb.musicxml >/dev/null 2>&1 ||
+    fail "mscore3 on the climbing tune"
+  same "MuseScore reads the climbing tune under one 8va" "$(mscore_field climb.mscx Ottava subtype)" "8va"
   "$varnel" show source 7 --musicxml low.musicxml && mscore3 -o low.mscx low.musicxml >/dev/null 2>&1 ||
     fail "mscore3 on the low tune"
   same "MuseScore reads the low tune in the bass clef" "$(mscore_field low.mscx Clef concertClefType)" "F"
