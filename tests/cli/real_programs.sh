@@ -272,7 +272,8 @@ roundtrip)
   [ "$before" != "$(md5sum <Muz72IN.TXT)" ] || fail "the file did not change"
   # Under octave signs, in the bass clef, in keys of flats and sharps.
   every_range
-  for n in 6 7 10 5 8; do
+  climbing
+  for n in 6 7 10 11 5 8; do
     expected=$("$varnel" play source $n --midi m.mid --musicxml m.musicxml --abc m.abc >/dev/null &&
       awk -v row=$n 'NR == row { $1 = $1; print }' Muz72IN.TXT | tr -d '\r')
     for f in m.mid m.musicxml m.abc; do
