@@ -83,6 +83,7 @@ struct OpenCase {
     const char* name;
     From from;
     Way way;
+    friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const OpenCase OpenCases[] = {
