@@ -20,6 +20,7 @@
 
 #include "melody_data/MelodyFiles.h"
 #include "tests/melody_data/FakeLockClock.h"
+#include "tests/support/ContextMenus.h"
 #include "tests/support/MidiFileReader.h"
 #include "tests/ui/StoppableOutput.h"
 #include "tests/ui/WindowFixture.h"
@@ -92,26 +93,6 @@ const OpenCase OpenCases[] = {
     {"Besm4CtrlG", From::Besm4, Way::CtrlG},
     {"Besm4Menu", From::Besm4, Way::ContextMenu},
 };
-
-// Right-clicks the face of a window and picks the entry `pick` of its
-// menu; returns the entries the menu showed.
-QStringList PickFromContextMenu(QWidget* face, int pick) {
-    QStringList entries;
-    QTimer::singleShot(0, [&entries, pick] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            entries << action->text();
-        ASSERT_GT(menu->actions().size(), pick);
-        QAction* entry = menu->actions()[pick];
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    });
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, face->mapToGlobal(at));
-    QApplication::sendEvent(face, &event);
-    QCoreApplication::processEvents();
-    return entries;
-}
 
 class GalleryOpenTest : public GalleryTest, public testing::WithParamInterface<OpenCase> {};
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "tests/support/ContextMenus.h"
 #include "tests/ui/LaggingOutput.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/Besm4Window.h"
@@ -83,26 +84,6 @@ const OpenCase OpenCases[] = {
     {"Besm4Menu", From::Besm4, Way::ContextMenu},
 };
 
-// Right-clicks the face of a window at a label and picks the one entry of
-// its menu, as a person does; returns the entries the menu showed.
-QStringList PickFromContextMenu(QWidget* face) {
-    QStringList entries;
-    QTimer::singleShot(0, [&entries] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            entries << action->text();
-        ASSERT_FALSE(menu->actions().isEmpty());
-        QAction* entry = menu->actions().front();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    });
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, face->mapToGlobal(at));
-    QApplication::sendEvent(face, &event);
-    QCoreApplication::processEvents();
-    return entries;
-}
-
 class MelodyViewOpenTest : public MelodyViewTest, public testing::WithParamInterface<OpenCase> {};
 
 TEST_P(MelodyViewOpenTest, OpensOneOwnedViewAndRaisesItAgain) {
@@ -125,7 +106,7 @@ TEST_P(MelodyViewOpenTest, OpensOneOwnedViewAndRaisesItAgain) {
             QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
         } else {
             // The melody view's entry first, the gallery's after it.
-            EXPECT_EQ(PickFromContextMenu(face),
+            EXPECT_EQ(PickFromContextMenu(face, 0),
                       (QStringList{Q("Нотная лента ..."), Q("Сочинённые мелодии ...")}));
         }
         Settle();
