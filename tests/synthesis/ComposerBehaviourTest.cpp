@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "synthesis/Composer.h"
-#include "tests/synthesis/RandomCases.h"
+#include "tests/support/RandomCases.h"
 
 namespace {
 
