@@ -9,13 +9,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTimer>
 #include <filesystem>
 
 #include "melody_data/MelodyFiles.h"
@@ -301,22 +299,18 @@ TEST_F(GalleryTest, ExplainsARowFromItsContextMenu) {
     ASSERT_NE(gallery, nullptr);
     QListView* list = gallery->List();
     const QPoint at = list->visualRect(gallery->Model()->index(1)).center();
-    QTimer::singleShot(0, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 2);
-        EXPECT_EQ(menu->actions()[0]->text(), Q("Объяснить ..."));
-        EXPECT_EQ(menu->actions()[1]->text(), Q("Экспорт"));
+    WithContextMenu(list->viewport(), at, [](QMenu& menu) {
+        ASSERT_EQ(menu.actions().size(), 2);
+        EXPECT_EQ(menu.actions()[0]->text(), Q("Объяснить ..."));
+        EXPECT_EQ(menu.actions()[1]->text(), Q("Экспорт"));
         QStringList formats;
-        for (QAction* action : menu->actions()[1]->menu()->actions())
+        for (QAction* action : menu.actions()[1]->menu()->actions())
             formats << action->text();
         EXPECT_EQ(formats, (QStringList{"WAV ...", "MIDI ...", "MusicXML ...", "ABC ...",
                                         "LilyPond ...", "SVG ...", "PNG ..."}));
-        menu->actions()[0]->trigger();
-        menu->close();
+        menu.actions()[0]->trigger();
+        menu.close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &event);
     Settle();
     auto* dialog = gallery->findChild<QDialog*>("MelodyExplanation");
     ASSERT_NE(dialog, nullptr);

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolTip>
 
 #include "tests/support/ContextMenus.h"
