@@ -25,6 +25,7 @@
 #include "ui/MelodyViewState.h"
 #include "ui/SynthesisWindow.h"
 #include "ui/WindowText.h"
+#include "ui/toolkit/Accessibility.h"
 #include "ui/toolkit/BesideWindow.h"
 #include "ui/toolkit/DeferredClose.h"
 #include "ui/toolkit/DesignedForm.h"
@@ -120,6 +121,7 @@ GalleryWindow* GalleryWindow::Open(QWidget* opener, MelodyState& state) {
 
 GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     : QWidget(owner, Qt::Window), state_(state) {
+    InstallAccessibleRoles();
     setObjectName("GalleryWindow");
     setWindowTitle(Text(GalleryCaption));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -135,6 +137,7 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    OpenContextMenuOnShiftF10(*this);
     list_->installEventFilter(new PlayOnReturn(*this));
     status_ = new QLabel(this);
     status_->setObjectName("GalleryStatus");

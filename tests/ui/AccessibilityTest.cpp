@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader is told of the synthesis window, asked through Qt's
+// accessibility interfaces as the AT-SPI bridge asks them.
+#include <QAccessible>
+#include <QMenu>
+#include <QTimer>
+#include <set>
+
+#include "tests/ui/WindowFixture.h"
+
+namespace {
+
+QString NameOf(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+}
+
+TEST_F(WindowTest, TheWindowIsAFrameAndEveryInputHasANameOfItsOwn) {
+    TMuzForm3* window = OpenWindow();
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), "VarnelKompozitor  V. 1.0.1");
+
+    // Controls of the same name are told apart by their descriptions.
+    std::set<std::pair<QString, QString>> heard;
+    for (const SynthesisControl& row : SynthesisControls()) {
+        if (row.tabOrder < 0)
+            continue;
+        SCOPED_TRACE(row.name);
+        QAccessibleInterface* control =
+            QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(row.name));
+        ASSERT_NE(control, nullptr);
+        const QString name = control->text(QAccessible::Name).trimmed();
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_TRUE(heard.emplace(name, control->text(QAccessible::Description)).second)
+            << name.toStdString() << " twice";
+    }
+    EXPECT_EQ(NameOf(window->NomerMelInputE), "Номер мелодии");
+    const std::pair<QWidget*, const char*> described[] = {
+        {window->NomerMelInputE, "Номер исходной мелодии"},
+        {window->NomerMelOutputE, "Номер мелодии в списке сочинённых"},
+        {window->InputMelodPlay, "Играть исходную мелодию"},
+        {window->OutputMelodPlay, "Играть мелодию, прочитанную из списка"},
+        {window->MelodNewPlay, "Играть новую мелодию"},
+    };
+    for (const auto& [control, description] : described)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
+                  Q(description));
+}
+
+TEST_F(WindowTest, TheGridsCellsHeadersAndRowsSayStepAndRank) {
+    TMuzForm3* window = OpenWindow();
+    TStringGrid* grid = window->StringGrid1;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->text(QAccessible::Name), "Ранги шагов");
+    ASSERT_NE(table->tableInterface(), nullptr);
+    grid->SetCell(2, 1, "5");
+    for (int col = 0; col < 7; ++col) {
+        SCOPED_TRACE(col);
+        const QString step = QString::number(col + 2);
+        QAccessibleInterface* stepCell = table->tableInterface()->cellAt(0, col);
+        QAccessibleInterface* rankCell = table->tableInterface()->cellAt(1, col);
+        ASSERT_NE(stepCell, nullptr);
+        ASSERT_NE(rankCell, nullptr);
+        EXPECT_EQ(stepCell->text(QAccessible::Name), "шаг " + step);
+        EXPECT_EQ(rankCell->text(QAccessible::Name),
+                  "шаг " + step + ", ранг " + (col == 2 ? "5" : "1"));
+        const QList<QAccessibleInterface*> columnHeader =
+            rankCell->tableCellInterface()->columnHeaderCells();
+        ASSERT_EQ(columnHeader.size(), 1);
+        EXPECT_EQ(columnHeader.front()->text(QAccessible::Name), "шаг " + step);
+        const QList<QAccessibleInterface*> rowHeader =
+            rankCell->tableCellInterface()->rowHeaderCells();
+        ASSERT_EQ(rowHeader.size(), 1);
+        EXPECT_EQ(rowHeader.front()->text(QAccessible::Name), "ранг");
+    }
+    // A cell made by typing into an empty one is named as well.
+    grid->setItem(1, 6, nullptr);
+    grid->setFocus();
+    grid->setCurrentCell(1, 6);
+    QTest::keyClicks(grid, "7");
+    QWidget* editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->Cell(6, 1), "7");
+    EXPECT_EQ(table->tableInterface()->cellAt(1, 6)->text(QAccessible::Name), "шаг 8, ранг 7");
+}
+
+TEST_F(WindowTest, TheArrowKeysReachTheStepRowWhichStaysFixed) {
+    TMuzForm3* window = OpenWindow();
+    TStringGrid* grid = window->StringGrid1;
+    grid->setFocus();
+    grid->setCurrentCell(1, 3);
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentColumn(), 3);
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+    QTest::keyClicks(grid, "9");
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    EXPECT_EQ(grid->Cell(3, 0), "5");
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr); // no cell editor
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 3);
+    // A range drawn with Shift stays in the rank row.
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(grid->currentRow(), 1);
+}
+
+// Shift+F10 opens the context menu that the Menu key opens, and while it is
+// open a screen reader finds it among the application's children.
+TEST_F(WindowTest, ShiftF10OpensTheContextMenuWhichTheTreeShows) {
+    TMuzForm3* window = OpenWindow();
+    window->InputMelodPlay->setFocus();
+    QStringList entries;
+    bool inTree = false;
+    QTimer::singleShot(0, [&entries, &inTree] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            entries << action->text();
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(menu);
+        for (int i = 0; i < application->childCount(); ++i)
+            inTree = inTree || application->child(i) == shown;
+        EXPECT_EQ(application->indexOfChild(shown), application->childCount() - 1);
+        EXPECT_EQ(shown->parent(), application);
+        menu->close();
+    });
+    QTest::keyClick(window->InputMelodPlay, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(entries, QStringList({Q("Нотная лента ..."), Q("Сочинённые мелодии ...")}));
+    EXPECT_TRUE(inTree);
+    // Closed, it is gone from the tree.
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; i < application->childCount(); ++i)
+        EXPECT_NE(application->child(i)->role(), QAccessible::PopupMenu);
+}
+
+} // namespace
