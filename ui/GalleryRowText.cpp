@@ -6,7 +6,7 @@
 
 QString GalleryRowText(const GalleryModel& model, int row) {
     const MelodyFigures& figures = model.Figures(row);
-    return QString::fromStdString(TrFormat("Мелодия %1: %2; %3",
-                                           {std::to_string(GalleryModel::NumberOf(row)),
-                                            LongestRunText(figures.longestRun), RangeText(figures)}));
+    return QString::fromStdString(
+        TrFormat("Мелодия %1: %2; %3", {std::to_string(GalleryModel::NumberOf(row)),
+                                        LongestRunText(figures.longestRun), RangeText(figures)}));
 }

@@ -129,6 +129,7 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     model_ = new GalleryModel(state_, this);
     list_ = new QListView(this);
     list_->setObjectName("GalleryList");
+    list_->setAccessibleName(Text(GalleryCaption));
     list_->setModel(model_);
     list_->setItemDelegate(new GalleryDelegate(*model_, list_));
     // Every row is as high as every other: the view lays out none it does
