@@ -2,11 +2,20 @@
 // What a screen reader is told of the synthesis window, asked through Qt's
 // accessibility interfaces as the AT-SPI bridge asks them.
 #include <QAccessible>
+#include <QListView>
 #include <QMenu>
 #include <QTimer>
 #include <set>
 
+#include "melody_data/MelodyFiles.h"
+#include "tests/ui/LaggingOutput.h"
 #include "tests/ui/WindowFixture.h"
+#include "ui/GalleryModel.h"
+#include "ui/GalleryWindow.h"
+#include "ui/MelodyView.h"
+#include "ui/MelodyViewState.h"
+#include "ui/RollWidget.h"
+#include "workbench/MelodyFigures.h"
 
 namespace {
 
@@ -136,6 +145,71 @@ TEST_F(WindowTest, ShiftF10OpensTheContextMenuWhichTheTreeShows) {
     QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
     for (int i = 0; i < application->childCount(); ++i)
         EXPECT_NE(application->child(i)->role(), QAccessible::PopupMenu);
+}
+
+// The view's roll is named by its title and, while a melody plays, its
+// description is the note sounding; once the melody has ended it is quiet.
+TEST_F(WindowTest, TheMelodyViewTellsItsTitleAndTheNoteSounding) {
+    MelodyViewState::Instance().Reset();
+    TMuzForm3* window = OpenWindow();
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    MelodyView* view = MelodyView::Current();
+    ASSERT_NE(view, nullptr);
+    RollWidget* roll = view->Roll();
+    // An output that keeps time as a device does, each request heard at
+    // once: what the roll's description is while each note sounds.
+    std::vector<QString> sounding;
+    SetToneOutputFactory([&sounding, roll]() -> std::unique_ptr<ToneOutput> {
+        return std::make_unique<LaggingOutput>(0, [&sounding, roll](std::optional<std::size_t>) {
+            sounding.push_back(roll->accessibleDescription());
+        });
+    });
+    Type(window->NomerMelInputE, "3");
+    Click(window->InputMelodPlay);
+    Settle();
+    EXPECT_EQ(NameOf(roll), "Исходная мелодия 3");
+    EXPECT_EQ(NameOf(roll), view->TitleLine());
+    ASSERT_EQ(sounding.size(), 64u);
+    const TimedMelody& melody = roll->Melody();
+    for (std::size_t i = 0; i < sounding.size(); ++i) {
+        const TimedNote& note = melody.notes[i];
+        EXPECT_TRUE(sounding[i].startsWith(
+            QString("Звучит: Позиция %1: нота %2,").arg(note.position).arg(note.note)))
+            << i << ": " << sounding[i].toStdString();
+    }
+    EXPECT_EQ(roll->accessibleDescription(), "") << "nothing sounds now";
+    MelodyViewState::Instance().Reset();
+}
+
+// A gallery row is read as all it shows: its number, its longest copied run
+// and its range; the list itself has a name.
+TEST_F(WindowTest, TheGallerysRowsTellTheTextTheyShow) {
+    MelodyViewState::Instance().Reset();
+    WriteBytes(OutputFileName, ListRecord(MelodyFrom(7)) + ListRecord(MelodyFrom(20)));
+    TMuzForm3* window = OpenWindow();
+    QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
+    Settle();
+    GalleryWindow* gallery = GalleryWindow::Current();
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([gallery] { return gallery->Model()->rowCount() == 2; }, 5000));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(gallery->List());
+    EXPECT_EQ(list->text(QAccessible::Name), "Сочинённые мелодии");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(gallery)->role(), QAccessible::Window);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const MelodyFigures& figures = gallery->Model()->Figures(row);
+        const QString shown = QString("Мелодия %1: %2; %3")
+                                  .arg(row + 1)
+                                  .arg(QString::fromStdString(LongestRunText(figures.longestRun)))
+                                  .arg(QString::fromStdString(RangeText(figures)));
+        const QModelIndex index = gallery->Model()->index(row);
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), shown);
+        ASSERT_NE(list->tableInterface(), nullptr);
+        EXPECT_EQ(list->tableInterface()->cellAt(row, 0)->text(QAccessible::Name), shown);
+    }
+    gallery->close();
+    MelodyViewState::Instance().Reset();
 }
 
 } // namespace
