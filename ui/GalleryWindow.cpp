@@ -245,6 +245,7 @@ void GalleryWindow::ExplainRow(int row) {
     dialog->setWindowTitle(FromUtf8(model_->Timed(row).title));
     auto* text = new QPlainTextEdit(dialog);
     text->setObjectName("ExplanationText");
+    text->setAccessibleName(dialog->windowTitle());
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

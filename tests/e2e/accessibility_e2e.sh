@@ -64,6 +64,17 @@ wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
 main=$(visible_windows "$MAIN_CAPTION")
 wait_for 5 framed "$main" || fail "main window not framed"
 activate "$main"
+# The BESM-4 window, walked on its own and closed, so that it stands in
+# front of nothing clicked later.
+# shellcheck disable=SC2086
+click "$main" $MAIN_BESM4
+wait_for 10 has_windows '^VarnelMuzBESM4  V\. 1\.0\.0$' 1 || fail "no BESM-4 window"
+besm4=$(visible_windows '^VarnelMuzBESM4  V\. 1\.0\.0$')
+walk windows "VarnelKompozitor  V. 1.0.1" "VarnelMuzBESM4  V. 1.0.0"
+activate "$besm4"
+xdotool key alt+F4
+wait_for 10 has_windows '^VarnelMuzBESM4  V\. 1\.0\.0$' 0 || fail "the BESM-4 window did not close"
+activate "$main"
 # shellcheck disable=SC2086
 click "$main" $MAIN_SYNTHESIS
 wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
@@ -88,12 +99,29 @@ click "$gallery" 150 30 # the first row
 wait_for 10 has_windows '^Нотная лента$' 1 || fail "no melody view after choosing a row"
 walk windows "VarnelKompozitor  V. 1.0.1" "Нотная лента" "Сочинённые мелодии"
 
+# The melody view's context menu by Shift+F10.
+view=$(visible_windows '^Нотная лента$')
+activate "$view"
+"$round_trip" input "$view" xdotool key shift+F10 || fail "the view did not take Shift+F10"
+walk menu "Экспорт…"
+xdotool key Escape
+walk no-menu
+activate "$gallery"
+
 # The gallery's context menu by Shift+F10, its submenu under its entry.
 wait_for 5 is_active "$gallery" || fail "choosing a row took the activation from the gallery"
 "$round_trip" input "$gallery" xdotool key shift+F10 || fail "the gallery did not take Shift+F10"
 walk menu "Объяснить ..." "Экспорт"
 xdotool key Escape
 walk no-menu
+
+# Its first entry explains the row in a dialog.
+"$round_trip" input "$gallery" xdotool key shift+F10 || fail "the gallery did not take Shift+F10"
+walk menu "Объяснить ..." "Экспорт"
+xdotool key Down Return
+walk dialog "Мелодия 1 из списка"
+xdotool key Escape
+activate "$gallery"
 
 # While the row plays, the view tells the note sounding; Escape stops it.
 "$round_trip" input "$gallery" xdotool key Return || fail "the gallery did not take Return"

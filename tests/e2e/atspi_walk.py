@@ -10,6 +10,8 @@ reader reviews it, and checks what a blind user needs to find there.
   atspi_walk.py menu ENTRY...      an open context menu with these entries
                                    is a child of the application
   atspi_walk.py no-menu            no context menu is in the tree
+  atspi_walk.py dialog TITLE       a dialog titled so is up, its controls
+                                   named as a window's are
   atspi_walk.py sounding           the melody view's roll tells the note
                                    that sounds now
 
@@ -90,15 +92,19 @@ def check_windows(titles):
         if frame.getRoleName() not in ("frame", "dialog", "alert"):
             problems.append(f"top-level {where(frame)} is no frame")
         check_window(frame, problems)
+    # What the synthesis window, the gallery and the view tell, where they
+    # are up.
     names = [a.name for f in frames for a in walk(f)]
-    for wanted in ("Ранги шагов", "шаг 2, ранг 1", "шаг 8"):
-        if wanted not in names:
-            problems.append(f"nothing named {wanted!r}")
-    if not any(n.startswith("Мелодия 1: ") for n in names):
+    roles = [a.getRoleName() for f in frames for a in walk(f)]
+    if "table" in roles:
+        for wanted in ("Ранги шагов", "шаг 2, ранг 1", "шаг 8"):
+            if wanted not in names:
+                problems.append(f"nothing named {wanted!r}")
+    if "Сочинённые мелодии" in titles and not any(n.startswith("Мелодия 1: ") for n in names):
         problems.append("no gallery row tells its run and range")
     roll = [a for f in frames if f.name == "Нотная лента" for a in walk(f)
             if a.name == "Мелодия 1 из списка"]
-    if not roll:
+    if "Нотная лента" in titles and not roll:
         problems.append("the melody view does not tell its title")
     return problems
 
@@ -124,6 +130,15 @@ def check_no_menu():
     return [f"a context menu stays in the tree: {[where(m) for m in menus]}"] if menus else []
 
 
+def check_dialog(title):
+    dialogs = [c for c in children(application()) if showing(c) and c.name == title]
+    if len(dialogs) != 1:
+        return [f"{len(dialogs)} windows titled {title!r}, not 1"]
+    dialog = dialogs[0]
+    problems = [] if dialog.getRoleName() == "dialog" else [f"{where(dialog)} is no dialog"]
+    return check_window(dialog, problems)
+
+
 def check_sounding():
     app = application()
     for frame in children(app):
@@ -141,6 +156,7 @@ def main():
         "windows": lambda: check_windows(args),
         "menu": lambda: check_menu(args),
         "no-menu": check_no_menu,
+        "dialog": lambda: check_dialog(args[0]),
         "sounding": check_sounding,
     }[command]
     deadline = time.monotonic() + DEADLINE_S
