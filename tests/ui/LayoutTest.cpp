@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "tests/ui/WindowFixture.h"
@@ -111,6 +112,35 @@ TEST_F(WindowTest, EveryControlIsMadeAsItsRowSays) {
         EXPECT_EQ(control->font().pixelSize(), row.pixelSize);
         EXPECT_EQ(control->font().bold(), row.bold);
         EXPECT_EQ(control->font().italic(), row.italic);
+    }
+}
+
+// The title alone is bold, the section headings (captions ending in ":")
+// alone italic and larger, and every other control, a labelled box's
+// caption with its box, in the window's font.
+TEST_F(WindowTest, FontsSayWhatAControlIs) {
+    TMuzForm3* window = OpenWindow();
+    const QFont windowFont = window->font();
+    int topmost = std::numeric_limits<int>::max();
+    for (const SynthesisControl& row : SynthesisControls())
+        topmost = std::min(topmost, ControlOf(window, row)->y());
+    for (const SynthesisControl& row : SynthesisControls()) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = ControlOf(window, row);
+        const QFont font = control->font();
+        const bool title = control->y() == topmost;
+        const bool heading = CaptionOf(control).endsWith(":");
+        EXPECT_EQ(font.bold(), title);
+        EXPECT_EQ(font.italic(), heading);
+        if (title || heading) {
+            EXPECT_GT(font.pixelSize(), windowFont.pixelSize());
+            EXPECT_NE(qobject_cast<QLabel*>(control), nullptr);
+        } else {
+            EXPECT_EQ(font.pixelSize(), windowFont.pixelSize());
+        }
+        if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy()) {
+            EXPECT_EQ(font, label->buddy()->font());
+        }
     }
 }
 
