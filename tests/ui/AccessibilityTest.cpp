@@ -4,12 +4,15 @@
 #include <QAccessible>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
+#include <cmath>
 #include <set>
 
 #include "melody_data/MelodyFiles.h"
 #include "tests/ui/LaggingOutput.h"
 #include "tests/ui/WindowFixture.h"
+#include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
 #include "ui/GalleryWindow.h"
 #include "ui/MelodyView.h"
@@ -210,6 +213,56 @@ TEST_F(WindowTest, TheGallerysRowsTellTheTextTheyShow) {
     }
     gallery->close();
     MelodyViewState::Instance().Reset();
+}
+
+double Luminance(QColor c) {
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// How far the most distinct pixel of area stands from the ground: 1 for
+// nothing drawn, 21 for black on white.
+double BestContrast(const QImage& image, const QRect& area, QColor ground) {
+    double best = 1;
+    const double g = Luminance(ground);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double l = Luminance(image.pixelColor(x, y));
+            best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+        }
+    return best;
+}
+
+// The gallery's range line, the quietest text of a row, is readable on a
+// light ground and on a dark one whose own quiet colour is not.
+TEST_F(WindowTest, TheGallerysRangeLineIsReadableOnADarkGround) {
+    GalleryModel model(state);
+    model.SetMelodies({MelodyFrom(7)});
+    GalleryDelegate delegate(model);
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x50, 0x50, 0x50));
+    for (const QPalette& palette : {QPalette(Qt::white), dark}) {
+        SCOPED_TRACE(palette.color(QPalette::Base).name().toStdString());
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 700, GalleryDelegate::RowHeight);
+        option.palette = palette;
+        option.font = QApplication::font();
+        option.state = QStyle::State_Enabled;
+        QImage row(option.rect.size(), QImage::Format_RGB32);
+        row.fill(palette.color(QPalette::Base));
+        QPainter painter(&row);
+        delegate.paint(&painter, option, model.index(0));
+        painter.end();
+        const int line = QFontMetrics(option.font).lineSpacing();
+        const int top = (GalleryDelegate::RowHeight - 3 * line) / 2;
+        const QRect rangeLine(GalleryDelegate::TextLeft, top + 2 * line,
+                              700 - GalleryDelegate::TextLeft, line);
+        EXPECT_GE(BestContrast(row, rangeLine, palette.color(QPalette::Base)), 4.5);
+    }
 }
 
 } // namespace
