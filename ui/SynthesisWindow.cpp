@@ -40,7 +40,7 @@ std::int32_t Convert(const QString& text) {
     return StrToInt(text.toStdString());
 }
 
-// The window's font is Tahoma of 19 pixels; every other font is in its row.
+// Short names for the table's columns of kinds and initial texts.
 constexpr ControlKind Label = ControlKind::Label;
 constexpr ControlKind Box = ControlKind::NumberBox;
 constexpr ControlKind BoxCaption = ControlKind::BoxCaption;
@@ -50,8 +50,9 @@ constexpr const char* One = BoxDefaultText;
 
 // clang-format off
 constexpr SynthesisControl Controls[] = {
-  // name, kind, place, caption, font (pixels, bold, italic), tab stop,
-  //   what a screen reader says: name, description; a box caption's box
+  // name, kind, place, caption, Tahoma (pixels, bold, italic; 19 plain is
+  //   the window's font), tab stop, what a screen reader says: name,
+  //   description; a box caption's box
   {"Label8", Label, {142, 0, 213, 29}, " Синтез мелодий", 24, true, false, -1, nullptr, nullptr},
   {"Label5", Label, {139, 32, 199, 25}, "Исходные мелодии :", 21, false, true, -1, nullptr,
    nullptr},
