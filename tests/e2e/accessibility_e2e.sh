@@ -112,7 +112,11 @@ activate "$gallery"
 wait_for 5 is_active "$gallery" || fail "choosing a row took the activation from the gallery"
 "$round_trip" input "$gallery" xdotool key shift+F10 || fail "the gallery did not take Shift+F10"
 walk menu "Объяснить ..." "Экспорт"
-xdotool key Escape
+# Its export submenu, opened from the keys, under the entry that holds it.
+xdotool key Down Down Right
+walk submenu "Экспорт" "WAV ..." "MIDI ..." "MusicXML ..." "ABC ..." "LilyPond ..." "SVG ..." \
+  "PNG ..."
+xdotool key Escape Escape
 walk no-menu
 
 # Its first entry explains the row in a dialog.

@@ -9,6 +9,9 @@ reader reviews it, and checks what a blind user needs to find there.
                                    siblings that take input sound alike
   atspi_walk.py menu ENTRY...      an open context menu with these entries
                                    is a child of the application
+  atspi_walk.py submenu ENTRY ITEM...
+                                   the open context menu's entry ENTRY holds
+                                   an open submenu of these items
   atspi_walk.py no-menu            no context menu is in the tree
   atspi_walk.py dialog TITLE       a dialog titled so is up, its controls
                                    named as a window's are
@@ -125,6 +128,21 @@ def check_menu(entries):
     return problems
 
 
+def check_submenu(entry, items):
+    menus = open_menus()
+    if len(menus) != 1:
+        return [f"{len(menus)} context menus in the tree, not 1"]
+    holders = [item for item in children(menus[0]) if item.name == entry]
+    if len(holders) != 1:
+        return [f"no entry {entry!r} in the menu"]
+    submenus = [c for c in children(holders[0]) if c.getRoleName() in ("menu", "popup menu") and showing(c)]
+    if len(submenus) != 1:
+        found = [(where(c), showing(c)) for c in children(holders[0])]
+        return [f"{len(submenus)} open submenus under {entry!r}, not 1: {found}"]
+    shown = [item.name for item in children(submenus[0])]
+    return [] if shown == items else [f"the submenu shows {shown}, not {items}"]
+
+
 def check_no_menu():
     menus = open_menus()
     return [f"a context menu stays in the tree: {[where(m) for m in menus]}"] if menus else []
@@ -155,6 +173,7 @@ def main():
     check = {
         "windows": lambda: check_windows(args),
         "menu": lambda: check_menu(args),
+        "submenu": lambda: check_submenu(args[0], args[1:]),
         "no-menu": check_no_menu,
         "dialog": lambda: check_dialog(args[0]),
         "sounding": check_sounding,
