@@ -2,8 +2,11 @@
 // What a screen reader is told of the synthesis window, asked through Qt's
 // accessibility interfaces as the AT-SPI bridge asks them.
 #include <QAccessible>
+#include <QDialog>
+#include <QFileDialog>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -58,6 +61,18 @@ TEST_F(WindowTest, TheWindowIsAFrameAndEveryInputHasANameOfItsOwn) {
     for (const auto& [control, description] : described)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
                   Q(description));
+}
+
+// Dialogs are dialogs, the export's file dialog as well; a message box stays
+// an alert.
+TEST_F(WindowTest, DialogsAreDialogsAndMessageBoxesAlerts) {
+    TMuzForm3* window = OpenWindow();
+    QDialog explanation(window);
+    QFileDialog files(window);
+    QMessageBox box(window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&explanation)->role(), QAccessible::Dialog);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&files)->role(), QAccessible::Dialog);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&box)->role(), QAccessible::AlertMessage);
 }
 
 TEST_F(WindowTest, TheGridsCellsHeadersAndRowsSayStepAndRank) {
