@@ -93,15 +93,22 @@ TEST_F(WindowTest, TheGridsCellsHeadersAndRowsSayStepAndRank) {
         EXPECT_EQ(stepCell->text(QAccessible::Name), "шаг " + step);
         EXPECT_EQ(rankCell->text(QAccessible::Name),
                   "шаг " + step + ", ранг " + (col == 2 ? "5" : "1"));
-        const QList<QAccessibleInterface*> columnHeader =
-            rankCell->tableCellInterface()->columnHeaderCells();
-        ASSERT_EQ(columnHeader.size(), 1);
-        EXPECT_EQ(columnHeader.front()->text(QAccessible::Name), "шаг " + step);
-        const QList<QAccessibleInterface*> rowHeader =
-            rankCell->tableCellInterface()->rowHeaderCells();
-        ASSERT_EQ(rowHeader.size(), 1);
-        EXPECT_EQ(rowHeader.front()->text(QAccessible::Name), "ранг");
     }
+    // The headers, hidden from sight, are among the grid's children as a
+    // reader walks them (a cell's own list of its headers is made anew at
+    // every call, and never freed).
+    QStringList columnHeaders;
+    QStringList rowHeaders;
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface* child = table->child(i);
+        if (child->role() == QAccessible::ColumnHeader)
+            columnHeaders << child->text(QAccessible::Name);
+        else if (child->role() == QAccessible::RowHeader)
+            rowHeaders << child->text(QAccessible::Name);
+    }
+    EXPECT_EQ(columnHeaders,
+              QStringList({"шаг 2", "шаг 3", "шаг 4", "шаг 5", "шаг 6", "шаг 7", "шаг 8"}));
+    EXPECT_EQ(rowHeaders, QStringList({"шаг", "ранг"}));
     // A cell made by typing into an empty one is named as well.
     grid->setItem(1, 6, nullptr);
     grid->setFocus();
