@@ -126,8 +126,8 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-    // Qt passes by cells that cannot be selected; the fixed row is reached
-    // all the same, the column kept.
+    // Up and Down move between the two rows, the column kept; a range drawn
+    // with Shift, and every other move, stays in the rank row.
     const QModelIndex current = currentIndex();
     if (cursorAction == MoveUp && current.isValid() && current.row() == 1 &&
         !(modifiers & Qt::ShiftModifier))
