@@ -108,6 +108,8 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     setAttribute(Qt::WA_AlwaysShowToolTips);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("RollScroll");
+    // It takes the focus: a reader landing there hears what it shows.
+    scroll_->setAccessibleName(Text(MelodyViewCaption));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setBackgroundRole(QPalette::Base);
     roll_ = new RollWidget;

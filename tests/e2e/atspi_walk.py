@@ -4,8 +4,8 @@
 reader reviews it, and checks what a blind user needs to find there.
 
   atspi_walk.py windows TITLE...   the frames titled so are up, and in every
-                                   window each control shown has a name and
-                                   a role of its own kind, and no two
+                                   window each control shown, and whatever
+                                   takes the focus, has a name, and no two
                                    siblings that take input sound alike
   atspi_walk.py menu ENTRY...      an open context menu with these entries
                                    is a child of the application
@@ -71,7 +71,8 @@ def check_window(window, problems):
         role = acc.getRoleName()
         if role == "filler" and acc is window:
             problems.append(f"window {acc.name!r} has the role filler")
-        if role in NAMED_ROLES and not acc.name.strip():
+        focusable = acc.getState().contains(pyatspi.STATE_FOCUSABLE)
+        if (role in NAMED_ROLES or focusable) and not acc.name.strip():
             problems.append(f"an unnamed {role} in {window.name!r}")
         heard = {}
         for child in children(acc):

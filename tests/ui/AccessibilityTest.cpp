@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <cmath>
 #include <set>
@@ -195,6 +196,8 @@ TEST_F(WindowTest, TheMelodyViewTellsItsTitleAndTheNoteSounding) {
     Settle();
     EXPECT_EQ(NameOf(roll), "Исходная мелодия 3");
     EXPECT_EQ(NameOf(roll), view->TitleLine());
+    // The roll's scroll area takes the focus, and says what it shows.
+    EXPECT_EQ(NameOf(view->findChild<QScrollArea*>("RollScroll")), "Нотная лента");
     ASSERT_EQ(sounding.size(), 64u);
     const TimedMelody& melody = roll->Melody();
     for (std::size_t i = 0; i < sounding.size(); ++i) {
