@@ -55,7 +55,7 @@ void GalleryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->translate(rect.left() + RollLeft,
                        rect.top() + (RowHeight - ThumbnailMetrics::Height) / 2);
     painter->setRenderHint(QPainter::Antialiasing);
-    PaintRoll(*painter, LayOutThumbnail(model_.Timed(row)));
+    PaintRoll(*painter, LayOutThumbnail(model_.Timed(row)), IsDarkGround(option.palette));
     painter->restore();
 
     // The longest copied run on up to two lines, the range under it.

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "melody_data/MelodyFiles.h"
+#include "pianoroll/RollLayout.h"
 #include "tests/ui/LaggingOutput.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/GalleryDelegate.h"
@@ -288,6 +289,49 @@ TEST_F(WindowTest, TheGallerysRangeLineIsReadableOnADarkGround) {
                               700 - GalleryDelegate::TextLeft, line);
         EXPECT_GE(BestContrast(row, rangeLine, palette.color(QPalette::Base)), 4.5);
     }
+}
+
+// Under a dark colour scheme the rolls are dark as well, the view's and the
+// gallery's, and the view's title keeps its contrast; under a light one they
+// are as the pictures have them.
+TEST_F(WindowTest, TheRollsFollowADarkColourScheme) {
+    MelodyViewState::Instance().Reset();
+    TMuzForm3* window = OpenWindow();
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    ASSERT_NE(MelodyView::Current(), nullptr);
+    RollWidget* roll = MelodyView::Current()->Roll();
+    QPalette dark = roll->palette();
+    dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    const QPalette light = roll->palette();
+    const QRect titleBand(0, 0, roll->width(), RollMetrics::Margin + RollMetrics::TitleBand);
+    for (const bool darkScheme : {false, true}) {
+        const QPalette& palette = darkScheme ? dark : light;
+        SCOPED_TRACE(darkScheme ? "dark" : "light");
+        roll->setPalette(palette);
+        const QImage picture = roll->grab().toImage();
+        const QColor ground = picture.pixelColor(1, 1);
+        EXPECT_EQ(ground.lightness() < 128, darkScheme) << ground.name().toStdString();
+        EXPECT_GE(BestContrast(picture, titleBand, ground), 4.5);
+
+        GalleryModel model(state);
+        model.SetMelodies({MelodyFrom(7)});
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 700, GalleryDelegate::RowHeight);
+        option.palette = palette;
+        option.font = QApplication::font();
+        option.state = QStyle::State_Enabled;
+        QImage row(option.rect.size(), QImage::Format_RGB32);
+        row.fill(palette.color(QPalette::Base));
+        QPainter painter(&row);
+        GalleryDelegate(model).paint(&painter, option, model.index(0));
+        painter.end();
+        const QColor thumbnail =
+            row.pixelColor(GalleryDelegate::RollLeft + 1, GalleryDelegate::RowHeight / 2);
+        EXPECT_EQ(thumbnail.lightness() < 128, darkScheme) << thumbnail.name().toStdString();
+    }
+    MelodyViewState::Instance().Reset();
 }
 
 } // namespace
