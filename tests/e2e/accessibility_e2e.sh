@@ -3,11 +3,14 @@
 # Walks the real varnelkompozitor's accessibility tree as a screen reader
 # does, over AT-SPI, under a virtual X server with openbox, in a D-Bus
 # session of its own with its own accessibility bus: the main window, the
-# synthesis window, the melody view and the gallery are frames whose every
-# control has a name, siblings told apart; the grid's cells say step and
-# rank, the gallery's rows their text, the view its title and, while a
-# melody plays, the note sounding; Shift+F10 opens a context menu that the
-# tree shows while it is open. Every wait is for a condition.
+# BESM-4 window, the synthesis window, the melody view and the gallery are
+# frames, and the gallery's explanation a dialog, whose every control has a
+# name, siblings told apart; the grid's cells say step and rank, the
+# gallery's rows their text, the view its title and, while a melody plays,
+# the note sounding; Shift+F10 opens the context menus of the synthesis
+# window, the view and the gallery, which the tree shows while they are
+# open, the gallery's export submenu under its entry. Every wait is for a
+# condition.
 #
 #   accessibility_e2e.sh PROGRAM SAMPLE_DIR VARNEL ROUND_TRIP
 #
