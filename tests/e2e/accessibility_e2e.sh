@@ -47,7 +47,9 @@ fi
 work=$VARNEL_A11Y_SESSION
 run_label=accessibility
 xvfb_pid="" wm_pid="" app_pid="" other_pid=""
-trap 'for pid in "$app_pid" "$wm_pid"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done' EXIT
+# A display started again here (by a window manager's second try) is this
+# side's to end.
+trap 'for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_window_manager openbox
 
