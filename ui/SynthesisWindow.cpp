@@ -186,7 +186,7 @@ void TMuzForm3::CreateControls(QWidget* client) {
     for (const SynthesisControl& row : Controls) {
         QWidget* control = MakeControl(client, row);
         if (row.accessibleName != nullptr)
-            control->setAccessibleName(Text(row.accessibleName));
+            control->setAccessibleName(Text(row.accessibleName).trimmed());
         if (row.accessibleDescription != nullptr)
             control->setAccessibleDescription(Text(row.accessibleDescription));
         if (row.tabOrder >= 0)
