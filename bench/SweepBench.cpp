@@ -96,8 +96,8 @@ std::unique_ptr<MelodyState> SampleState() {
 
 SweepPlan Plan(MelodyState& state, const std::string& minStats, const RankTexts& ranks) {
     SweepTexts texts;
-    texts.orders = "1,2";
-    texts.minStats = minStats;
+    texts.order = "1,2";
+    texts.minStat = minStats;
     texts.ranks = ranks;
     return PlanSweep(state, texts, [](const std::string&) {});
 }

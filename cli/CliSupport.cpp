@@ -32,7 +32,7 @@ std::string JoinNotes(const TMelod& melody) {
 namespace {
 
 // The ranks of steps 2..8: exactly seven items separated by commas.
-RankTexts SplitRanks(const std::string& text) {
+RankTexts SplitRanks(const std::string& text, const std::string& notSeven) {
     std::vector<std::string> items;
     std::size_t start = 0;
     for (;;) {
@@ -44,32 +44,40 @@ RankTexts SplitRanks(const std::string& text) {
         start = comma + 1;
     }
     if (items.size() != RankedStepCount)
-        throw UsageError(Tr("--ranks принимает ровно 7 чисел через запятую, например "
-                            "--ranks 1,1,1,1,1,1,1"));
+        throw UsageError(notSeven);
     RankTexts ranks;
     std::copy(items.begin(), items.end(), ranks.begin());
     return ranks;
 }
 
-} // namespace
+// The options of the composer's settings, one row a setting: the option,
+// and where its value goes.
+struct SettingOption {
+    const char* option;
+    void (*take)(ComposeTexts& texts, const std::string& value, const std::string& ranksNotSeven);
+};
 
-namespace {
+const SettingOption SettingOptions[] = {
+    {"--order", [](ComposeTexts& texts, const std::string& value,
+                   const std::string&) { texts.order = value; }},
+    {"--minstat", [](ComposeTexts& texts, const std::string& value,
+                     const std::string&) { texts.minStat = value; }},
+    {"--ranks",
+     [](ComposeTexts& texts, const std::string& value, const std::string& ranksNotSeven) {
+         texts.ranks = SplitRanks(value, ranksNotSeven);
+     }},
+};
 
 ComposeOptions ParseOptions(const Args& args, std::size_t first, const std::string& usage,
                             bool takesJson) {
     ComposeOptions options;
+    const std::string notSeven = Tr("--ranks принимает ровно 7 чисел через запятую, например "
+                                    "--ranks 1,1,1,1,1,1,1");
     for (std::size_t i = first; i < args.size(); ++i) {
         const std::string& word = args[i];
-        bool takesValue = word == "--order" || word == "--minstat" || word == "--ranks";
-        if (takesValue && i + 1 >= args.size())
-            throw UsageError(TrFormat("после %1 нужно значение; %2", {word, usage}));
-        if (word == "--order")
-            options.texts.order = args[++i];
-        else if (word == "--minstat")
-            options.texts.minStat = args[++i];
-        else if (word == "--ranks")
-            options.texts.ranks = SplitRanks(args[++i]);
-        else if (word == "--append")
+        if (TakeComposerSetting(args, i, options.texts, notSeven, usage))
+            continue;
+        if (word == "--append")
             options.append = true;
         else if (takesJson && word == "--json")
             options.json = true;
@@ -80,6 +88,27 @@ ComposeOptions ParseOptions(const Args& args, std::size_t first, const std::stri
 }
 
 } // namespace
+
+bool TakeComposerSetting(const Args& args, std::size_t& at, ComposeTexts& texts,
+                         const std::string& ranksNotSeven, const std::string& usage) {
+    const std::string& word = args[at];
+    for (const SettingOption& setting : SettingOptions) {
+        if (word != setting.option)
+            continue;
+        if (at + 1 >= args.size())
+            throw UsageError(TrFormat("после %1 нужно значение; %2", {word, usage}));
+        setting.take(texts, args[++at], ranksNotSeven);
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ComposerSettingOptions() {
+    std::vector<std::string> options;
+    for (const SettingOption& setting : SettingOptions)
+        options.emplace_back(setting.option);
+    return options;
+}
 
 ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const std::string& usage) {
     return ParseOptions(args, first, usage, false);

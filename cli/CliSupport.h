@@ -1,29 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/Messages.h"
 #include "melody_data/MuzTypeUnit.h"
+#include "melody_data/ReportedError.h"
+#include "melody_data/RuntimeError.h"
 #include "synthesis/CompositionObserver.h"
 #include "workbench/NewMelodySteps.h"
 
-// Exit codes of varnel; a failed start-up ends with the program's runtime
-// error, StartUpRuntimeError (217).
+// Exit codes of varnel: ExitOk, and those of ReportedError.h; a failed
+// start-up ends with the program's runtime error, StartUpRuntimeError (217).
 constexpr int ExitOk = 0;
-constexpr int ExitFileError = 1;
-constexpr int ExitUsage = 2;
 
 // Bad usage: the text is a one-line hint; main prints it and exits with 2.
-class UsageError : public std::runtime_error {
+class UsageError : public ReportedError {
   public:
-    explicit UsageError(const std::string& hint) : std::runtime_error(hint) {}
+    explicit UsageError(const std::string& hint) : ReportedError(ExitUsage, hint) {}
 };
 
 // Start-up failed; the report has already been printed.
-class StartUpFailed : public std::exception {};
+class StartUpFailed : public ReportedError {
+  public:
+    StartUpFailed() : ReportedError(StartUpRuntimeError, "") {}
+};
 
 using Args = std::vector<std::string>;
 
@@ -49,6 +51,16 @@ ComposeOptions ParseComposeOptions(const Args& args, std::size_t first, const st
 // The same, also taking --json where a compose option may stand.
 ComposeOptions ParseComposeOptionsWithJson(const Args& args, std::size_t first,
                                            const std::string& usage);
+
+// The option of a composer's setting at args[at] (--order, --minstat,
+// --ranks) with its value, taken into texts, at then at the value: the one
+// parser of the settings' options, for compose and for sweep, whose texts
+// are lists. False when args[at] is no such option. A missing value is bad
+// usage, and so are ranks that are not seven (the report ranksNotSeven).
+bool TakeComposerSetting(const Args& args, std::size_t& at, ComposeTexts& texts,
+                         const std::string& ranksNotSeven, const std::string& usage);
+// Those options, in the order of the settings: "--order", "--minstat", ...
+std::vector<std::string> ComposerSettingOptions();
 
 // Composes from the options' texts as the window does from its boxes
 // (ComposeFromTexts): the order first, then MinStat, then the ranks, so that a

@@ -3,142 +3,14 @@
 
 #include <algorithm>
 
+#include "cli/Commands.h"
+#include "cli/ExportTargets.h"
 #include "texts/Language.h"
+#include "workbench/ExportFormats.h"
 
 namespace {
 
-// A command's words after its name, as its usage line shows them, and what
-// its help says after that line.
-struct CommandText {
-    std::string_view name;
-    const char* arguments;
-    const char* details;
-};
-
 // clang-format off
-const CommandText Commands[] = {
-    {"compose",
-     "[--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append]",
-     "Сочиняет новую мелодию из 64 нот по 11 исходным мелодиям Muz72IN.TXT в\n"
-     "выбранной последовательности Posledovatel.TXT и печатает её ноты одной строкой.\n"
-     "\n"
-     "параметры:\n"
-     "  --order N           последовательность: 1 первая из Posledovatel.TXT, любое\n"
-     "                      другое число вторая (по умолчанию 1)\n"
-     "  --minstat N         наименьшее число исходных мелодий, которые должны\n"
-     "                      совпасть, чтобы более длинный контекст решил ноту; число\n"
-     "                      меньше 1 заменяется на 1 с сообщением (по умолчанию 1)\n"
-     "  --ranks R2,R3,R4,R5,R6,R7,R8\n"
-     "                      № max на шагах 2\u20138 последовательности: 1 лучшая по\n"
-     "                      оценке нота, 2 следующая и так далее (по умолчанию 1)\n"
-     "  --append            добавить мелодию в конец Muz72Out.TXT, когда она\n"
-     "                      напечатана\n"},
-    {"explain",
-     "[--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append] [--json]",
-     "Сочиняет точно так же, как compose, с теми же параметрами, сообщениями и\n"
-     "мелодией, и показывает, почему выбрана каждая нота: для каждого из шагов 2\u201364\n"
-     "позицию, которую он решает, записанное значение и каждый испробованный выбор\n"
-     "в виде «порядок \u2192 значение (оценка)»; сдвиг, после которого самая низкая нота\n"
-     "равна 1; и для каждой исходной мелодии самый длинный отрезок позиций, на\n"
-     "котором новая мелодия движется её интервалами.\n"
-     "\n"
-     "параметры:\n"
-     "  --order N, --minstat N, --ranks R2,...,R8, --append\n"
-     "                      как у compose (varnel help compose)\n"
-     "  --json              напечатать всё это одной строкой компактного JSON\n"},
-    {"read",
-     "K",
-     "Печатает номер прочитанной мелодии, двоеточие и 64 ноты мелодии K из списка\n"
-     "сочинённых мелодий Muz72Out.TXT. 0 читает первую мелодию, а номер за концом\n"
-     "списка последнюю, каждый раз с сообщением; пустой список даёт мелодию 0 из\n"
-     "64 нулей: «0: 0 0 ... 0».\n"},
-    {"tones",
-     "source N | list K | new [параметры compose] | besm4",
-     "Печатает запросы тонов цели, по одному «ЧАСТОТА ДЛИТ» в строке (герцы,\n"
-     "миллисекунды); беззвучная пауза — «0 ДЛИТ», а пауза после каждой мелодии\n"
-     "БЭСМ-4 — «10 2000».\n"
-     "\n"
-     "цели:\n"
-     "  source N            исходная мелодия N (1..11)\n"
-     "  list K              мелодия K из списка сочинённых мелодий\n"
-     "  new [параметры compose]  новая сочинённая мелодия (varnel help compose);\n"
-     "                      с --append она добавляется в список, когда её тоны\n"
-     "                      напечатаны\n"
-     "  besm4               четыре мелодии БЭСМ-4 1972 года\n"},
-    {"play",
-     "source N | list K | new [параметры compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ]",
-     "Играет цель на звуковом устройстве или вместо этого записывает её в указанные\n"
-     "файлы: мелодия из 64 нот длится 25,6 с, мелодии БЭСМ-4 около 98 с. Ctrl+C или\n"
-     "SIGTERM останавливает игру (код выхода 130 или 143). Экспорт никогда не\n"
-     "заменяет ни один из трёх файлов мелодий; новая мелодия с --append добавляется\n"
-     "в список, когда она сыграна или записана.\n"
-     "\n"
-     "цели: как у tones (varnel help tones)\n"
-     "\n"
-     "параметры:\n"
-     "  --wav ФАЙЛ          записать её в файл WAV (44,1 кГц, 16 бит, моно)\n"
-     "  --midi ФАЙЛ         записать её в стандартный файл MIDI, настроенный на ноты\n"
-     "                      программы изгибами высоты\n"
-     "  --tempered          в MIDI простые клавиши, без изгибов\n"
-     "  --musicxml ФАЙЛ     записать её партитурой MusicXML\n"
-     "  --abc ФАЙЛ          записать её партитурой ABC\n"
-     "  --ly ФАЙЛ           записать её партитурой LilyPond\n"},
-    {"show",
-     "source N | list K | new [параметры compose] | besm4 [--svg ФАЙЛ] [--png ФАЙЛ]",
-     "Рисует цель нотной лентой с её заголовком, не играя её: картинку SVG или PNG\n"
-     "вдвое большего размера; одна команда может записать обе. Новая мелодия с\n"
-     "--append добавляется в список, когда картинки записаны.\n"
-     "\n"
-     "цели: как у tones (varnel help tones)\n"
-     "\n"
-     "параметры:\n"
-     "  --svg ФАЙЛ          записать картинку SVG\n"
-     "  --png ФАЙЛ          записать картинку PNG\n"
-     "  --musicxml ФАЙЛ, --abc ФАЙЛ, --ly ФАЙЛ\n"
-     "                      записать её партитурой, как у play (varnel help play)\n"},
-    {"import",
-     "ФАЙЛ [--track N] [--channel N] [--part ID] [--voice ID] [--tune X] [--from N] "
-     "[--repeat] [ФАЙЛ ...] [--row N | --write ФАЙЛ] [--json]",
-     "Берёт исходную мелодию из стандартного файла MIDI (типа 0 или 1), MusicXML\n"
-     "(.musicxml, .xml, сжатого .mxl) или ABC и сообщает: файл, взятую линию, ноты\n"
-     "прочитанные и отброшенные, паузы, транспозицию, первую ноту и 64 ноты. В каждый\n"
-     "момент начала нот берётся самая высокая: одна позиция на начало, так что\n"
-     "длительности и паузы позиций не занимают. Мелодия сдвигается на целые октавы\n"
-     "в ноты 1..60. Параметры мелодии ставятся после ФАЙЛА, к которому относятся.\n"
-     "\n"
-     "параметры:\n"
-     "  --track N, --channel N  дорожка или канал файла MIDI\n"
-     "  --part ID, --voice ID   партия MusicXML или голос MusicXML и ABC\n"
-     "  --tune X            мелодия X: файла ABC (по умолчанию первая)\n"
-     "  --from N            первая взятая нота (по умолчанию 1)\n"
-     "  --repeat            повторять мелодию короче 64 нот с этой ноты\n"
-     "  --row N             записать её исходной мелодией N (1..11) в Muz72IN.TXT\n"
-     "  --write ФАЙЛ        записать новый файл из 11 мелодий (11 ФАЙЛОВ)\n"
-     "  --json              напечатать отчёт одной строкой JSON\n"},
-    {"sweep",
-     "[--order СПИСОК] [--minstat СПИСОК] [--ranks R2,R3,R4,R5,R6,R7,R8] [--json] [--svg ФАЙЛ] "
-     "[--append N]",
-     "Сочиняет все сочетания данных последовательностей, значений MinStat и рангов\n"
-     "на всех процессорах, доступных программе, и печатает каждую различную мелодию\n"
-     "один раз, самые новые первыми: с настройками, которые её дали, 64 нотами,\n"
-     "самым длинным отрезком, скопированным из исходной мелодии, диапазоном, долей\n"
-     "шагов и скачков и числом различных нот. СПИСОК — числа и диапазоны A..B через\n"
-     "запятую. Ctrl+C останавливает перебор: сделанное записывается, список не\n"
-     "меняется (код выхода 130 или 143).\n"
-     "\n"
-     "параметры:\n"
-     "  --order СПИСОК      последовательности (по умолчанию 1)\n"
-     "  --minstat СПИСОК    значения MinStat (по умолчанию 1)\n"
-     "  --ranks R2,...,R8   ранги шагов 2\u20138, каждый число или диапазон\n"
-     "  --json              напечатать JSON вместо CSV\n"
-     "  --svg ФАЙЛ          нарисовать мелодии сеткой маленьких нотных лент\n"
-     "  --append N          добавить N самых новых мелодий в Muz72Out.TXT\n"},
-    {"help",
-     "[КОМАНДА]",
-     "Показывает справку varnel или справку КОМАНДЫ, которую показывает и\n"
-     "КОМАНДА --help.\n"},
-};
-
 const char* const HelpText =
     "использование: varnel КОМАНДА [АРГУМЕНТЫ]\n"
     "\n"
@@ -192,20 +64,10 @@ const char* const HelpText =
     "             217 не удался запуск, 130 (143) play остановлена Ctrl+C (SIGTERM)\n";
 // clang-format on
 
-const CommandText* Find(std::string_view command) {
-    const auto found = std::find_if(std::begin(Commands), std::end(Commands),
-                                    [command](const CommandText& c) { return c.name == command; });
-    return found == std::end(Commands) ? nullptr : found;
-}
-
 } // namespace
 
-bool IsCommand(std::string_view word) {
-    return Find(word) != nullptr;
-}
-
 std::string Usage(std::string_view command) {
-    const CommandText* text = Find(command);
+    const Command* text = FindCommand(command);
     // Piece by piece: at -O3 GCC 12 takes " " + a text for an overlapping
     // copy (-Wrestrict).
     std::string usage(command);
@@ -219,8 +81,73 @@ std::string GeneralHelp() {
 }
 
 std::string CommandHelp(std::string_view command) {
-    const CommandText* text = Find(command);
-    return Usage(command) + "\n\n" + (text != nullptr ? Tr(text->details) : "");
+    const Command* text = FindCommand(command);
+    if (text == nullptr)
+        return Usage(command) + "\n\n";
+    return Usage(command) + "\n\n" + Tr(text->details) +
+           (text->fileOptions != nullptr ? text->fileOptions() : "");
+}
+
+namespace {
+
+// Where the help's descriptions begin, after the two blanks and the words of
+// an option.
+constexpr std::size_t DescriptionColumn = 22;
+
+std::size_t CharactersOf(std::string_view text) {
+    // UTF-8: every byte but the continuation bytes starts a character.
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// "  --midi FILE         write it ...": the option's words, then its
+// description from the column on, each further line of it indented to the
+// column; words too long for the column stand on a line of their own.
+std::string OptionEntry(const std::string& words, const std::string& description) {
+    std::string entry = "  " + words;
+    const std::size_t width = CharactersOf(entry);
+    if (width + 2 > DescriptionColumn)
+        entry.append("\n").append(DescriptionColumn, ' ');
+    else
+        entry.append(DescriptionColumn - width, ' ');
+    for (const char c : description)
+        entry.append(c == '\n' ? "\n" + std::string(DescriptionColumn, ' ') : std::string(1, c));
+    return entry + '\n';
+}
+
+std::string WithFile(const ExportFormatRow& row) {
+    return std::string(row.option) + ' ' + Tr("ФАЙЛ");
+}
+
+std::string EntriesOf(ExportKind kind) {
+    std::string lines;
+    for (const ExportFormatRow& row : ExportFormats()) {
+        if (row.kind != kind)
+            continue;
+        lines += OptionEntry(WithFile(row), Tr(row.help));
+        if (row.flag != nullptr)
+            lines += OptionEntry(row.flag, Tr(row.flagHelp));
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string PlayFileOptions() {
+    std::string lines;
+    for (const ExportKind kind : PlayWrites)
+        lines += EntriesOf(kind);
+    return lines;
+}
+
+std::string ShowFileOptions() {
+    std::string scores;
+    for (const ExportFormatRow& row : ExportFormats())
+        if (row.kind == ExportKind::Score)
+            scores.append(scores.empty() ? "" : ", ").append(WithFile(row));
+    return EntriesOf(ExportKind::Picture) +
+           OptionEntry(scores, Tr("записать её партитурой, как у play (varnel help play)"));
 }
 
 std::string ShortHint() {

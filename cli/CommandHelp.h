@@ -10,18 +10,19 @@
 // its usage errors end with. The texts are written in Russian, the
 // programs' own language, and shown through Tr.
 
-// The commands, in the order the help lists them.
-inline constexpr std::string_view CommandNames[] = {"compose", "explain", "read",   "tones", "play",
-                                                    "show",    "sweep",   "import", "help"};
-bool IsCommand(std::string_view word);
-
-// "usage: varnel compose [--order N] ..." for a command of CommandNames.
+// "usage: varnel compose [--order N] ..." for a command of AllCommands (Commands.h).
 std::string Usage(std::string_view command);
 
 // The help of varnel ("varnel --help"), and that of one command ("varnel
 // help COMMAND", "varnel COMMAND --help"); each ends with a line break.
 std::string GeneralHelp();
 std::string CommandHelp(std::string_view command);
+
+// The help's lines of the file options of play and show, one entry an
+// option, from the table of export formats: play describes its sounds and
+// scores, show its pictures and names the scores as at play.
+std::string PlayFileOptions();
+std::string ShowFileOptions();
 
 // The hint of bad usage without a command: "usage: varnel COMMAND [ARGS];
 // try 'varnel --help'".

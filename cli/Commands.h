@@ -1,18 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "cli/CliSupport.h"
 
-// One function per varnel command; args holds the words after the command's
-// name. Each returns the exit code or throws (UsageError, EConvertError,
-// EInOutError, RefusedExport, StartUpFailed, std::bad_alloc), which main turns
-// into the report and exit code. Output goes through WriteOutput, messages
-// through PrintMessage and PrintFileError.
-int RunRead(const Args& args);
-int RunCompose(const Args& args);
-int RunExplain(const Args& args);
-int RunTones(const Args& args);
-int RunPlay(const Args& args);
-int RunShow(const Args& args);
-int RunImport(const Args& args);
-int RunSweep(const Args& args);
+// The commands of varnel, one row each: what the user types, what the help
+// says of it, and what runs it. main, the help, the bash completion and the
+// help's tests read this table.
+struct Command {
+    std::string_view name;
+    // The words after the name as its usage line shows them, and what its
+    // help says after that line; both Russian, shown through Tr.
+    const char* arguments;
+    const char* details;
+    // args holds the words after the command's name. Returns the exit code
+    // or throws (a VarnelError, EInOutError, std::bad_alloc), which main
+    // turns into the report and exit code. Output goes through WriteOutput,
+    // messages through PrintMessage and PrintFileError. Null for help, which
+    // main answers itself.
+    int (*run)(const Args& args);
+    // The lines of its file options after its details, made from the table
+    // of export formats (CommandHelp.h); null for a command without them.
+    std::string (*fileOptions)() = nullptr;
+};
+
+// Every command, in the order the help lists them.
+std::span<const Command> AllCommands();
+// The command of that name, or null.
+const Command* FindCommand(std::string_view name);

@@ -3,6 +3,15 @@
 
 #include "texts/Language.h"
 
+ExportOptions OptionsOf(std::span<const ExportKind> kinds) {
+    ExportOptions options;
+    for (const ExportKind kind : kinds)
+        for (const ExportFormatRow& row : ExportFormats())
+            if (row.kind == kind)
+                options.push_back({row.option, row.format, {}});
+    return options;
+}
+
 Args TakeExportOptions(const Args& args, ExportOptions& exports, const std::string& usage) {
     Args rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -57,12 +66,5 @@ void CheckExportTargets(const ExportOptions& exports) {
     const std::optional<ExportRefusal> refusal = RefusalOf(requests);
     if (!refusal)
         return;
-    const ExportRequest& first = requests[refusal->first];
-    if (refusal->kind == ExportRefusal::Kind::MelodyFile)
-        throw RefusedExport(TrFormat("%1 — файл мелодий %2; выберите для экспорта другое имя",
-                                     {first.path, refusal->melodyFile}));
-    const ExportRequest& second = requests[refusal->second];
-    throw RefusedExport(TrFormat("%1 %2 и %3 %4 указывают на один файл; дайте "
-                                 "каждому экспорту своё имя",
-                                 {first.name, first.path, second.name, second.path}));
+    throw RefusedExport(RefusalReport(requests, *refusal));
 }

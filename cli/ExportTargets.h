@@ -2,18 +2,19 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli/CliSupport.h"
+#include "workbench/ExportFormats.h"
 #include "workbench/Exports.h"
 
 // An export that would destroy a melody file or the other export; the text
 // is the one-line report. varnel exits with the file-error code.
-class RefusedExport : public std::runtime_error {
+class RefusedExport : public ReportedError {
   public:
-    explicit RefusedExport(const std::string& report) : std::runtime_error(report) {}
+    explicit RefusedExport(const std::string& report) : ReportedError(ExitFileError, report) {}
 };
 
 // One file option of a command, "--wav FILE" or "--svg FILE": its name and,
@@ -24,6 +25,15 @@ struct ExportOption {
     std::optional<std::string> path;
 };
 using ExportOptions = std::vector<ExportOption>;
+
+// The file options of the formats of these kinds (ExportFormats.h), kind by
+// kind, each kind's in the table's order: the order in which they are
+// checked and written.
+ExportOptions OptionsOf(std::span<const ExportKind> kinds);
+
+// What play and show write, in the order they take their options.
+inline constexpr ExportKind PlayWrites[] = {ExportKind::Sound, ExportKind::Score};
+inline constexpr ExportKind ShowWrites[] = {ExportKind::Picture, ExportKind::Score};
 
 // Takes the options of exports out of args wherever they stand after the
 // target's name and returns the words left, which belong to the target. An

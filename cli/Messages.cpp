@@ -40,6 +40,13 @@ void PrintFileError(const EInOutError& error) {
         PrintMessage(TrFormat("Другой экземпляр программы использует %1.", {name}));
 }
 
+void PrintReport(const ReportedError& error) {
+    if (const auto* fileError = dynamic_cast<const EInOutError*>(&error))
+        PrintFileError(*fileError);
+    else if (*error.what() != '\0')
+        PrintMessage(error.what());
+}
+
 void WriteOutput(std::string_view text) {
     errno = 0;
     const std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);

@@ -25,6 +25,10 @@ void PrintMessage(std::string_view text);
 // of the program held the file, a second line that says so.
 void PrintFileError(const EInOutError& error);
 
+// The report of any failure: a file error's as above, another's as it
+// stands, and nothing for an empty one.
+void PrintReport(const ReportedError& error);
+
 // Writes text to stdout and flushes it; output that cannot be written (a
 // full disk, a closed pipe) throws the EInOutError of its errno, naming no
 // file.

@@ -38,15 +38,13 @@ namespace {
 // reader, or in a write, ends with ExportStopped). Returns the signal that
 // stopped the play, or 0 (StopSignals.h).
 int PerformTarget(MelodyState& state, const Target& target, const ExportOptions& exports,
-                  MidiPitch midiPitch) {
+                  ExportSettings settings) {
     if (!AnyExport(exports)) {
         SoundDevice device;
         if (StopSignal() == 0)
             PlayTarget(state, target.kind, device);
         return StopSignal();
     }
-    ExportSettings settings;
-    settings.midiPitch = midiPitch;
     settings.stop = CommandStop();
     if (!WriteExports(TargetSubject(state, target.kind, ProgramSoftware()), RequestsOf(exports),
                       state.NotaFreq, settings))
@@ -58,22 +56,22 @@ int PerformTarget(MelodyState& state, const Target& target, const ExportOptions&
 
 int RunPlay(const Args& args) {
     const std::string usage = Usage("play");
-    // The file options may stand anywhere after the target's name.
-    ExportOptions exports = {{"--wav", ExportFormat::Wav, {}},
-                             {"--midi", ExportFormat::Midi, {}},
-                             {"--musicxml", ExportFormat::MusicXml, {}},
-                             {"--abc", ExportFormat::Abc, {}},
-                             {"--ly", ExportFormat::LilyPond, {}}};
+    // The file options may stand anywhere after the target's name, and so
+    // may the flags of their formats (--tempered).
+    ExportOptions exports = OptionsOf(PlayWrites);
     Args words = TakeExportOptions(args, exports, usage);
-    const bool tempered = TakeFlag(words, "--tempered", usage);
+    ExportSettings settings;
+    for (const ExportOption& option : exports)
+        if (const char* flag = RowOf(option.format).flag; flag != nullptr)
+            if (TakeFlag(words, flag, usage))
+                settings.flagged.push_back(option.format);
     const Target target = ParseTarget(words, usage);
     CheckExportTargets(exports);
 
     StopOnInterrupt();
     MelodyState state;
     PrepareTarget(state, target);
-    if (PerformTarget(state, target, exports, tempered ? MidiPitch::Tempered : MidiPitch::Tuned) !=
-        0)
+    if (PerformTarget(state, target, exports, settings) != 0)
         return ExitCodeOfStop();
     AppendIfAsked(state, target);
     return ExitOk;

@@ -13,11 +13,7 @@
 
 int RunShow(const Args& args) {
     const std::string usage = Usage("show");
-    ExportOptions exports = {{"--svg", ExportFormat::Svg, {}},
-                             {"--png", ExportFormat::Png, {}},
-                             {"--musicxml", ExportFormat::MusicXml, {}},
-                             {"--abc", ExportFormat::Abc, {}},
-                             {"--ly", ExportFormat::LilyPond, {}}};
+    ExportOptions exports = OptionsOf(ShowWrites);
     const Target target = ParseTarget(TakeExportOptions(args, exports, usage), usage);
     if (!AnyExport(exports))
         throw UsageError(TrFormat("команде show нужен --svg ФАЙЛ или --png ФАЙЛ; %1", {usage}));

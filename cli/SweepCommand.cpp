@@ -31,24 +31,6 @@ struct SweepOptions {
     bool append = false;
 };
 
-// The ranks of steps 2..8: exactly seven items separated by commas, each a
-// number or a range.
-RankTexts SplitSweepRanks(const std::string& text) {
-    RankTexts ranks;
-    std::size_t start = 0;
-    for (int i = 0;; ++i) {
-        const std::size_t comma = text.find(',', start);
-        if (i >= RankedStepCount || (comma == std::string::npos && i != RankedStepCount - 1) ||
-            (comma != std::string::npos && i == RankedStepCount - 1))
-            throw UsageError(Tr("--ranks принимает ровно 7 элементов через запятую, каждый "
-                                "число или диапазон A..B, например --ranks 1..3,1..3,1,1,1,1,1"));
-        ranks[i] = text.substr(start, comma == std::string::npos ? comma : comma - start);
-        if (comma == std::string::npos)
-            return ranks;
-        start = comma + 1;
-    }
-}
-
 SweepOptions ParseSweepOptions(const Args& args, ExportOptions& exports) {
     SweepOptions options;
     // --svg is taken wherever it stands; the command's name stands first,
@@ -56,19 +38,16 @@ SweepOptions ParseSweepOptions(const Args& args, ExportOptions& exports) {
     Args words = {"sweep"};
     words.insert(words.end(), args.begin(), args.end());
     const Args rest = TakeExportOptions(words, exports, Usage("sweep"));
+    const std::string ranksNotSeven =
+        Tr("--ranks принимает ровно 7 элементов через запятую, каждый "
+           "число или диапазон A..B, например --ranks 1..3,1..3,1,1,1,1,1");
     for (std::size_t i = 1; i < rest.size(); ++i) {
         const std::string& word = rest[i];
-        const bool takesValue =
-            word == "--order" || word == "--minstat" || word == "--ranks" || word == "--append";
-        if (takesValue && i + 1 >= rest.size())
-            throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("sweep")}));
-        if (word == "--order") {
-            options.texts.orders = rest[++i];
-        } else if (word == "--minstat") {
-            options.texts.minStats = rest[++i];
-        } else if (word == "--ranks") {
-            options.texts.ranks = SplitSweepRanks(rest[++i]);
-        } else if (word == "--append") {
+        if (TakeComposerSetting(rest, i, options.texts, ranksNotSeven, Usage("sweep")))
+            continue;
+        if (word == "--append") {
+            if (i + 1 >= rest.size())
+                throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("sweep")}));
             options.append = true;
             options.appendText = rest[++i];
         } else if (word == "--json") {
@@ -130,10 +109,22 @@ std::vector<TMelod> MostNovel(const SweepResult& result, std::int32_t count) {
     return melodies;
 }
 
+// The plan of the sweep; a range that runs backwards, or too many
+// combinations, is bad usage, with the pointer to the help that every usage
+// error without a usage line of its own ends with.
+SweepPlan Planned(MelodyState& state, const SweepTexts& texts) {
+    try {
+        return PlanSweep(state, texts, PrintMessage);
+    } catch (const SweepTextError& error) {
+        throw UsageError(TrFormat("%1; см. «varnel --help»", {error.what()}));
+    }
+}
+
 } // namespace
 
 int RunSweep(const Args& args) {
-    ExportOptions exports = {{"--svg", ExportFormat::Svg, {}}};
+    // Its picture is its own grid of melodies, drawn as SVG.
+    ExportOptions exports = {{RowOf(ExportFormat::Svg).option, ExportFormat::Svg, {}}};
     const SweepOptions options = ParseSweepOptions(args, exports);
     CheckExportTargets(exports);
     // Caught from here on, so that once the picture's temporary is there a
@@ -142,7 +133,7 @@ int RunSweep(const Args& args) {
 
     MelodyState state;
     StartUpOrReport(state);
-    const SweepPlan plan = PlanSweep(state, options.texts, PrintMessage);
+    const SweepPlan plan = Planned(state, options.texts);
     std::int32_t appendCount = 0;
     if (options.append) {
         appendCount = StrToInt(options.appendText);

@@ -100,11 +100,13 @@ constexpr int PictureColumns = 4;
 // melody's picture names its settings.
 std::string FirstSettings(const SweepGrid& grid, const SweptMelody& swept) {
     const SettingsRun& run = swept.runs.front();
-    std::string text = TrFormat("последовательность %1, MinStat %2, № max",
-                                {IntToStr(grid.OrderOf(run.block)),
-                                 ValuesText(grid.minStats, run.firstMinStat, run.lastMinStat)});
-    for (const std::int32_t rank : grid.RanksOf(run.block))
-        text += ' ' + IntToStr(rank);
+    ComposeTexts settings{IntToStr(grid.OrderOf(run.block)),
+                          ValuesText(grid.minStats, run.firstMinStat, run.lastMinStat),
+                          {}};
+    const StepRanks ranks = grid.RanksOf(run.block);
+    for (int i = 0; i < RankedStepCount; ++i)
+        settings.ranks[i] = IntToStr(ranks[i]);
+    std::string text = SettingsLine(settings);
     if (swept.runs.size() > 1)
         text += " \u2026";
     return text;

@@ -7,17 +7,12 @@
 
 #include "cli/CommandHelp.h"
 #include "cli/Commands.h"
-#include "cli/ExportTargets.h"
 #include "cli/StopSignals.h"
-#include "importing/SourceLines.h"
-#include "melody_data/EInOutError.h"
 #include "melody_data/ErrorText.h"
 #include "melody_data/FileSizeLimit.h"
-#include "melody_data/IntegerText.h"
-#include "melody_data/RuntimeError.h"
+#include "melody_data/ReportedError.h"
 #include "sound/ExportFile.h"
 #include "texts/Language.h"
-#include "workbench/SweepGrid.h"
 
 namespace {
 
@@ -50,33 +45,19 @@ int Dispatch(int argc, char** argv) {
         WriteOutput(std::string("varnel ") + VARNEL_VERSION + '\n');
         return ExitOk;
     }
-    if (!IsCommand(command))
+    const Command* found = FindCommand(command);
+    if (found == nullptr)
         throw UsageError(UnknownCommand(command));
     // "varnel COMMAND --help" and "varnel help COMMAND".
     if (AsksForHelp(argv[2] != nullptr ? argv[2] : "") || command == "help") {
         const std::string about = AsksForHelp(argv[2]) ? command : argv[2];
-        if (!IsCommand(about))
+        if (FindCommand(about) == nullptr)
             throw UsageError(UnknownCommand(about));
         RefuseWordsAfter(argv[2], argc, argv, 2, "varnel " + about + " --help");
         WriteOutput(CommandHelp(about));
         return ExitOk;
     }
-    const Args rest(argv + 2, argv + argc);
-    if (command == "read")
-        return RunRead(rest);
-    if (command == "compose")
-        return RunCompose(rest);
-    if (command == "explain")
-        return RunExplain(rest);
-    if (command == "tones")
-        return RunTones(rest);
-    if (command == "play")
-        return RunPlay(rest);
-    if (command == "show")
-        return RunShow(rest);
-    if (command == "sweep")
-        return RunSweep(rest);
-    return RunImport(rest);
+    return found->run(Args(argv + 2, argv + argc));
 }
 
 } // namespace
@@ -92,27 +73,11 @@ int main(int argc, char** argv) {
     }
     try {
         return Dispatch(argc, argv);
-    } catch (const UsageError& error) {
-        PrintMessage(error.what());
-        return ExitUsage;
-    } catch (const EConvertError& error) {
-        PrintMessage(error.what());
-        return ExitUsage;
-    } catch (const EInOutError& error) {
-        PrintFileError(error);
-        return ExitFileError;
-    } catch (const SweepTextError& error) {
-        PrintMessage(std::string(error.what()) + "; try 'varnel --help'");
-        return ExitUsage;
-    } catch (const RefusedExport& error) {
-        PrintMessage(error.what());
-        return ExitFileError;
-    } catch (const ImportRefused& error) {
-        PrintMessage(error.what());
-        return ExitFileError;
-    } catch (const StartUpFailed&) {
-        return StartUpRuntimeError;
+    } catch (const ReportedError& error) {
+        PrintReport(error);
+        return error.ExitCode();
     } catch (const ExportStopped&) {
+        // A stop's code is its signal's (StopSignals.h).
         return ExitCodeOfStop();
     } catch (const std::bad_alloc&) {
         // Written as it stands: building a message could need memory too.

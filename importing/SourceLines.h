@@ -3,11 +3,11 @@
 
 #include <array>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "melody_data/MuzTypeUnit.h"
+#include "melody_data/ReportedError.h"
 
 // A tune read from a file musicians use (a standard MIDI file, MusicXML, ABC)
 // as the lines it holds: a MIDI track's channel, a MusicXML part's voice, an
@@ -16,9 +16,9 @@
 
 // A file that cannot be read, or a tune that cannot become a source melody:
 // the text is the one-line report, in the program's language.
-class ImportRefused : public std::runtime_error {
+class ImportRefused : public ReportedError {
   public:
-    explicit ImportRefused(const std::string& report) : std::runtime_error(report) {}
+    explicit ImportRefused(const std::string& report) : ReportedError(ExitFileError, report) {}
 };
 
 struct SourceNote {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "melody_data/ReportedError.h"
 
 // The one error of the file layer: a code and the exact message the user sees.
 // The message carries no full stop; whoever reports it adds one.
@@ -11,9 +12,10 @@
 // standard output) and whether the failure was another instance of the
 // program holding that file, so that a front end can explain it; neither is
 // part of the message.
-class EInOutError : public std::runtime_error {
+class EInOutError : public ReportedError {
   public:
-    EInOutError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    EInOutError(int code, const std::string& message)
+        : ReportedError(ExitFileError, message), code_(code) {}
     int Code() const { return code_; }
 
     const std::string& FileName() const { return fileName_; }

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "melody_data/ReportedError.h"
 
 // The program's one way of turning text into a signed 32-bit integer, shared by
 // the melody files, the windows' number boxes and the command line.
@@ -17,9 +18,9 @@
 std::optional<std::int32_t> ParseIntegerToken(std::string_view token);
 
 // The conversion error of the number boxes and the command line.
-class EConvertError : public std::runtime_error {
+class EConvertError : public ReportedError {
   public:
-    explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
+    explicit EConvertError(const std::string& message) : ReportedError(ExitUsage, message) {}
 };
 
 // The strict text-to-integer conversion: leading blanks, then a token as

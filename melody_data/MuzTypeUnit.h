@@ -2,10 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "melody_data/AgreementTables.h"
 #include "melody_data/MelodySizes.h"
 #include "melody_data/TextFile.h"
 
@@ -35,6 +35,15 @@
 // One melody: note numbers at positions 1..64.
 using TMelod = std::array<std::int32_t, MelodyLength + 1>;
 
+// The composer's agreement tables (synthesis/AgreementTables.h), which only
+// the composer reads, kept as bytes of their size: a fresh state holds
+// zeros, a copy of the state copies them, and the many users of the state
+// need not read their definition. The composer checks the size.
+struct AgreementStorage {
+    static constexpr std::size_t Bytes = 271128;
+    alignas(8) std::array<std::byte, Bytes> bytes{};
+};
+
 // The composer's own tables and working values. The winning score belongs to
 // the run, not to one composition: it carries over from choice to choice and
 // from one composition to the next. Stat and StatMax are cleared at every
@@ -50,7 +59,7 @@ struct ComposerState {
     std::int32_t StepCounter2 = 0; // the step of ChooseNote3: 5..64
     std::int32_t ChosenValue = 0;  // the note value chosen last: 1..100
     std::int32_t WinningScore = 0; // the score of the value chosen last: 0..11
-    AgreementTables Agreement;     // which source melodies agree with which contexts
+    AgreementStorage Agreement;    // which source melodies agree with which contexts
 };
 
 // A field's comment gives its unit and the values it holds once the program
@@ -100,7 +109,7 @@ struct MelodyValues {
     std::int32_t ToneDur = 0;
     // Note number 1..60 -> its frequency in hertz, 220..6624; built at
     // start-up, never changed afterwards.
-    std::array<std::uint16_t, NoteCount + 1> NotaFreq{};
+    NoteFrequencies NotaFreq{};
     // BESM-4 melody 1..4, slot 1..64 -> note number: 2..17 after start-up has
     // lowered the stored values (8..23) by 6; 0 for an empty slot.
     std::array<std::array<std::int32_t, MelodyLength + 1>, BESM4MelodyCount + 1> BESM4Nota;

@@ -52,14 +52,20 @@ TimedMelody TimedMelodyTitled(const MelodyState& state, std::string title, std::
     return TimedMelod(state, std::move(title), std::move(settings), melody);
 }
 
+std::string SettingsLine(const ComposeTexts& settings) {
+    std::string line =
+        TrFormat("последовательность %1, MinStat %2, № max", {settings.order, settings.minStat});
+    for (const std::string& rank : settings.ranks)
+        line.append(" ").append(rank);
+    return line;
+}
+
 TimedMelody TimedNewMelody(const MelodyState& state) {
-    std::string settings =
-        TrFormat("последовательность %1, MinStat %2, № max",
-                 {std::to_string(state.NomerPosled), std::to_string(state.MinStat)});
+    ComposeTexts settings{std::to_string(state.NomerPosled), std::to_string(state.MinStat), {}};
     // The ranks the user gives, steps 2 to 8; every other step takes rank 1.
-    for (int step = 2; step <= 8; ++step)
-        settings += ' ' + std::to_string(state.NomerMax[step]);
-    return TimedMelod(state, Tr("Новая мелодия"), settings, state.MelodNew);
+    for (int i = 0; i < RankedStepCount; ++i)
+        settings.ranks[i] = std::to_string(state.NomerMax[FirstRankedStep + i]);
+    return TimedMelod(state, Tr("Новая мелодия"), SettingsLine(settings), state.MelodNew);
 }
 
 TimedMelody TimedBESM4Melody(const MelodyState& state, int number) {

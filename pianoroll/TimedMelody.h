@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "melody_data/ComposerSettings.h"
 #include "melody_data/MuzTypeUnit.h"
 
 // A melody as the user sees it drawn or finds it in an export: its title and
@@ -31,6 +32,12 @@ struct TimedMelody {
     // The line above the picture: the title, and the settings after a colon.
     std::string TitleLine() const;
 };
+
+// The composer's settings as a melody's line names them (TimedMelody's
+// settings): "последовательность 1, MinStat 1, № max 1 1 1 1 1 1 1", the
+// order, MinStat and the ranks of steps 2 to 8, each a number or, for a
+// sweep's run, its values ("1..3"). The one writer of that line.
+std::string SettingsLine(const ComposeTexts& settings);
 
 // Each reads the state that its target's preparation left: the source melody
 // NomerMelInput, the list melody NomerMelOutput read back last, the melody

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "melody_data/MuzTypeUnit.h"
+#include "melody_data/MelodySizes.h"
 #include "sound/ExportFile.h"
 #include "sound/ExportLabels.h"
 #include "sound/ToneOutput.h"
@@ -34,7 +34,7 @@ enum class MidiPitch { Tuned, Tempered };
 class MidiWriter : public ToneOutput {
   public:
     // The note-frequency table as the melody state holds it.
-    using NoteFrequencies = decltype(MelodyState::NotaFreq);
+    using NoteFrequencies = ::NoteFrequencies;
     static constexpr std::uint16_t TicksPerQuarter = 1000;
     static constexpr std::uint32_t MicrosecondsPerQuarter = 1000000;
     static constexpr std::uint8_t SquareLeadProgram = 80; // "Lead 1 (square)", counted from 0

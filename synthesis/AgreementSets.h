@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "melody_data/MuzTypeUnit.h"
+#include "synthesis/AgreementTables.h"
 
 // Every source melody (a MelodySet, AgreementTables.h).
 inline constexpr MelodySet AllMelodies = (1u << InputMelodyCount) - 1;

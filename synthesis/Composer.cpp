@@ -38,7 +38,7 @@ void CountLastContext(const MelodyState& state, int order, int step, ComposerSta
 // One choice of the given order for `step`, whose target is a position.
 void Choose(MelodyState& state, int order, int step, CompositionObserver* observer) {
     ComposerState& composer = state.Composer;
-    AgreementSets agreementSets(composer.Agreement);
+    AgreementSets agreementSets(AgreementOf(composer));
     composer.Stat.fill(0);
     const std::int32_t target = state.Posled[step];
     agreementSets.Prepare(state, step - 1);
@@ -95,7 +95,7 @@ void Compose(MelodyState& state, CompositionObserver* observer) {
     for (int p = 1; p <= MelodyLength; ++p)
         state.MelodNew[p] = 0;
     state.MelodNew[1] = SeedNote;
-    AgreementSets(state.Composer.Agreement).Begin(state);
+    AgreementSets(AgreementOf(state.Composer)).Begin(state);
 
     ComposerState& composer = state.Composer;
     composer.StepCounter1 = 2;

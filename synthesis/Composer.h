@@ -7,7 +7,7 @@
 // Composes MelodNew from InputMelod in the order Posled, taking rank NomerMax[s]
 // at step s and falling back to shorter contexts when the winning score is
 // below MinStat. Deterministic; works in the state's own tables
-// (state.Composer.Agreement) and allocates nothing.
+// (AgreementOf(state.Composer), AgreementTables.h) and allocates nothing.
 void ComposeMelodNew(MelodyState& state);
 
 // The same composition, telling observer every choice and the shift as they

@@ -34,6 +34,7 @@
 #include "ui/toolkit/MessageBoxes.h"
 #include "ui/toolkit/OwnedWindow.h"
 #include "ui/toolkit/Playback.h"
+#include "workbench/ExportFormats.h"
 #include "workbench/ListMelodySteps.h"
 
 namespace {
@@ -284,17 +285,9 @@ void GalleryWindow::ShowContextMenu(const QPoint& at) {
     menu.setObjectName("GalleryMenu");
     QAction* explain = menu.addAction(Text("Объяснить ..."));
     QMenu* exportMenu = menu.addMenu(Text("Экспорт"));
-    const std::pair<const char*, ExportFormat> formats[] = {
-        {"WAV ...", ExportFormat::Wav},
-        {"MIDI ...", ExportFormat::Midi},
-        {"MusicXML ...", ExportFormat::MusicXml},
-        {"ABC ...", ExportFormat::Abc},
-        {"LilyPond ...", ExportFormat::LilyPond},
-        {"SVG ...", ExportFormat::Svg},
-        {"PNG ...", ExportFormat::Png}};
-    for (const auto& [caption, format] : formats) {
-        QAction* action = exportMenu->addAction(QString::fromLatin1(caption));
-        connect(action, &QAction::triggered, this, [this, row, format = format] {
+    for (const ExportFormatRow& entry : ExportFormats()) {
+        QAction* action = exportMenu->addAction(QString::fromStdString(MenuCaption(entry)));
+        connect(action, &QAction::triggered, this, [this, row, format = entry.format] {
             RunHandler([this, row, format] { ExportRow(row, format); });
         });
     }

@@ -2,7 +2,6 @@
 #include "ui/MelodyExport.h"
 
 #include <QFileDialog>
-#include <algorithm>
 #include <new>
 
 #include "melody_data/EInOutError.h"
@@ -10,59 +9,31 @@
 #include "texts/Language.h"
 #include "ui/MelodyViewState.h"
 #include "ui/toolkit/MessageBoxes.h"
+#include "workbench/ExportFormats.h"
 #include "workbench/Exports.h"
-
-namespace {
-
-struct FormatChoice {
-    const char* filter;
-    const char* suffix;
-    ExportFormat format;
-};
-
-constexpr FormatChoice Formats[] = {
-    {"WAV (*.wav)", "wav", ExportFormat::Wav},
-    {"MIDI (*.mid *.midi)", "mid", ExportFormat::Midi},
-    {"MusicXML (*.musicxml *.xml)", "musicxml", ExportFormat::MusicXml},
-    {"ABC (*.abc)", "abc", ExportFormat::Abc},
-    {"LilyPond (*.ly)", "ly", ExportFormat::LilyPond},
-    {"SVG (*.svg)", "svg", ExportFormat::Svg},
-    {"PNG (*.png)", "png", ExportFormat::Png},
-};
-
-} // namespace
 
 QStringList ExportNameFilters() {
     QStringList filters;
-    for (const FormatChoice& choice : Formats)
-        filters << choice.filter;
+    for (const ExportFormatRow& row : ExportFormats())
+        filters << QString::fromStdString(DialogFilter(row));
     return filters;
 }
 
 bool ExportShownMelody(const QString& path, int filter) {
-    if (filter < 0 || filter >= static_cast<int>(std::size(Formats)))
+    if (filter < 0 || filter >= static_cast<int>(ExportFormats().size()))
         return false;
-    return ExportMelodyAs(MelodyViewState::Instance().Melody(), path, Formats[filter].format);
+    return ExportMelodyAs(MelodyViewState::Instance().Melody(), path,
+                          ExportFormats()[filter].format);
 }
 
 QString FileEnding(ExportFormat format) {
-    for (const FormatChoice& choice : Formats)
-        if (choice.format == format)
-            return QString(".") + choice.suffix;
-    return {};
+    return QString::fromStdString(UsualEnding(RowOf(format)));
 }
 
 bool ExportMelodyAs(const TimedMelody& melody, const QString& path, ExportFormat format) {
-    const auto choice =
-        std::find_if(std::begin(Formats), std::end(Formats),
-                     [format](const FormatChoice& c) { return c.format == format; });
-    if (choice == std::end(Formats))
-        return false;
-    const ExportRequest request{choice->filter, format, path.toStdString()};
+    const ExportRequest request{DialogFilter(RowOf(format)), format, path.toStdString()};
     if (const std::optional<ExportRefusal> refusal = RefusalOf({request})) {
-        ShowMessage(QString::fromStdString(
-            TrFormat("%1 — файл мелодий %2; выберите для экспорта другое имя",
-                     {request.path, refusal->melodyFile})));
+        ShowMessage(QString::fromStdString(RefusalReport({request}, *refusal)));
         return false;
     }
     MelodyState tables;
@@ -80,17 +51,27 @@ bool ExportMelodyAs(const TimedMelody& melody, const QString& path, ExportFormat
     return true;
 }
 
+namespace {
+
+// The ending a file chosen under the filter at index is given when it is
+// typed without one: "wav".
+QString DefaultSuffix(int index) {
+    return FileEnding(ExportFormats()[index].format).mid(1);
+}
+
+} // namespace
+
 void ExportFromDialog(QWidget* parent) {
     QFileDialog dialog(parent, QString::fromStdString(Tr("Экспорт мелодии")));
     dialog.setObjectName("ExportDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(ExportNameFilters());
-    dialog.setDefaultSuffix(Formats[0].suffix);
+    dialog.setDefaultSuffix(DefaultSuffix(0));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
         const int index = static_cast<int>(ExportNameFilters().indexOf(f));
         if (index >= 0)
-            dialog.setDefaultSuffix(Formats[index].suffix);
+            dialog.setDefaultSuffix(DefaultSuffix(index));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -7,13 +7,13 @@
 #include "pianoroll/TimedMelody.h"
 #include "workbench/Exports.h"
 
-// The melody view's "Экспорт…": a standard file dialog offering WAV, MIDI,
-// MusicXML, ABC, LilyPond, SVG and PNG of the melody shown, written by the
-// workbench's exports (Exports.h) with varnel's rules: a melody file of the
-// working folder is refused with a message and nothing is written, and a
-// file is written whole or not at all.
+// The melody view's "Экспорт…": a standard file dialog offering every format
+// of the table of export formats (ExportFormats.h) for the melody shown,
+// written by the workbench's exports (Exports.h) with varnel's rules: a
+// melody file of the working folder is refused with a message and nothing is
+// written, and a file is written whole or not at all.
 
-// The dialog's name filters, in the order of ExportFormat.
+// The dialog's name filters, in the order of the formats' table (ExportFormats.h).
 QStringList ExportNameFilters();
 
 // Writes the melody shown to path in the format of the filter at index

@@ -3,17 +3,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
-#include "pianoroll/RollLayout.h"
-#include "pianoroll/RollPng.h"
-#include "pianoroll/RollSvg.h"
-#include "scores/ScoreWriters.h"
 #include "sound/ExportFile.h"
 #include "sound/PlaybackStop.h"
 #include "sound/Players.h"
-#include "sound/WavWriter.h"
+#include "texts/Language.h"
+#include "workbench/ExportFormats.h"
 
 namespace {
 
@@ -52,6 +50,7 @@ class ToneFanOut : public ToneOutput {
   public:
     bool Stopped() const override { return stop_.Requested(); }
     void Add(ToneOutput& output) { outputs_.push_back(&output); }
+    bool Empty() const { return outputs_.empty(); }
     void Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) override {
         for (ToneOutput* output : outputs_)
             output->Tone(frequencyHz, durationMs);
@@ -65,24 +64,6 @@ class ToneFanOut : public ToneOutput {
     std::vector<ToneOutput*> outputs_;
     PlaybackStop stop_;
 };
-
-// The text of a score or an SVG picture, for the formats that have one.
-std::string TextOf(ExportFormat format, const ExportSubject& subject) {
-    switch (format) {
-    case ExportFormat::MusicXml:
-        return MusicXmlText(
-            LayOutScore(subject.melodies, subject.pauseAfterEachMs, subject.labels));
-    case ExportFormat::Abc:
-        return AbcText(LayOutScore(subject.melodies, subject.pauseAfterEachMs, subject.labels));
-    case ExportFormat::LilyPond:
-        return LilyPondText(
-            LayOutScore(subject.melodies, subject.pauseAfterEachMs, subject.labels));
-    case ExportFormat::Svg:
-        return RollSvg(LayOutRolls(subject.melodies));
-    default:
-        return "";
-    }
-}
 
 } // namespace
 
@@ -99,6 +80,17 @@ std::optional<ExportRefusal> RefusalOf(const std::vector<ExportRequest>& request
                 SameFile(IdentityOf(requests[i].path), IdentityOf(requests[j].path)))
                 return ExportRefusal{ExportRefusal::Kind::SameFile, i, j, ""};
     return std::nullopt;
+}
+
+std::string RefusalReport(const std::vector<ExportRequest>& requests,
+                          const ExportRefusal& refusal) {
+    const ExportRequest& first = requests[refusal.first];
+    if (refusal.kind == ExportRefusal::Kind::MelodyFile)
+        return TrFormat("%1 — файл мелодий %2; выберите для экспорта другое имя",
+                        {first.path, refusal.melodyFile});
+    const ExportRequest& second = requests[refusal.second];
+    return TrFormat("%1 %2 и %3 %4 указывают на один файл; дайте каждому экспорту своё имя",
+                    {first.name, first.path, second.name, second.path});
 }
 
 std::string ProgramSoftware() {
@@ -139,54 +131,45 @@ void PlayTimedMelody(const TimedMelody& melody, ToneOutput& output) {
     restUntil(melody.lengthMs);
 }
 
+bool ExportSettings::Flagged(ExportFormat format) const {
+    return std::find(flagged.begin(), flagged.end(), format) != flagged.end();
+}
+
 bool WriteExports(const ExportSubject& subject, const std::vector<ExportRequest>& requests,
                   const MidiWriter::NoteFrequencies& notaFreq, const ExportSettings& settings) {
     // Every file is made before anything is written.
+    const ExportContext context{subject, notaFreq, settings};
+    std::vector<std::unique_ptr<ExportWriter>> writers;
     ToneFanOut sound;
-    std::vector<std::unique_ptr<WavWriter>> wavs;
-    std::vector<std::unique_ptr<MidiWriter>> midis;
-    std::vector<std::pair<ExportFormat, std::unique_ptr<ExportFile>>> files;
     for (const ExportRequest& request : requests) {
-        switch (request.format) {
-        case ExportFormat::Wav:
-            wavs.push_back(
-                std::make_unique<WavWriter>(request.path, subject.labels, settings.stop));
-            sound.Add(*wavs.back());
-            break;
-        case ExportFormat::Midi:
-            midis.push_back(std::make_unique<MidiWriter>(request.path, notaFreq, subject.labels,
-                                                         settings.midiPitch, settings.stop));
-            sound.Add(*midis.back());
-            break;
-        default:
-            files.emplace_back(request.format,
-                               std::make_unique<ExportFile>(request.path, settings.stop));
-        }
+        writers.push_back(RowOf(request.format).open(request.path, context));
+        if (ToneOutput* output = writers.back()->Sound())
+            sound.Add(*output);
     }
-    if (!wavs.empty() || !midis.empty()) {
+    if (!sound.Empty()) {
         if (settings.stop.Requested())
             return false;
         subject.play(sound);
         if (settings.stop.Requested())
             return false;
     }
-    for (auto& [format, file] : files) {
-        if (format == ExportFormat::Png) {
-            WriteRollPng(LayOutRolls(subject.melodies, settings.pngScale), *file);
-        } else {
-            const std::string text = TextOf(format, subject);
-            file->Write(text.data(), text.size());
-        }
-    }
+    for (auto& writer : writers)
+        writer->Write();
     if (settings.stop.Requested())
         return false;
+    // The sound files complete first, format by format in the table's order,
+    // then the others in the requests' order.
+    std::vector<ExportWriter*> completing;
+    for (const ExportFormatRow& row : ExportFormats())
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            if (requests[i].format == row.format && writers[i]->Sound() != nullptr)
+                completing.push_back(writers[i].get());
+    for (auto& writer : writers)
+        if (writer->Sound() == nullptr)
+            completing.push_back(writer.get());
     std::vector<ExportFile*> complete;
-    for (auto& wav : wavs)
-        complete.push_back(wav->Complete());
-    for (auto& midi : midis)
-        complete.push_back(midi->Complete());
-    for (auto& entry : files)
-        complete.push_back(entry.second.get());
+    for (ExportWriter* writer : completing)
+        complete.push_back(writer->Complete());
     CommitTogether(complete);
     return true;
 }

@@ -18,6 +18,7 @@
 // rule of which targets are refused, and the writing of every file asked for
 // all or nothing.
 
+// Each format has its row in the table of export formats (ExportFormats.h).
 enum class ExportFormat { Wav, Midi, MusicXml, Abc, LilyPond, Svg, Png };
 
 // One file to write. name is how the user asked for it ("--wav" for varnel),
@@ -42,6 +43,10 @@ struct ExportRefusal {
 };
 // The requests are checked in their order; the first refusal found, if any.
 std::optional<ExportRefusal> RefusalOf(const std::vector<ExportRequest>& requests);
+// The one-line report of a refusal of requests, in the language of the run:
+// "PATH — файл мелодий NAME; ..." or "NAME PATH и NAME PATH указывают на один
+// файл; ...".
+std::string RefusalReport(const std::vector<ExportRequest>& requests, const ExportRefusal& refusal);
 
 // What is exported: the melodies as they are shown, how they sound, and what
 // the files say about them.
@@ -66,7 +71,10 @@ ExportSubject ShownSubject(const TimedMelody& melody, const std::string& softwar
 void PlayTimedMelody(const TimedMelody& melody, ToneOutput& output);
 
 struct ExportSettings {
-    MidiPitch midiPitch = MidiPitch::Tuned;
+    // The formats whose flag was given (ExportFormatRow::flag): a MIDI file
+    // flagged by --tempered plays plain keys, without pitch bends.
+    std::vector<ExportFormat> flagged;
+    bool Flagged(ExportFormat format) const;
     double pngScale = 2; // the PNG is drawn at twice the SVG's size
     // A stop asked for (a signal, Escape) ends the export with nothing
     // written: before and after the sound is made, while a FIFO's open waits

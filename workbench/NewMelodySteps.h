@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "melody_data/ComposerSettings.h"
 #include "melody_data/MelodyFiles.h"
 #include "melody_data/MuzTypeUnit.h"
 #include "sound/ToneOutput.h"
@@ -16,25 +17,9 @@
 // the MinStat correction has taken effect, message included: a rank that
 // does not convert stops the command between the two.
 
-// The steps whose ranks the user gives: steps 2 to 8 of the order.
-constexpr int FirstRankedStep = 2;
-constexpr int RankedStepCount = 7;
+// The steps whose ranks the user gives (steps 2 to 8 of the order) and the
+// settings' texts are the composer's settings (ComposerSettings.h).
 using StepRanks = std::array<std::int32_t, RankedStepCount>; // steps 2..8
-
-// Every number box of the synthesis window and every rank of its grid start
-// at this text, and varnel takes it for an option that is not given.
-inline constexpr const char* BoxDefaultText = "1";
-
-// The texts of the new-melody section's boxes as the user typed them, or as
-// varnel's options give them: the order's number, MinStat, and the ranks of
-// steps 2..8. Each is converted with StrToInt when its step comes.
-using RankTexts = std::array<std::string, RankedStepCount>;
-struct ComposeTexts {
-    std::string order = BoxDefaultText;
-    std::string minStat = BoxDefaultText;
-    RankTexts ranks = {BoxDefaultText, BoxDefaultText, BoxDefaultText, BoxDefaultText,
-                       BoxDefaultText, BoxDefaultText, BoxDefaultText};
-};
 
 // NomerPosled = number, then ReadPosled: 1 reads the first order, every
 // other number the second one and becomes 2. File errors propagate.

@@ -100,7 +100,7 @@ SweepPlan PlanSweep(MelodyState& state, const SweepTexts& texts, const ShowMessa
     // The orders first: only whether 1 and another number are among them
     // matters, so a range is not spelt out.
     bool first = false, second = false;
-    for (const Range& range : ConvertRanges(texts.orders)) {
+    for (const Range& range : ConvertRanges(texts.order)) {
         first = first || (range.first <= 1 && range.last >= 1);
         second = second || range.first != 1 || range.last != 1;
     }
@@ -113,7 +113,7 @@ SweepPlan PlanSweep(MelodyState& state, const SweepTexts& texts, const ShowMessa
         plan.posled[order] = state.Posled;
     }
 
-    const std::vector<Range> minStats = ConvertRanges(texts.minStats);
+    const std::vector<Range> minStats = ConvertRanges(texts.minStat);
     bool corrected = false;
     for (const Range& range : minStats)
         corrected = corrected || range.first < 1;

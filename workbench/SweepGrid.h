@@ -3,12 +3,12 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "melody_data/MelodyFiles.h"
 #include "melody_data/MuzTypeUnit.h"
+#include "melody_data/ReportedError.h"
 #include "workbench/NewMelodySteps.h"
 
 // The sets of settings a sweep composes every combination of: orders, MinStat
@@ -18,20 +18,16 @@
 // every order number other than 1 the second order, a MinStat below 1 made 1
 // with its message.
 
-struct SweepTexts {
-    // Items separated by commas: "1,2", "1..12", "1..3,8".
-    std::string orders = BoxDefaultText;
-    std::string minStats = BoxDefaultText;
-    // One text a step; a step takes a number or a range, not a list.
-    RankTexts ranks = {BoxDefaultText, BoxDefaultText, BoxDefaultText, BoxDefaultText,
-                       BoxDefaultText, BoxDefaultText, BoxDefaultText};
-};
+// The texts of the composer's settings (ComposeTexts), each a list: items
+// separated by commas, each a number or a range, "1,2", "1..12", "1..3,8";
+// a step's rank takes a number or a range, not a list.
+using SweepTexts = ComposeTexts;
 
 // A range that runs backwards, or a sweep larger than MaxSweepCombinations:
-// the text says which, in English, as a usage hint does.
-class SweepTextError : public std::runtime_error {
+// the text says which, as a usage hint does, and varnel exits as on bad usage.
+class SweepTextError : public ReportedError {
   public:
-    explicit SweepTextError(const std::string& hint) : std::runtime_error(hint) {}
+    explicit SweepTextError(const std::string& hint) : ReportedError(ExitUsage, hint) {}
 };
 
 inline constexpr std::uint64_t MaxSweepCombinations = 100'000'000;

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/Commands.h"
 #include "tests/support/RunVarnel.h"
 #include "tests/support/TempWorkDir.h"
 
 namespace {
-
-const char* const Commands[] = {"compose", "explain", "read", "tones", "play", "show", "help"};
 
 const VarnelRun InEnglish{.setUp = "export LANGUAGE=en"};
 
@@ -59,9 +58,10 @@ bool HasCyrillic(const std::string& text) {
 // the melody files: this folder is empty.
 TEST(VarnelHelp, EveryCommandHasItsOwnAskedForEitherWay) {
     TempWorkDir dir;
-    for (const char* command : Commands) {
+    for (const Command& row : AllCommands()) {
+        const std::string command(row.name);
         SCOPED_TRACE(command);
-        const VarnelResult asked = RunVarnel(std::string("help ") + command);
+        const VarnelResult asked = RunVarnel("help " + command);
         EXPECT_EQ(asked.exitCode, 0);
         EXPECT_EQ(asked.err, "");
         const std::string usage = std::string("использование: varnel ") + command;
@@ -73,28 +73,27 @@ TEST(VarnelHelp, EveryCommandHasItsOwnAskedForEitherWay) {
             EXPECT_EQ(after.out, asked.out) << word;
             EXPECT_EQ(after.err, "") << word;
         }
-        const VarnelResult english = RunVarnel(std::string(command) + " --help", InEnglish);
+        const VarnelResult english = RunVarnel(command + " --help", InEnglish);
         EXPECT_EQ(english.exitCode, 0);
-        EXPECT_EQ(english.out.rfind(std::string("usage: varnel ") + command, 0), 0u);
+        EXPECT_EQ(english.out.rfind("usage: varnel " + command, 0), 0u);
         EXPECT_FALSE(HasCyrillic(english.out)) << english.out;
         EXPECT_EQ(ShapeOf(english.out), ShapeOf(asked.out)) << english.out << asked.out;
     }
 }
 
-// A command's help begins with the usage line that its bad usage ends with.
+// A command's help begins with the usage line that its bad usage ends with:
+// each name runs its own command, whose words the help describes.
 TEST(VarnelHelp, BeginsWithTheUsageLineOfTheCommandsErrors) {
     TempWorkDir dir;
-    for (const auto& [command, wrong] : {std::pair{"read", "read"},
-                                         {"tones", "tones"},
-                                         {"play", "play"},
-                                         {"show", "show"},
-                                         {"compose", "compose --loud"},
-                                         {"explain", "explain --loud"}}) {
+    for (const Command& row : AllCommands()) {
+        if (row.run == nullptr)
+            continue;
+        const std::string command(row.name);
         SCOPED_TRACE(command);
         for (const VarnelRun& how : {VarnelRun{}, InEnglish}) {
-            const VarnelResult error = RunVarnel(wrong, how);
+            const VarnelResult error = RunVarnel(command + " --loud --loud", how);
             EXPECT_EQ(error.exitCode, 2);
-            const std::string help = RunVarnel(std::string("help ") + command, how).out;
+            const std::string help = RunVarnel("help " + command, how).out;
             const std::string usageLine = help.substr(0, help.find('\n'));
             ASSERT_GE(error.err.size(), usageLine.size() + 1);
             EXPECT_EQ(error.err.substr(error.err.size() - usageLine.size() - 1), usageLine + "\n");
@@ -117,8 +116,9 @@ TEST(VarnelHelp, TheWholeHelpInBothLanguages) {
     EXPECT_EQ(english.out.rfind("usage: varnel COMMAND [ARGS]\n", 0), 0u);
     const Shape shape = ShapeOf(english.out);
     EXPECT_EQ(ShapeOf(russian.out), shape);
-    for (const char* command : Commands)
-        EXPECT_EQ(std::count(shape.entries.begin(), shape.entries.end(), command), 1) << command;
+    ASSERT_GE(AllCommands().size(), 9u);
+    for (const Command& row : AllCommands())
+        EXPECT_EQ(std::count(shape.entries.begin(), shape.entries.end(), row.name), 1) << row.name;
     EXPECT_NE(english.out.find("\n  help [COMMAND]      show this help, or the help of COMMAND"),
               std::string::npos);
     EXPECT_EQ(shape.numbers, (std::vector<std::string>{"0", "1", "2", "217", "130", "143"}));

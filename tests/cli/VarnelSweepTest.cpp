@@ -263,6 +263,16 @@ TEST_F(VarnelSweep, ReportsWhatItCannotDo) {
     }
 }
 
+// A sweep that cannot be planned points to the help in the language of the
+// run, as every usage error without a usage line of its own does.
+TEST_F(VarnelSweep, PointsToTheHelpInTheLanguageOfTheRun) {
+    const VarnelResult r = RunVarnel("sweep --minstat 5..2");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "диапазон 5..2 идёт назад; напишите сначала меньший конец; см. «varnel "
+                     "--help»\n");
+}
+
 TEST_F(VarnelSweep, FailsToStartWithoutTheSourceMelodiesAndWithoutTheOrders) {
     std::filesystem::remove(PosledFileName);
     VarnelResult r = RunVarnel("sweep");

@@ -6,6 +6,7 @@
 
 #include "melody_data/BESM4Melodies.h"
 #include "melody_data/MuzTypeUnit.h"
+#include "synthesis/AgreementTables.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/InOutErrors.h"
 #include "tests/support/TempWorkDir.h"
@@ -107,8 +108,8 @@ TEST(MelodyStateTest, FreshStateIsZeroButForTheBESM4Tables) {
     EXPECT_EQ(state.InputMelod[1], zeros);
     EXPECT_EQ(state.ToneDur, 0);
     EXPECT_EQ(state.Composer.WinningScore, 0);
-    EXPECT_EQ(state.Composer.Agreement.built, 0);
-    EXPECT_EQ(state.Composer.Agreement.stamp, 0u);
+    EXPECT_EQ(AgreementOf(state.Composer).built, 0);
+    EXPECT_EQ(AgreementOf(state.Composer).stamp, 0u);
     EXPECT_EQ(state.NotaFreq[13], 0);
     EXPECT_EQ(state.BESM4Nota[1][1], 16); // stored raised by 6 until start-up
 }

@@ -182,6 +182,16 @@ TEST_F(TimedMelodyTest, UnusualBESM4SlotsShowWhatIsPlayed) {
               (TimedNote{41, 14, state.NotaFreq[14], shown.lengthMs - 1200, 1200}));
 }
 
+// The settings line of a new melody and of a sweep's run: the order, MinStat
+// as a number or as values, the seven ranks in their steps' order.
+TEST(SettingsLineTest, NamesTheOrderMinStatAndTheRanksOfSteps2To8) {
+    const RankTexts ranks = {"1", "2", "3", "4", "5", "6", "7"};
+    EXPECT_EQ(SettingsLine({"2", "5", ranks}),
+              "последовательность 2, MinStat 5, № max 1 2 3 4 5 6 7");
+    EXPECT_EQ(SettingsLine({"1", "1..3,8", ranks}),
+              "последовательность 1, MinStat 1..3,8, № max 1 2 3 4 5 6 7");
+}
+
 TEST(NoteNameTest, NamesWithOctavesFromA3) {
     const std::pair<int, const char*> cases[] = {
         {1, "A3"},   {2, "A#3"},  {3, "B3"},  {4, "C4"},   {5, "C#4"},

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "synthesis/AgreementTables.h"
 #include "synthesis/Composer.h"
 #include "tests/synthesis/RandomCases.h"
 
@@ -58,10 +59,10 @@ TEST(Composer, SameInputsGiveTheSameMelodyOnAFreshOrAUsedState) {
 // another state, with other sources, leaves them as they were.
 TEST(Composer, KeepsItsTablesInTheStateItComposes) {
     auto mine = std::make_unique<MelodyState>();
-    EXPECT_EQ(mine->Composer.Agreement.built, 0);
+    EXPECT_EQ(AgreementOf(mine->Composer).built, 0);
     MakeTunesAndOrder(*mine, 3);
     ComposeMelodNew(*mine);
-    const AgreementTables& tables = mine->Composer.Agreement;
+    const AgreementTables& tables = AgreementOf(mine->Composer);
     EXPECT_GT(tables.built, 0);
     const auto kept = std::make_unique<AgreementTables>(tables);
 

@@ -45,8 +45,8 @@ class GalleryPictureTest : public testing::Test {
         }
         StartUp(state);
         SweepTexts texts;
-        texts.orders = "1,2";
-        texts.minStats = "1..4";
+        texts.order = "1,2";
+        texts.minStat = "1..4";
         texts.ranks = {"1..2", "1..2", "1", "1", "1", "1", "1"};
         const SweepPlan plan = PlanSweep(state, texts, [](const std::string&) {});
         const SweepResult result = ComposeSweep(state, plan);

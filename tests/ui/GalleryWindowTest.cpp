@@ -22,6 +22,7 @@
 
 #include "melody_data/MelodyFiles.h"
 #include "tests/melody_data/FakeLockClock.h"
+#include "tests/support/ExportContent.h"
 #include "tests/support/MidiFileReader.h"
 #include "tests/ui/StoppableOutput.h"
 #include "tests/ui/WindowFixture.h"
@@ -512,6 +513,54 @@ TEST_F(GalleryTest, ExportsARowAsWavMidiSvgAndPngWithoutTouchingTheList) {
     gallery->ExportRow(1, ExportFormat::Wav);
     EXPECT_EQ(ListBytes(), list);
     EXPECT_EQ(ReadBytes(InputFileName).empty(), false);
+}
+
+// Each entry of the row's "Экспорт" menu, picked as the user picks it,
+// writes a file of its own format: the captions and formats are written out
+// here, so that an entry that runs another format's writer fails.
+TEST_F(GalleryTest, EveryEntryOfTheExportMenuWritesAFileOfItsFormat) {
+    GalleryWindow* gallery = OpenGallery();
+    ASSERT_NE(gallery, nullptr);
+    QString target;
+    ExportFormat asked = ExportFormat::Wav;
+    GalleryWindow::SetExportPathChooserForTests([&](ExportFormat format, const QString&) {
+        asked = format;
+        return target;
+    });
+    const std::pair<const char*, ExportFormat> entries[] = {
+        {"WAV ...", ExportFormat::Wav},
+        {"MIDI ...", ExportFormat::Midi},
+        {"MusicXML ...", ExportFormat::MusicXml},
+        {"ABC ...", ExportFormat::Abc},
+        {"LilyPond ...", ExportFormat::LilyPond},
+        {"SVG ...", ExportFormat::Svg},
+        {"PNG ...", ExportFormat::Png}};
+    QListView* list = gallery->List();
+    const QPoint at = list->visualRect(gallery->Model()->index(1)).center();
+    for (const auto& [caption, format] : entries) {
+        SCOPED_TRACE(caption);
+        target = Q(caption).left(4).trimmed() + ".export";
+        QStringList offered;
+        QTimer::singleShot(0, [&offered, caption = caption] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 2);
+            for (QAction* action : menu->actions()[1]->menu()->actions()) {
+                offered << action->text();
+                if (action->text() == Q(caption))
+                    action->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        Settle();
+        ASSERT_EQ(offered.size(), static_cast<int>(std::size(entries)));
+        EXPECT_EQ(asked, format);
+        EXPECT_EQ(NotAFileOf(format, ReadBytes(target.toStdString())), "");
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(GalleryTest, OpensAHundredThousandMelodiesAndDrawsOnlyTheRowsSeen) {

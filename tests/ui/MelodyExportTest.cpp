@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "scores/ScoreWriters.h"
+#include "tests/support/ExportContent.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/MelodyExport.h"
@@ -76,6 +77,52 @@ TEST_F(MelodyExportTest, CtrlEOpensTheFileDialog) {
     Settle();
     EXPECT_EQ(offered, ExportNameFilters());
     EXPECT_EQ(ReadBytes(path).rfind("\\version", 0), 0u);
+}
+
+// The view's "Экспорт…" action, taken as the user takes it, writes under each
+// filter of its dialog a file of the filter's format. The filters and their
+// formats are written out here, so that a filter that runs another format's
+// writer fails.
+TEST_F(MelodyExportTest, EveryFilterOfTheDialogWritesAFileOfItsFormat) {
+    struct Case {
+        const char* filter;
+        const char* ending;
+        ExportFormat format;
+    };
+    const Case cases[] = {{"WAV (*.wav)", ".wav", ExportFormat::Wav},
+                          {"MIDI (*.mid *.midi)", ".mid", ExportFormat::Midi},
+                          {"MusicXML (*.musicxml *.xml)", ".musicxml", ExportFormat::MusicXml},
+                          {"ABC (*.abc)", ".abc", ExportFormat::Abc},
+                          {"LilyPond (*.ly)", ".ly", ExportFormat::LilyPond},
+                          {"SVG (*.svg)", ".svg", ExportFormat::Svg},
+                          {"PNG (*.png)", ".png", ExportFormat::Png}};
+    MelodyView* view = MelodyView::Open(owner.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QAction* exportAction = view->findChild<QAction*>("ExportCommand");
+    ASSERT_NE(exportAction, nullptr);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const std::string path =
+            (std::filesystem::current_path() / ("m" + std::to_string(n++) + c.ending)).string();
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            offered = dialog->nameFilters();
+            dialog->selectNameFilter(Q(c.filter));
+            dialog->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        exportAction->trigger();
+        Settle();
+        EXPECT_EQ(offered.size(), static_cast<int>(std::size(cases)));
+        EXPECT_TRUE(offered.contains(Q(c.filter)));
+        EXPECT_EQ(NotAFileOf(c.format, ReadBytes(path)), "");
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace

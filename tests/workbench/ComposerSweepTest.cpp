@@ -42,8 +42,8 @@ SweepControl OnThreads(int threads) {
 
 SweepTexts Texts(std::string orders, std::string minStats) {
     SweepTexts texts;
-    texts.orders = std::move(orders);
-    texts.minStats = std::move(minStats);
+    texts.order = std::move(orders);
+    texts.minStat = std::move(minStats);
     return texts;
 }
 

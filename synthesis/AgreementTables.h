@@ -3,16 +3,21 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "melody_data/MelodySizes.h"
+#include "melody_data/MuzTypeUnit.h"
 
 // The composer's working tables: which source melodies agree with the
 // contexts of each anchor entry of the composition order. The composer
-// (synthesis/AgreementSets.h) fills and reads them; they are declared here,
-// as plain data of fixed size, so that they can be part of the melody state
-// and whoever owns a state owns its tables: a fresh state starts from zeros,
-// and no composition allocates. 271,128 bytes on x86-64, most of them the
-// position pairs and the triple pool.
+// (synthesis/AgreementSets.h) fills and reads them. They are plain data of
+// fixed size, so that they can be part of the melody state and whoever owns
+// a state owns its tables: a fresh state starts from zeros, and no
+// composition allocates. The state keeps them as bytes of their size
+// (AgreementStorage, MuzTypeUnit.h), so that its many users need not read
+// this; AgreementOf gives the composer its tables. 271,128 bytes on x86-64,
+// most of them the position pairs and the triple pool.
 
 // A set of source melodies: bit m - 1 stands for melody m.
 using MelodySet = std::uint16_t;
@@ -70,3 +75,20 @@ struct AgreementTables {
     std::array<MelodySet, SetCount> meets{};
     std::array<MelodySet, SetCount> bySize{};
 };
+
+// The storage holds exactly these tables; zero bytes are a fresh table, as
+// every field starts at zero, and a byte-wise copy of the state copies them.
+static_assert(sizeof(AgreementTables) == AgreementStorage::Bytes,
+              "AgreementStorage::Bytes must be the size of the tables");
+static_assert(alignof(AgreementTables) <= alignof(AgreementStorage));
+static_assert(std::is_trivially_copyable_v<AgreementTables> &&
+              std::is_trivially_destructible_v<AgreementTables>);
+
+// The composer's tables in a state. The storage's bytes hold them as the
+// storage begins to live (an array of bytes makes the objects it holds).
+inline AgreementTables& AgreementOf(ComposerState& composer) {
+    return *std::launder(reinterpret_cast<AgreementTables*>(composer.Agreement.bytes.data()));
+}
+inline const AgreementTables& AgreementOf(const ComposerState& composer) {
+    return *std::launder(reinterpret_cast<const AgreementTables*>(composer.Agreement.bytes.data()));
+}
