@@ -69,17 +69,6 @@ wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
 main=$(visible_windows "$MAIN_CAPTION")
 wait_for 5 framed "$main" || fail "main window not framed"
 activate "$main"
-# The BESM-4 window, walked on its own and closed, so that it stands in
-# front of nothing clicked later.
-# shellcheck disable=SC2086
-click "$main" $MAIN_BESM4
-wait_for 10 has_windows '^VarnelMuzBESM4  V\. 1\.0\.0$' 1 || fail "no BESM-4 window"
-besm4=$(visible_windows '^VarnelMuzBESM4  V\. 1\.0\.0$')
-walk windows "VarnelKompozitor  V. 1.0.1" "VarnelMuzBESM4  V. 1.0.0"
-activate "$besm4"
-xdotool key alt+F4
-wait_for 10 has_windows '^VarnelMuzBESM4  V\. 1\.0\.0$' 0 || fail "the BESM-4 window did not close"
-activate "$main"
 # shellcheck disable=SC2086
 click "$main" $MAIN_SYNTHESIS
 wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
@@ -136,6 +125,16 @@ activate "$gallery"
 "$round_trip" input "$gallery" xdotool key Return || fail "the gallery did not take Return"
 walk sounding
 xdotool key Escape
+
+# The BESM-4 window, from the keys of the main window, whose buttons the
+# synthesis window stands over: Shift+Tab from "Синтез мелодий ..." to the
+# BESM-4 button, and Space.
+activate "$main"
+"$round_trip" input "$main" xdotool key shift+Tab || fail "the main window did not take Shift+Tab"
+"$round_trip" input "$main" xdotool key space || fail "the main window did not take Space"
+wait_for 10 has_windows '^VarnelMuzBESM4  V\. 1\.0\.0$' 1 || fail "no BESM-4 window"
+walk windows "VarnelKompozitor  V. 1.0.1" "VarnelMuzBESM4  V. 1.0.0" "Нотная лента" \
+  "Сочинённые мелодии"
 
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key alt+F4
