@@ -12,6 +12,7 @@
 #include <new>
 
 #include "list_scan/ListStretches.h"
+#include "list_scan/PlainGroupParse.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/FileSizeLimit.h"
 #include "melody_data/HeldFileWait.h"
@@ -120,6 +121,9 @@ void TextFile::OpenDescriptor(int flags) {
     }
     fd_ = fd;
     lengthAtOpen_ = info.st_size;
+    stamp_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+              static_cast<std::int64_t>(info.st_size),
+              static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 void TextFile::Reset() {
@@ -128,7 +132,52 @@ void TextFile::Reset() {
     if (!buffer_)
         buffer_ = AllocatePageAligned(ReadBufferSize);
     pos_ = end_ = 0;
+    bufferAt_ = 0;
     sawEnd_ = false;
+}
+
+void TextFile::ReadFrom(std::int64_t offset) {
+    if (::lseek(fd_, offset, SEEK_SET) != offset)
+        Fail(errno);
+    pos_ = end_ = 0;
+    bufferAt_ = offset;
+    sawEnd_ = false;
+}
+
+std::int64_t TextFile::ReadPlainGroups(std::int32_t* out, std::int64_t maxGroups, int groupSize,
+                                       std::int64_t& lastGroupAt) {
+    if (pos_ == end_ && !Fill())
+        return 0;
+    std::size_t at = 0;
+    const std::int64_t groups =
+        ParsePlainGroups(buffer_.get(), pos_, end_, maxGroups, groupSize, out, &at);
+    if (groups > 0)
+        lastGroupAt = bufferAt_ + static_cast<std::int64_t>(at);
+    return groups;
+}
+
+std::vector<ParsedPart> TextFile::ParseParts(const std::vector<std::int64_t>& bounds, int threads) {
+    if (TextFileTestSeams().read)
+        return {};
+    return ::ParseParts(fd_, bounds, threads);
+}
+
+std::string TextFile::BytesAt(std::int64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, bytes.data() + done, size - done,
+                                  offset + static_cast<std::int64_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(errno);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 void TextFile::Append() {
@@ -142,6 +191,7 @@ bool TextFile::Fill() {
     if (sawEnd_)
         return false;
     const auto& read = TextFileTestSeams().read;
+    bufferAt_ += static_cast<std::int64_t>(end_);
     ssize_t n;
     do {
         n = read ? read(fd_, buffer_.get(), ReadBufferSize)
@@ -253,6 +303,7 @@ std::int64_t TextFile::FastForwardGroups(std::int64_t maxGroups, int groupSize) 
     if (resumeAt < 0 || ::lseek(fd_, resumeAt, SEEK_SET) != resumeAt)
         return 0;
     pos_ = end_ = 0;
+    bufferAt_ = resumeAt;
     // To the start of the next group: the integers before it are all in the
     // plain stretch, so reading them neither fails nor reaches the end.
     const std::int64_t groups = (resumeTokens + groupSize - 1) / groupSize;
