@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel import FILE [tune options] ... [--row N | --write FILE] [--json]":
 // source melodies from the files musicians have.
-#include <fstream>
-#include <iterator>
 
 #include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
+#include "importing/SourceFileWrite.h"
+#include "importing/TuneFile.h"
 #include "importing/TuneMelody.h"
 #include "importing/TuneReaders.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/IntegerText.h"
-#include "melody_data/SourceFileWrite.h"
 #include "texts/Language.h"
 
 namespace {
@@ -91,13 +90,6 @@ ImportOptions ParseImport(const Args& args) {
     return options;
 }
 
-std::vector<std::uint8_t> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw EInOutError::OpenFailure(errno, path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
     if (text.size() < end.size())
         return false;
@@ -152,24 +144,30 @@ struct ImportResult {
 };
 
 ImportResult Import(const TuneRequest& request) {
-    const std::vector<std::uint8_t> bytes = ReadWhole(request.file);
-    const TuneFormat format = FormatOf(request.file, bytes);
+    TuneFile file(request.file);
+    const TuneFormat format = FormatOf(request.file, file.Start());
     CheckOptionsFit(request, format);
     SourceTune tune;
     try {
         switch (format) {
         case TuneFormat::Midi:
-            tune = ReadMidiTune(bytes);
+            tune = ReadMidiTune(file.Whole(MaxTuneFileBytes));
             break;
         case TuneFormat::MusicXml:
-            tune = ReadMusicXmlTune(bytes);
+            tune = ReadMusicXmlTune(file);
             break;
         case TuneFormat::Mxl:
             tune = ReadMxlTune(request.file);
             break;
-        case TuneFormat::Abc:
-            tune = ReadAbcTune(std::string(bytes.begin(), bytes.end()), request.tune.value_or(0));
+        case TuneFormat::Abc: {
+            std::string text;
+            {
+                const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
+                text.assign(bytes.begin(), bytes.end());
+            }
+            tune = ReadAbcTune(text, request.tune.value_or(0));
             break;
+        }
         }
         ImportResult result{request.file, {}, TakeMelody(tune, request.settings)};
         result.tune.format = tune.format;
@@ -250,24 +248,36 @@ std::string TextOf(const ImportResult& r) {
     return text;
 }
 
+// The new file may replace the source melodies' file, under the lock its
+// writes take, but not the orders, the list or a tune being read.
+void CheckWriteTarget(const std::string& write, const std::vector<TuneRequest>& tunes) {
+    const std::optional<ExportRefusal> refusal = RefusalOf({{"--write", ExportFormat::Svg, write}});
+    if (refusal && refusal->melodyFile != InputFileName)
+        throw RefusedExport(
+            TrFormat("%1 — %2 %3; выберите для исходных мелодий другое имя",
+                     {write,
+                      refusal->melodyFile == PosledFileName ? Tr("файл порядков сочинения")
+                                                            : Tr("список сочинённых мелодий"),
+                      refusal->melodyFile}));
+    for (const TuneRequest& tune : tunes) {
+        const std::optional<ExportRefusal> same = RefusalOf(
+            {{"--write", ExportFormat::Svg, write}, {"FILE", ExportFormat::Svg, tune.file}});
+        // Both the source melodies' file, under two names, are one file too.
+        const std::optional<ExportRefusal> tuneIs =
+            RefusalOf({{"FILE", ExportFormat::Svg, tune.file}});
+        const bool bothSourceFile = refusal && tuneIs && tuneIs->melodyFile == InputFileName;
+        if (bothSourceFile || (same && same->kind == ExportRefusal::Kind::SameFile))
+            throw RefusedExport(write + " is the tune " + tune.file +
+                                " being imported; choose another name");
+    }
+}
+
 } // namespace
 
 int RunImport(const Args& args) {
     const ImportOptions options = ParseImport(args);
-    if (options.write) {
-        // The new file may replace the source melodies' file, but not the
-        // orders, the list or a tune being read.
-        for (const TuneRequest& tune : options.tunes)
-            if (RefusalOf({{"--write", ExportFormat::Svg, *options.write},
-                           {"FILE", ExportFormat::Svg, tune.file}}))
-                throw RefusedExport(*options.write + " is the tune " + tune.file +
-                                    " being imported; choose another name");
-        const std::optional<ExportRefusal> refusal =
-            RefusalOf({{"--write", ExportFormat::Svg, *options.write}});
-        if (refusal && refusal->melodyFile != InputFileName)
-            throw RefusedExport(*options.write + " is the melody file " + refusal->melodyFile +
-                                "; choose another name for the source melodies");
-    }
+    if (options.write)
+        CheckWriteTarget(*options.write, options.tunes);
     std::vector<ImportResult> results;
     for (const TuneRequest& request : options.tunes)
         results.push_back(Import(request));

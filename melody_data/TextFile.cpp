@@ -61,65 +61,26 @@ void TextFile::Fail(int err, bool heldByAnotherInstance) {
     throw error;
 }
 
-namespace {
-
-// Whether fd is still the file at path. A list that another program replaced
-// by a rename while this one waited for its lock (as an editor or a sync
-// tool saves a file) lives on under fd only until fd is closed: what is
-// written to it is lost.
-bool StillAtPath(int fd, const std::string& path) {
-    struct stat opened {};
-    struct stat atPath {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
-           opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
-}
-
-} // namespace
-
 void TextFile::OpenDescriptor(int flags) {
     if (IsOpen())
         Abandon();
     const int kind = (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX;
-    const auto deadline = HeldFileDeadline();
-    int fd;
-    int err;
-    bool held = false;
-    // Until the file locked is the one at the name: one the name no longer
-    // leads to is let go, and the one it leads to now is opened and locked.
-    for (;;) {
-        // Without O_NONBLOCK, opening a FIFO would wait for its other end forever.
-        fd = ::open(name_.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            throw EInOutError::OpenFailure(errno, name_);
-        err = CheckRegularFile(fd);
-        if (err != 0)
-            break;
-        if (TextFileTestSeams().beforeLock)
-            TextFileTestSeams().beforeLock();
-        err = LockWhenFree(fd, kind, deadline);
-        held = err == EWOULDBLOCK;
-        if (err != 0 || StillAtPath(fd, name_))
-            break;
-        ::close(fd);
-        // A name that keeps leading elsewhere is as good as held.
-        if (HeldFileWaitOver(deadline)) {
-            err = EWOULDBLOCK;
-            held = true;
-            fd = -1;
-            break;
-        }
-    }
+    const LockedAtName locked =
+        OpenLockedAtName(name_, flags, kind, HeldFileDeadline(), CheckRegularFile);
+    if (locked.inOpen)
+        throw EInOutError::OpenFailure(locked.err, name_);
     // The length a failed append cuts the file back to: read only under the
     // lock, so that it includes every record another instance has finished.
     struct stat info {};
-    if (err == 0 && ::fstat(fd, &info) != 0)
+    int err = locked.err;
+    if (err == 0 && ::fstat(locked.fd, &info) != 0)
         err = errno;
     if (err != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        Fail(err, held);
+        if (locked.fd >= 0)
+            ::close(locked.fd);
+        Fail(err, locked.held);
     }
-    fd_ = fd;
+    fd_ = locked.fd;
     lengthAtOpen_ = info.st_size;
     stamp_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
               static_cast<std::int64_t>(info.st_size),
