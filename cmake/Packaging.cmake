@@ -25,8 +25,13 @@ set(CPACK_PACKAGE_DESCRIPTION
     "VarnelKompozitor plays and composes melodies as tone sequences, in the manner
 of the early computer music of the 1970s: the four melodies composed by the
 BESM-4 computer in 1972, and a workbench for an interval-matching composer that
-makes new 64-note melodies from 11 source melodies. The command-line companion
-varnel does the same from scripts and writes WAV, MIDI, SVG and PNG files.")
+makes new 64-note melodies from 11 source melodies, with a melody view that
+draws each as a piano roll and a gallery of the melodies composed.
+The command-line companion varnel does the same from scripts. It imports
+source melodies from MIDI, MusicXML and ABC tunes; writes WAV and MIDI files,
+SVG and PNG pictures and scores in MusicXML, ABC and LilyPond; explains each
+note of a new melody; and its sweep composes every combination of many
+settings at once to find those that give new melodies rather than copies.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The build may carry debugging information; the package does not, nor the
 # compilers' notes in .comment (DebianPackageFiles.cmake).
@@ -47,12 +52,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link to, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The libraries the programs load only when a command needs them, which
-# dpkg-shlibdeps cannot see. Sound on the device (PortAudio over ALSA), WAV
-# export (libsndfile) and PNG pictures (cairo) are what the programs are for,
-# so they are dependencies although a program starts without them. JACK is
-# only quieted when it is there: PortAudio brings it along itself.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libportaudio2, libasound2, libsndfile1, libcairo2")
+# The libraries the programs load by name only when a command needs them,
+# which dpkg-shlibdeps cannot see. Sound on the device (PortAudio over ALSA),
+# WAV export (libsndfile), PNG pictures (cairo) and the import of MusicXML
+# (libxml2, and libzip for .mxl) are what the programs are for, so they are
+# dependencies although a program starts without them. JACK is only quieted
+# when it is there: PortAudio brings it along itself. The package test finds
+# every library the programs name and the package of this release that has it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libportaudio2, libasound2, libsndfile1, libcairo2, libxml2, libzip4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
 
 include(CPack)

@@ -3,9 +3,14 @@
 # Installs what is needed, checks the formatting, builds, and runs every
 # test: the whole suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short fuzzing run of the file readers.
-# Exits non-zero on any failure.
+# Exits non-zero on any failure. Its last line counts the tests that ran, the
+# suite's in both builds and the fuzz targets, as "N passed, N failed", when
+# any ran: after a failure too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/test-counts.sh
+logs=$(mktemp -d)
+trap 'status=$?; count_results "$logs"/*.log; rm -rf "$logs"; exit $status' EXIT
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
@@ -21,7 +26,7 @@ bash scripts/check-format.sh
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+counted "$logs/1-suite.log" ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON -DVARNEL_BUILD_BENCH=OFF -DVARNEL_WERROR=ON >/dev/null
@@ -29,8 +34,8 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900
+    counted "$logs/2-sanitized.log" ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900
 
 echo "== fuzz the file readers"
-FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash scripts/run-fuzzers.sh
+FUZZ_SECONDS="${FUZZ_SECONDS:-10}" counted "$logs/3-fuzz.log" bash scripts/run-fuzzers.sh
 echo "all tests passed"

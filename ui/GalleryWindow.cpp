@@ -19,6 +19,7 @@
 
 #include "melody_data/MelodyFiles.h"
 #include "texts/Language.h"
+#include "ui/EmptyTextListView.h"
 #include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
 #include "ui/MelodyView.h"
@@ -126,7 +127,7 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     model_ = new GalleryModel(state_, this);
-    list_ = new QListView(this);
+    list_ = new EmptyTextListView(this);
     list_->setObjectName("GalleryList");
     list_->setModel(model_);
     list_->setItemDelegate(new GalleryDelegate(*model_, list_));
@@ -193,6 +194,9 @@ void GalleryWindow::Reread() {
     ListMelodies list = ReadAllOutputMelodies(state_);
     const int count = static_cast<int>(list.melodies.size());
     model_->SetMelodies(std::move(list.melodies));
+    // An empty list says how melodies get into it; a list that does not
+    // read says where it stopped, below.
+    list_->SetEmptyText(list.error ? QString() : Text(GalleryEmptyText));
     if (list.error)
         status_->setText(FromUtf8(TrFormat(
             "Прочитано мелодий: %1; дальше: %2",

@@ -7,13 +7,17 @@
 #include <functional>
 
 #include "melody_data/MuzTypeUnit.h"
+#include "ui/EmptyTextListView.h"
 #include "ui/MelodyExport.h"
 
 class QLabel;
-class QListView;
 class GalleryModel;
 
 inline constexpr const char* GalleryCaption = "Сочинённые мелодии";
+// What an empty gallery says, in the words of the synthesis window's buttons.
+inline constexpr const char* GalleryEmptyText =
+    "Сочинённых мелодий в списке ещё нет: «Формировать» в окне синтеза сочиняет "
+    "новую мелодию, «Добавить новую мелодию в список сочинённых» добавляет её сюда.";
 
 // The gallery of composed melodies: every melody of the list file as a row
 // with its number, a small piano roll, its longest copied run and its range.
@@ -31,7 +35,7 @@ class GalleryWindow : public QWidget {
     // The gallery, once made; null before and after its owner has gone.
     static GalleryWindow* Current();
 
-    QListView* List() const { return list_; }
+    EmptyTextListView* List() const { return list_; }
     GalleryModel* Model() const { return model_; }
     // The line under the rows: how many melodies, or where reading stopped.
     QString StatusText() const;
@@ -61,7 +65,7 @@ class GalleryWindow : public QWidget {
     int CurrentRow() const;
 
     MelodyState& state_;
-    QListView* list_;
+    EmptyTextListView* list_;
     GalleryModel* model_;
     QLabel* status_;
     QString listPath_;

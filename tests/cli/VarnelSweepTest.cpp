@@ -517,7 +517,7 @@ TEST_F(VarnelSweep, SpeaksEnglishUnderAnEnglishEnvironment) {
     const VarnelResult r =
         RunVarnel("sweep --minstat 0..1 --append 1 --svg s.svg", {.setUp = "export LANGUAGE=en"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "You entered MinStat < 1 ; MinStat = 1 is used\n"
+    EXPECT_EQ(r.err, "You entered MinStat < 1; MinStat = 1 is used\n"
                      "The composed melody has been added to the end of the list\n");
     const std::string svg = ReadBytes("s.svg");
     EXPECT_NE(svg.find("<title>Sweep of settings: 1 distinct melodies, 1 combinations</title>"),

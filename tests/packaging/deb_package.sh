@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # cpack makes the Debian package from the build folder; the package has the
-# expected fields and dependencies, holds every installed file in its place
-# under /usr, and what it holds is valid and runs: the AppStream metadata
+# expected fields and dependencies (a package for every library the programs
+# name), a description of what they do, holds every installed file in its
+# place under /usr, the documentation the windows point to with every file it
+# links to, and what it holds is valid and runs: the AppStream metadata
 # together with the desktop entry and icons, the icons' sizes, varnel's
 # version; its manual pages are compressed and its md5sums match. It is what
 # a distribution takes: a machine-readable copyright file and a changelog of
@@ -51,11 +53,11 @@ grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" ||
 [ "$(field Maintainer)" = "$maintainer" ] ||
   fail "Maintainer is '$(field Maintainer)', not '$maintainer'"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-# Depends holds the libraries the programs load by name and those that
-# dpkg-shlibdeps found they link to (the C library and Qt).
+# Depends holds the libraries that dpkg-shlibdeps found the programs link to
+# (the C library and Qt) and, kept by hand, those they load by name.
 depends=", $(field Depends),"
-for package in libportaudio2 libasound2 libsndfile1 libcairo2 libc6 libstdc++6 \
-               libqt6core6 libqt6widgets6; do
+for package in libportaudio2 libasound2 libsndfile1 libcairo2 libxml2 libzip4 libc6 \
+               libstdc++6 libqt6core6 libqt6widgets6; do
   grep -Eq ", ${package//+/\\+}( \([^)]*\))?," <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 [ "$(field Recommends)" = "libjack-jackd2-0 | libjack0" ] ||
@@ -65,9 +67,16 @@ done
 # and fail the check at random.
 info=$(dpkg-deb -I "$deb")
 grep -q '^ Description: .*BESM-4' <<<"$info" || fail "the description does not name BESM-4"
+# What the programs do besides, which the description and the AppStream
+# metadata (further below) both name.
+described=(import MIDI MusicXML ABC LilyPond sweep "piano roll" gallery)
+description=$(sed -n '/^ Description:/,$p' <<<"$info" | tr -s ' \n' '  ')
+for word in "${described[@]}"; do
+  grep -Fq "$word" <<<"$description" || fail "the description does not name $word"
+done
 
-# The files, each in its place.
-dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
+# The files, each in its place (a link by its own name).
+dpkg-deb -c "$deb" | awk '{print $($(NF - 1) == "->" ? NF - 2 : NF)}' | sed 's|^\./|/|' >"$work/contents"
 for path in \
   /usr/bin/varnel \
   /usr/bin/varnelkompozitor \
@@ -82,6 +91,9 @@ for path in \
   /usr/share/varnelkompozitor/Muz72IN.TXT \
   /usr/share/varnelkompozitor/Posledovatel.TXT \
   /usr/share/varnelkompozitor/README.md \
+  /usr/share/doc/varnelkompozitor/README.md \
+  /usr/share/doc/varnelkompozitor/docs/MANUAL.md \
+  /usr/share/doc/varnelkompozitor/data/README.md \
   /usr/share/doc/varnelkompozitor/copyright \
   /usr/share/doc/varnelkompozitor/changelog.Debian.gz \
   /usr/share/lintian/overrides/varnelkompozitor; do
@@ -97,17 +109,58 @@ root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 tree=$(appstreamcli validate-tree --pedantic --no-net "$root" 2>&1)
 [ $? -eq 0 ] && ! grep -q '^[IWEP]: ' <<<"$tree" || fail "appstreamcli validate-tree --pedantic: $tree"
+metainfo=$(tr -s ' \n' '  ' <"$root/usr/share/metainfo/io.github.varnelkompozitor.varnelkompozitor.metainfo.xml")
+for word in "${described[@]}"; do
+  grep -Fq "$word" <<<"$metainfo" || fail "the AppStream description does not name $word"
+done
 entry=$(desktop-file-validate "$root/usr/share/applications/varnelkompozitor.desktop" 2>&1)
 [ $? -eq 0 ] && [ -z "$entry" ] || fail "desktop-file-validate: $entry"
 "$png_size" 48x48 "$root/usr/share/icons/hicolor/48x48/apps/varnelkompozitor.png" \
   256x256 "$root/usr/share/icons/hicolor/256x256/apps/varnelkompozitor.png" ||
   fail "the icons have the wrong sizes"
+# Every library a program names, whether it links to it or loads it by name
+# when a command needs it, comes with the package: the package of this
+# release that holds it is in Depends, or Recommends where it is one a
+# program can do without.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+relations=" $(field Depends), $(field Recommends), "
+relations=${relations//|/,}
+for program in varnel varnelkompozitor; do
+  named=$(strings -a "$root/usr/bin/$program" | grep -E '^lib[A-Za-z0-9_+.-]*\.so\.[0-9]+$' | sort -u)
+  [ "$program" != varnel ] || grep -qx 'libxml2\.so\.2' <<<"$named" ||
+    fail "no library found in varnel by its name: $named"
+  for soname in $named; do
+    owners=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | sed 's/: .*//; s/, /\n/g' |
+             sed 's/:.*//' | sort -u)
+    [ -n "$owners" ] || { fail "$program names $soname, which no package here holds"; continue; }
+    found=
+    for owner in $owners; do
+      grep -Eq "[ ,]${owner//+/\\+}( \([^)]*\))? *," <<<"$relations" && found=$owner
+    done
+    [ -n "$found" ] || fail "$program names $soname of $(tr '\n' ' ' <<<"$owners")but the package does not depend on it"
+  done
+done
 # The manual pages are compressed, as Debian keeps them, and man reads them.
 for page in varnel varnelkompozitor; do
   file=$root/usr/share/man/man1/$page.1.gz
   [ "$(od -An -tx1 -N2 "$file" | tr -d ' ')" = 1f8b ] || fail "$file is not gzip"
   shown=$(MANWIDTH=80 man -l "$file" 2>/dev/null)
   grep -q '^NAME$' <<<"$shown" || fail "man -l $file shows no NAME"
+done
+# The windows send the reader to README.md, section "The windows", and to
+# data/README.md for the sample files: both are in the package's documentation,
+# and the section leads on to the manual. Every file the installed README and
+# manual link to is installed where the link says.
+doc=$root/usr/share/doc/varnelkompozitor
+grep -qx '## The windows' "$doc/README.md" || fail "the installed README has no section \"The windows\""
+grep -q '^# Sample melody files' "$doc/data/README.md" ||
+  fail "data/README.md of the documentation is not the description of the sample files"
+sed -n '/^## The windows$/,/^## /p' "$doc/README.md" | grep -q '](docs/MANUAL.md' ||
+  fail "the README's section \"The windows\" does not lead on to docs/MANUAL.md"
+for page in README.md docs/MANUAL.md; do
+  for target in $(grep -o '](\([^)#]*\)' "$doc/$page" | sed 's/^](//' | grep -v '^[a-z]*:' | sort -u); do
+    [ -e "$(dirname "$doc/$page")/$target" ] || fail "$page links to $target, which the package lacks"
+  done
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./md5sums >"$work/md5sums"
 (cd "$root" && md5sum --quiet -c "$work/md5sums") || fail "md5sums do not match the files"

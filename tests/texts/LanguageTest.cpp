@@ -121,6 +121,57 @@ TEST(EnglishEntries, EveryMessageHasOne) {
     }
 }
 
+// What English typography finds wrong in text: Russian guillemets, which
+// English writes as “…”, a blank before a colon, semicolon, question or
+// exclamation mark, as French and Russian set them, or curly quotes out of
+// pairs. Empty when nothing is.
+std::string TypographyFault(const std::string& text) {
+    for (const char* guillemet : {"«", "»"})
+        if (text.find(guillemet) != std::string::npos)
+            return std::string("a guillemet ") + guillemet;
+    static const std::regex spaced(" [:;?!]");
+    std::smatch blank;
+    if (std::regex_search(text, blank, spaced))
+        return "a blank before '" + blank.str().substr(1) + "'";
+    static const std::regex quote("“|”");
+    bool open = false;
+    for (auto i = std::sregex_iterator(text.begin(), text.end(), quote);
+         i != std::sregex_iterator(); ++i) {
+        const bool opening = i->str() == "“";
+        if (opening == open)
+            return opening ? "“ inside a quotation" : "” without its “";
+        open = opening;
+    }
+    return open ? "“ without its ”" : "";
+}
+
+TEST(EnglishTypography, FindsWhatEnglishSetsOtherwise) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Source melodies:", ""},
+        {"Windows: README.md, section “The windows”; samples:", ""},
+        {"You entered MinStat < 1; MinStat = 1 is used", ""},
+        {"usage: varnel COMMAND [ARGS]; try 'varnel --help'", ""},
+        {"Source melodies :", "a blank before ':'"},
+        {"You entered MinStat < 1 ; MinStat = 1 is used", "a blank before ';'"},
+        {"Play ?", "a blank before '?'"},
+        {"Stop !", "a blank before '!'"},
+        {"section «The windows»", "a guillemet «"},
+        {"section The windows»", "a guillemet »"},
+        {"section “The windows", "“ without its ”"},
+        {"section The windows”", "” without its “"},
+        {"“one “two”", "“ inside a quotation"},
+    };
+    for (const auto& [text, fault] : cases)
+        EXPECT_EQ(TypographyFault(text), fault) << text;
+}
+
+// The English texts are set as English sets them, whatever the Russian ones
+// they stand for do.
+TEST(EnglishEntries, FollowEnglishTypography) {
+    for (const auto& [russian, english] : EnglishEntries())
+        EXPECT_EQ(TypographyFault(english), "") << english;
+}
+
 // A literal's text as the compiler makes it of its escapes: \n, \t, \",
 // \\ and \uXXXX (written out as UTF-8).
 std::string Unescaped(const std::string& written) {

@@ -13,6 +13,8 @@
 #include "tests/ui/WindowFixture.h"
 #include "texts/Language.h"
 #include "ui/Besm4Window.h"
+#include "ui/GalleryModel.h"
+#include "ui/GalleryWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MelodyView.h"
 #include "ui/MelodyViewState.h"
@@ -130,6 +132,29 @@ TEST_F(EnglishWindowsTest, EveryWindowIsEnglishAndItsCaptionsFit) {
     EXPECT_EQ(synthesis->actions().front()->text(), "Melody view ...");
 }
 
+// An empty gallery says in English how melodies get there, quoting the
+// English buttons, and the text fits the gallery at its smallest.
+TEST_F(EnglishWindowsTest, TheEmptyGallerySaysHowInEnglish) {
+    WriteBytes(OutputFileName, "");
+    TMuzForm3* synthesis = OpenWindow();
+    GalleryWindow* gallery = GalleryWindow::Open(synthesis, state);
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+    gallery->resize(GalleryWindow::MinimumFrame);
+    Settle();
+    ASSERT_EQ(gallery->Model()->rowCount(), 0);
+    EXPECT_EQ(gallery->StatusText(), "Melodies in the list: 0");
+    const QString text = gallery->List()->EmptyText();
+    EXPECT_FALSE(HasCyrillic(text)) << text.toStdString();
+    for (QPushButton* button : {synthesis->MelodNewForm, synthesis->MelodNewAdd})
+        EXPECT_TRUE(text.contains(u'\u201C' + button->text() + u'\u201D')) << text.toStdString();
+    const QRect shown = gallery->List()->EmptyTextRect();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(gallery->List()->viewport()->rect().contains(shown))
+        << shown.width() << "x" << shown.height();
+    gallery->close();
+}
+
 TEST_F(EnglishWindowsTest, MessagesAreEnglish) {
     TMuzForm3* window = OpenWindow();
     struct Case {
@@ -140,9 +165,9 @@ TEST_F(EnglishWindowsTest, MessagesAreEnglish) {
     };
     const Case cases[] = {
         {window->NomerMelInputE, "0", window->InputMelodPlay,
-         "You entered melody No. < 1 ; melody No. = 1 is used"},
+         "You entered melody No. < 1; melody No. = 1 is used"},
         {window->NomerMelInputE, "12", window->InputMelodPlay,
-         "You entered melody No. > 11 ; melody No. = 11 is used"},
+         "You entered melody No. > 11; melody No. = 11 is used"},
         {window->NomerMelInputE, "", window->InputMelodPlay,
          "You entered a wrong number; enter it again"},
         {window->NomerMelOutputE, "0", window->OutputMelodRead,
@@ -150,7 +175,7 @@ TEST_F(EnglishWindowsTest, MessagesAreEnglish) {
         {window->NomerMelOutputE, "9", window->OutputMelodRead,
          "There is no melody with that number; the last melody was read"},
         {window->MinStatE, "0", window->MelodNewForm,
-         "You entered MinStat < 1 ; MinStat = 1 is used"},
+         "You entered MinStat < 1; MinStat = 1 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

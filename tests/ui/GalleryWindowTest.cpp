@@ -11,12 +11,14 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QImage>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
 
 #include "melody_data/MelodyFiles.h"
 #include "tests/melody_data/FakeLockClock.h"
@@ -242,6 +244,102 @@ TEST_F(GalleryTest, ShowsTheMelodiesBeforeOneThatDoesNotRead) {
     ASSERT_NE(gallery, nullptr);
     EXPECT_EQ(gallery->Model()->rowCount(), 2);
     EXPECT_EQ(gallery->StatusText(), Q("Прочитано мелодий: 2; дальше: Invalid numeric input."));
+}
+
+// The pixels of the gallery's rows darker than mid-grey, inside where the
+// empty text stands and outside it.
+std::pair<int, int> DarkPixels(EmptyTextListView* list) {
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect text = list->EmptyTextRect();
+    const qreal scale = image.devicePixelRatio();
+    std::pair<int, int> dark{0, 0};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::max({pixel.red(), pixel.green(), pixel.blue()}) >= 0x80)
+                continue;
+            if (text.contains(QPoint(static_cast<int>(x / scale), static_cast<int>(y / scale))))
+                ++dark.first;
+            else
+                ++dark.second;
+        }
+    return dark;
+}
+
+struct EmptyCase {
+    const char* name;
+    std::optional<std::string> list; // none: no list file
+    int rows;
+    bool saysHow;
+    const char* status;
+};
+
+const EmptyCase EmptyCases[] = {
+    {"empty list", "", 0, true, "Мелодий в списке: 0"},
+    {"one melody", ListRecord(MelodyFrom(3)), 1, false, "Мелодий в списке: 1"},
+    // A list that does not read is not empty: the line below says why.
+    {"no list file", std::nullopt, 0, false,
+     "Прочитано мелодий: 0; дальше: The specified file was not found."},
+    {"first melody unreadable", "\r\n 1 2 12a", 0, false,
+     "Прочитано мелодий: 0; дальше: Invalid numeric input."},
+};
+
+TEST_F(GalleryTest, AnEmptyListSaysHowMelodiesGetThere) {
+    for (const EmptyCase& c : EmptyCases) {
+        SCOPED_TRACE(c.name);
+        if (c.list)
+            WriteBytes(OutputFileName, *c.list);
+        else
+            std::filesystem::remove(OutputFileName);
+        GalleryWindow* gallery = GalleryWindow::Current();
+        if (gallery == nullptr) {
+            gallery = OpenGallery();
+            ASSERT_NE(gallery, nullptr);
+            // The smallest the gallery is made: the text still fits.
+            gallery->resize(GalleryWindow::MinimumFrame);
+        }
+        gallery->Reread();
+        Settle();
+        ASSERT_EQ(gallery->Model()->rowCount(), c.rows);
+        EXPECT_EQ(gallery->StatusText(), Q(c.status));
+        EmptyTextListView* list = gallery->List();
+        const QRect text = list->EmptyTextRect();
+        if (c.saysHow) {
+            // In the words of the buttons that compose and add.
+            EXPECT_EQ(list->EmptyText(), Q(GalleryEmptyText));
+            for (QPushButton* button : {synthesis->MelodNewForm, synthesis->MelodNewAdd})
+                EXPECT_TRUE(list->EmptyText().contains(u'«' + button->text() + u'»'))
+                    << button->text().toStdString();
+        }
+        EXPECT_EQ(!text.isEmpty(), c.saysHow);
+        if (c.rows > 0)
+            continue;
+        // Painted where it stands and nowhere else; an unreadable list's
+        // rows are blank.
+        const auto [inside, outside] = DarkPixels(list);
+        EXPECT_EQ(inside > 100, c.saysHow) << inside;
+        EXPECT_EQ(outside, 0);
+        if (c.saysHow) {
+            EXPECT_TRUE(list->viewport()->rect().contains(text))
+                << text.width() << "x" << text.height();
+        }
+    }
+
+    // Composed and added in the synthesis window, the first melody takes the
+    // text's place; the list emptied again, the text is back.
+    WriteBytes(OutputFileName, "");
+    GalleryWindow* gallery = GalleryWindow::Current();
+    ASSERT_NE(gallery, nullptr);
+    gallery->Reread();
+    ASSERT_FALSE(gallery->List()->EmptyTextRect().isEmpty());
+    Activate(synthesis);
+    Click(synthesis->MelodNewForm);
+    Click(synthesis->MelodNewAdd);
+    ASSERT_TRUE(ShowsRows(gallery, 1));
+    EXPECT_TRUE(gallery->List()->EmptyTextRect().isEmpty());
+    WriteBytes(OutputFileName, "");
+    ASSERT_TRUE(ShowsRows(gallery, 0));
+    EXPECT_FALSE(gallery->List()->EmptyTextRect().isEmpty());
 }
 
 TEST_F(GalleryTest, AChosenRowIsShownInTheMelodyViewAndTheReadBackStaysAsItWas) {
