@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CliSupport.h"
 
@@ -25,6 +26,9 @@ struct Command {
     // The lines of its file options after its details, made from the table
     // of export formats (CommandHelp.h); null for a command without them.
     std::string (*fileOptions)() = nullptr;
+    // The options that take a value, which may also be given as
+    // "--option=value" (SplitOptionValues); null for a command without them.
+    std::vector<std::string> (*optionsWithValue)() = nullptr;
 };
 
 // Every command, in the order the help lists them.

@@ -22,6 +22,16 @@
 #include "texts/Language.h"
 #include "workbench/ComposerSweep.h"
 
+// Its --append takes the number of melodies to add, where compose's is a flag.
+constexpr const char* AppendOption = "--append";
+
+std::vector<std::string> SweepOptionsWithValue() {
+    std::vector<std::string> options = ComposerSettingOptions();
+    options.emplace_back(RowOf(ExportFormat::Svg).option);
+    options.emplace_back(AppendOption);
+    return options;
+}
+
 namespace {
 
 struct SweepOptions {
@@ -45,7 +55,7 @@ SweepOptions ParseSweepOptions(const Args& args, ExportOptions& exports) {
         const std::string& word = rest[i];
         if (TakeComposerSetting(rest, i, options.texts, ranksNotSeven, Usage("sweep")))
             continue;
-        if (word == "--append") {
+        if (word == AppendOption) {
             if (i + 1 >= rest.size())
                 throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("sweep")}));
             options.append = true;
