@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel import FILE [tune options] ... [--row N | --write FILE] [--json]":
 // source melodies from the files musicians have.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "cli/CommandHelp.h"
@@ -12,7 +19,12 @@
 #include "melody_data/EInOutError.h"
 #include "melody_data/IntegerText.h"
 #include "melody_data/SourceFileWrite.h"
+#include "sound/ExportFile.h"
 #include "texts/Language.h"
+
+std::vector<std::string> ImportOptionsWithValue() {
+    return {"--track", "--channel", "--part", "--voice", "--tune", "--from", "--row", "--write"};
+}
 
 namespace {
 
@@ -39,9 +51,9 @@ ImportOptions ParseImport(const Args& args) {
     ImportOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        const bool takesValue = word == "--track" || word == "--channel" || word == "--part" ||
-                                word == "--voice" || word == "--tune" || word == "--from" ||
-                                word == "--row" || word == "--write";
+        const std::vector<std::string> withValue = ImportOptionsWithValue();
+        const bool takesValue =
+            std::find(withValue.begin(), withValue.end(), word) != withValue.end();
         if (takesValue && i + 1 >= args.size())
             throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("import")}));
         const bool tuneOption = takesValue && word != "--row" && word != "--write";
@@ -91,11 +103,46 @@ ImportOptions ParseImport(const Args& args) {
     return options;
 }
 
+// "-" is standard input, as for other tools.
+bool IsStandardInput(const std::string& path) {
+    return path == ExportFile::StandardStream;
+}
+
 std::vector<std::uint8_t> ReadWhole(const std::string& path) {
+    if (IsStandardInput(path)) {
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(std::cin),
+                                        std::istreambuf_iterator<char>()};
+        if (std::cin.bad())
+            throw EInOutError::FromErrno(errno != 0 ? errno : EIO, "");
+        return bytes;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw EInOutError::OpenFailure(errno, path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A compressed MusicXML is read from a file by its name: one from standard
+// input is put into a file of memory first.
+SourceTune ReadMxl(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (!IsStandardInput(path))
+        return ReadMxlTune(path);
+    const int fd = ::memfd_create("varnel-import", MFD_CLOEXEC);
+    if (fd < 0)
+        throw EInOutError::FromErrno(errno, "");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            throw EInOutError::FromErrno(errno, "");
+        done += static_cast<std::size_t>(put);
+    }
+    return ReadMxlTune("/proc/self/fd/" + std::to_string(fd));
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -105,6 +152,44 @@ bool EndsWith(const std::string& text, const std::string& end) {
         if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
             return false;
     return true;
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, std::string_view start,
+                std::size_t at = 0) {
+    return bytes.size() >= at + start.size() &&
+           std::equal(
+               start.begin(), start.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+               [](char c, std::uint8_t byte) { return static_cast<std::uint8_t>(c) == byte; });
+}
+
+// What a file that holds no tune is, by what it begins with, in the words of
+// the refusal; null for a file that may hold one. A picture or a sound is
+// often given by mistake, and so are the program's own melody files, which
+// hold nothing but numbers.
+const char* NoTuneKind(const std::vector<std::uint8_t>& bytes) {
+    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WAVE", 8))
+        return "файл звука WAV";
+    if (StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
+        return "картинка PNG";
+    if (StartsWith(bytes, "\xFF\xD8\xFF"))
+        return "картинка JPEG";
+    if (StartsWith(bytes, "OggS") || StartsWith(bytes, "fLaC") || StartsWith(bytes, "ID3"))
+        return "файл звука";
+    if (StartsWith(bytes, "%PDF-"))
+        return "документ PDF";
+    const std::string start(
+        bytes.begin(),
+        bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 1024)));
+    if (start.find("<svg") != std::string::npos && start.find("<score-") == std::string::npos)
+        return "картинка SVG";
+    const bool numbers = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) {
+        return std::isdigit(byte) || byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' ||
+               byte == '-';
+    });
+    if (numbers &&
+        std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return std::isdigit(b); }))
+        return "файл из одних чисел, как файлы мелодий программы";
+    return nullptr;
 }
 
 // The format by what the file begins with, then by its name.
@@ -153,6 +238,9 @@ struct ImportResult {
 
 ImportResult Import(const TuneRequest& request) {
     const std::vector<std::uint8_t> bytes = ReadWhole(request.file);
+    if (const char* kind = NoTuneKind(bytes))
+        throw ImportRefused(
+            TrFormat("%1: это %2, а не мелодия MIDI, MusicXML или ABC", {request.file, Tr(kind)}));
     const TuneFormat format = FormatOf(request.file, bytes);
     CheckOptionsFit(request, format);
     SourceTune tune;
@@ -165,7 +253,7 @@ ImportResult Import(const TuneRequest& request) {
             tune = ReadMusicXmlTune(bytes);
             break;
         case TuneFormat::Mxl:
-            tune = ReadMxlTune(request.file);
+            tune = ReadMxl(request.file, bytes);
             break;
         case TuneFormat::Abc:
             tune = ReadAbcTune(std::string(bytes.begin(), bytes.end()), request.tune.value_or(0));
@@ -242,10 +330,12 @@ std::string TextOf(const ImportResult& r) {
     std::string transposition = m.transposition > 0 ? "+" : "";
     transposition.append(IntToStr(m.transposition));
     text += TrFormat("Транспозиция: %1 полутонов", {transposition}) + "\n";
-    text += (m.repeated ? TrFormat("Первая нота: %1; нот меньше 64, они повторены с неё",
-                                   {IntToStr(m.first)})
-                        : TrFormat("Первая нота: %1", {IntToStr(m.first)})) +
-            "\n";
+    // The position in the line that --from names, not a note's value.
+    text +=
+        (m.repeated ? TrFormat("Первая позиция (--from): %1; нот меньше 64, они повторены с неё",
+                               {IntToStr(m.first)})
+                    : TrFormat("Первая позиция (--from): %1", {IntToStr(m.first)})) +
+        "\n";
     text += TrFormat("Мелодия: %1", {JoinNotes(m.melody)}) + "\n";
     return text;
 }
@@ -258,7 +348,8 @@ int RunImport(const Args& args) {
         // The new file may replace the source melodies' file, but not the
         // orders, the list or a tune being read.
         for (const TuneRequest& tune : options.tunes)
-            if (RefusalOf({{"--write", ExportFormat::Svg, *options.write},
+            if (!IsStandardInput(tune.file) &&
+                RefusalOf({{"--write", ExportFormat::Svg, *options.write},
                            {"FILE", ExportFormat::Svg, tune.file}}))
                 throw RefusedExport(*options.write + " is the tune " + tune.file +
                                     " being imported; choose another name");
