@@ -26,6 +26,9 @@ struct Command {
     // The lines of its file options after its details, made from the table
     // of export formats (CommandHelp.h); null for a command without them.
     std::string (*fileOptions)() = nullptr;
+    // The same options as the usage line shows them after its arguments,
+    // "[--wav ФАЙЛ] [--midi ФАЙЛ] [--tempered] ...", from the same table.
+    std::string (*fileUsage)() = nullptr;
     // The options that take a value, which may also be given as
     // "--option=value" (SplitOptionValues); null for a command without them.
     std::vector<std::string> (*optionsWithValue)() = nullptr;

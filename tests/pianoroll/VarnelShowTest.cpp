@@ -27,9 +27,11 @@ namespace {
 
 const std::string Software = std::string("VarnelKompozitor ") + VARNEL_VERSION;
 const std::string PlayUsage = "использование: varnel play source N | list K | new [параметры "
-                              "compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ]";
+                              "compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ] [--tempered] "
+                              "[--musicxml ФАЙЛ] [--abc ФАЙЛ] [--ly ФАЙЛ]";
 const std::string ShowUsage = "использование: varnel show source N | list K | new [параметры "
-                              "compose] | besm4 [--svg ФАЙЛ] [--png ФАЙЛ]";
+                              "compose] | besm4 [--svg ФАЙЛ] [--png ФАЙЛ] [--musicxml ФАЙЛ] "
+                              "[--abc ФАЙЛ] [--ly ФАЙЛ]";
 
 // Source melody 1 is all 13; melody 2 the whole table, then two empty notes,
 // one above the table (a rest) and a negative one; the list holds a melody
