@@ -358,7 +358,7 @@ TEST_F(VarnelShowTest, APictureIsWrittenWholeAndThenTheMelodyAppended) {
     // A folder that is not there fails before anything is written.
     const VarnelResult missing = Varnel("show new --append --svg fine.svg --png no/such/x.png");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "Invalid file name - no/such/x.png.\n");
+    EXPECT_EQ(missing.err, "no/such/x.png: каталог no/such не существует.\n");
     EXPECT_EQ(FolderContent(dir.Path()), before);
 
     const VarnelResult done = Varnel("show new --append --svg old.svg --png old.png");
