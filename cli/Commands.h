@@ -9,8 +9,8 @@
 #include "cli/CliSupport.h"
 
 // The commands of varnel, one row each: what the user types, what the help
-// says of it, and what runs it. A command is added here and nowhere else;
-// main and the help read this table.
+// says of it, and what runs it. main, the help, the bash completion and the
+// help's tests read this table.
 struct Command {
     std::string_view name;
     // The words after the name as its usage line shows them, and what its
