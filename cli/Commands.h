@@ -34,6 +34,10 @@ struct Command {
     std::vector<std::string> (*optionsWithValue)() = nullptr;
 };
 
+// The endings of the files that import reads, "mid" and the others, without
+// their dots, for the completion (ImportCommand.cpp).
+std::vector<std::string> TuneFileEndings();
+
 // Every command, in the order the help lists them.
 std::span<const Command> AllCommands();
 // The command of that name, or null.

@@ -30,6 +30,28 @@ namespace {
 
 enum class TuneFormat { Midi, MusicXml, Mxl, Abc };
 
+// The endings of the tune files, which name the format of a file that does
+// not begin as MIDI, zip or XML do; the completion offers these files.
+struct TuneEnding {
+    const char* ending;
+    TuneFormat format;
+};
+const TuneEnding TuneEndings[] = {
+    {"mid", TuneFormat::Midi},          {"midi", TuneFormat::Midi},    {"mxl", TuneFormat::Mxl},
+    {"musicxml", TuneFormat::MusicXml}, {"xml", TuneFormat::MusicXml}, {"abc", TuneFormat::Abc},
+};
+
+} // namespace
+
+std::vector<std::string> TuneFileEndings() {
+    std::vector<std::string> endings;
+    for (const TuneEnding& ending : TuneEndings)
+        endings.emplace_back(ending.ending);
+    return endings;
+}
+
+namespace {
+
 struct TuneRequest {
     std::string file;
     ImportSettings settings;
@@ -202,12 +224,9 @@ TuneFormat FormatOf(const std::string& path, const std::vector<std::uint8_t>& by
     const std::size_t first = start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     if (first != std::string::npos && start[first] == '<')
         return TuneFormat::MusicXml;
-    if (EndsWith(path, ".mid") || EndsWith(path, ".midi"))
-        return TuneFormat::Midi;
-    if (EndsWith(path, ".mxl"))
-        return TuneFormat::Mxl;
-    if (EndsWith(path, ".musicxml") || EndsWith(path, ".xml"))
-        return TuneFormat::MusicXml;
+    for (const TuneEnding& ending : TuneEndings)
+        if (EndsWith(path, std::string(".") + ending.ending))
+            return ending.format;
     return TuneFormat::Abc;
 }
 
