@@ -98,6 +98,11 @@ int RunSweep(const Args& args) {
     ExportOptions exports = {{RowOf(ExportFormat::Svg).option, ExportFormat::Svg, {}}};
     const SweepOptions options = ParseSweepOptions(args, exports);
     CheckExportTargets(exports);
+    // Standard output holds the sweep's rows already.
+    if (exports[0].path == ExportFile::StandardStream)
+        throw UsageError(TrFormat("--svg - записал бы картинку в стандартный вывод, где строки "
+                                  "перебора; дайте ей имя файла; %1",
+                                  {Usage("sweep")}));
     // Caught from here on, so that once the picture's temporary is there a
     // Ctrl+C stops the sweep rather than ending varnel.
     StopOnInterrupt();

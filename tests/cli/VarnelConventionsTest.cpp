@@ -91,6 +91,19 @@ TEST_F(VarnelConventions, StandardOutputIsCheckedAsTheFileItIs) {
     }
 }
 
+// sweep's standard output holds its rows: its picture needs a file.
+TEST_F(VarnelConventions, SweepsPictureIsNoStandardOutput) {
+    const VarnelResult run = RunVarnel("sweep --svg -");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("--svg - записал бы картинку в стандартный вывод, где строки "
+                            "перебора; дайте ей имя файла; использование: varnel sweep ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(::access("-", F_OK), 0);
+}
+
 // Every tune format that varnel writes is read back from standard input as
 // from its file.
 TEST_F(VarnelConventions, ImportReadsAHyphenFromStandardInput) {
@@ -190,8 +203,8 @@ TEST_F(VarnelConventions, EveryOptionWithAValueTakesItAfterAnEqualsSign) {
              Case{"show source 3 --png -", "show source 3 --png=-"},
              Case{"import tune.abc --from 3 --voice 1 --tune 1 --json",
                   "import tune.abc --from=3 --voice=1 --tune=1 --json"},
-             Case{"sweep --order 1,2 --minstat 1..2 --svg -",
-                  "sweep --order=1,2 --minstat=1..2 --svg=-"},
+             Case{"sweep --order 1,2 --minstat 1..2 --svg s.svg",
+                  "sweep --order=1,2 --minstat=1..2 --svg=s.svg"},
              Case{"sweep --append 0", "sweep --append=0"},
              // An empty value is a value, as after a blank.
              Case{"compose --order ''", "compose --order="},
