@@ -123,6 +123,21 @@ TEST_F(VarnelConventions, ImportReadsAHyphenFromStandardInput) {
             RunVarnel("import - --from 2 --repeat", {.input = exported.out});
         EXPECT_EQ(report.out.rfind("Файл: - (", 0), 0u) << report.out;
     }
+    // A compressed MusicXML too, made here with Python's zipfile.
+    ASSERT_EQ(RunVarnel("show source 5 --musicxml score.musicxml").exitCode, 0);
+    const VarnelResult zipped = RunProgram(
+        VARNEL_PYTHON3, "-c 'import zipfile; z = zipfile.ZipFile(\"tune.mxl\", \"w\"); "
+                        "z.writestr(\"META-INF/container.xml\", \"<container><rootfiles><rootfile "
+                        "full-path=\\\"score.musicxml\\\"/></rootfiles></container>\"); "
+                        "z.write(\"score.musicxml\"); z.close()'");
+    ASSERT_EQ(zipped.exitCode, 0) << zipped.err;
+    const VarnelResult mxlFile = RunVarnel("import tune.mxl --json");
+    ASSERT_EQ(mxlFile.exitCode, 0) << mxlFile.err;
+    const VarnelResult mxlInput = RunVarnel("import - --json", {.input = ReadBytes("tune.mxl")});
+    ASSERT_EQ(mxlInput.exitCode, 0) << mxlInput.err;
+    std::string expected = mxlFile.out;
+    expected.replace(expected.find("\"file\":\"tune.mxl\""), 17, "\"file\":\"-\"");
+    EXPECT_EQ(mxlInput.out, expected);
     const VarnelResult nothing = RunVarnel("import -");
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.out, "");
