@@ -113,6 +113,12 @@ ImportOptions ParseImport(const Args& args) {
     }
     if (options.tunes.empty())
         throw UsageError(Usage("import"));
+    // Standard input is read once.
+    if (std::count_if(options.tunes.begin(), options.tunes.end(), [](const TuneRequest& tune) {
+            return tune.file == ExportFile::StandardStream;
+        }) > 1)
+        throw UsageError(TrFormat("- указан дважды, а стандартный ввод читается один раз; %1",
+                                  {Usage("import")}));
     if (options.row && options.write)
         throw UsageError(TrFormat("--row и --write исключают друг друга; %1", {Usage("import")}));
     if (options.row && (*options.row < 1 || *options.row > InputMelodyCount))

@@ -138,6 +138,13 @@ TEST_F(VarnelConventions, ImportReadsAHyphenFromStandardInput) {
     std::string expected = mxlFile.out;
     expected.replace(expected.find("\"file\":\"tune.mxl\""), 17, "\"file\":\"-\"");
     EXPECT_EQ(mxlInput.out, expected);
+    const VarnelResult twice = RunVarnel("import - tune -", {.input = ReadBytes("tune")});
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_EQ(twice.err.rfind("- указан дважды, а стандартный ввод читается один раз; "
+                              "использование: varnel import ",
+                              0),
+              0u)
+        << twice.err;
     const VarnelResult nothing = RunVarnel("import -");
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.out, "");
