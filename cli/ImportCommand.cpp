@@ -7,19 +7,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <string_view>
 
 #include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
+#include "importing/SourceFileWrite.h"
+#include "importing/TuneFile.h"
 #include "importing/TuneMelody.h"
 #include "importing/TuneReaders.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/IntegerText.h"
-#include "melody_data/SourceFileWrite.h"
-#include "sound/ExportFile.h"
 #include "texts/Language.h"
 
 std::vector<std::string> ImportOptionsWithValue() {
@@ -115,7 +113,7 @@ ImportOptions ParseImport(const Args& args) {
         throw UsageError(Usage("import"));
     // Standard input is read once.
     if (std::count_if(options.tunes.begin(), options.tunes.end(), [](const TuneRequest& tune) {
-            return tune.file == ExportFile::StandardStream;
+            return tune.file == TuneFile::StandardInput;
         }) > 1)
         throw UsageError(TrFormat("- указан дважды, а стандартный ввод читается один раз; %1",
                                   {Usage("import")}));
@@ -131,30 +129,12 @@ ImportOptions ParseImport(const Args& args) {
     return options;
 }
 
-// "-" is standard input, as for other tools.
-bool IsStandardInput(const std::string& path) {
-    return path == ExportFile::StandardStream;
-}
-
-std::vector<std::uint8_t> ReadWhole(const std::string& path) {
-    if (IsStandardInput(path)) {
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(std::cin),
-                                        std::istreambuf_iterator<char>()};
-        if (std::cin.bad())
-            throw EInOutError::FromErrno(errno != 0 ? errno : EIO, "");
-        return bytes;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw EInOutError::OpenFailure(errno, path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A compressed MusicXML is read from a file by its name: one from standard
-// input is put into a file of memory first.
-SourceTune ReadMxl(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    if (!IsStandardInput(path))
-        return ReadMxlTune(path);
+// input is put into a file of memory first, as large as a tune read whole.
+SourceTune ReadMxl(TuneFile& file) {
+    if (file.Path() != TuneFile::StandardInput)
+        return ReadMxlTune(file.Path());
+    const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
     const int fd = ::memfd_create("varnel-import", MFD_CLOEXEC);
     if (fd < 0)
         throw EInOutError::FromErrno(errno, "");
@@ -193,29 +173,27 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, std::string_view start,
 // What a file that holds no tune is, by what it begins with, in the words of
 // the refusal; null for a file that may hold one. A picture or a sound is
 // often given by mistake, and so are the program's own melody files, which
-// hold nothing but numbers.
-const char* NoTuneKind(const std::vector<std::uint8_t>& bytes) {
-    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WAVE", 8))
+// begin with nothing but numbers, as no tune file does.
+const char* NoTuneKind(const std::vector<std::uint8_t>& start) {
+    if (StartsWith(start, "RIFF") && StartsWith(start, "WAVE", 8))
         return "файл звука WAV";
-    if (StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
+    if (StartsWith(start, "\x89PNG\r\n\x1a\n"))
         return "картинка PNG";
-    if (StartsWith(bytes, "\xFF\xD8\xFF"))
+    if (StartsWith(start, "\xFF\xD8\xFF"))
         return "картинка JPEG";
-    if (StartsWith(bytes, "OggS") || StartsWith(bytes, "fLaC") || StartsWith(bytes, "ID3"))
+    if (StartsWith(start, "OggS") || StartsWith(start, "fLaC") || StartsWith(start, "ID3"))
         return "файл звука";
-    if (StartsWith(bytes, "%PDF-"))
+    if (StartsWith(start, "%PDF-"))
         return "документ PDF";
-    const std::string start(
-        bytes.begin(),
-        bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 1024)));
-    if (start.find("<svg") != std::string::npos && start.find("<score-") == std::string::npos)
+    const std::string text(start.begin(), start.end());
+    if (text.find("<svg") != std::string::npos && text.find("<score-") == std::string::npos)
         return "картинка SVG";
-    const bool numbers = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) {
+    const bool numbers = std::all_of(start.begin(), start.end(), [](std::uint8_t byte) {
         return std::isdigit(byte) || byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' ||
                byte == '-';
     });
     if (numbers &&
-        std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return std::isdigit(b); }))
+        std::any_of(start.begin(), start.end(), [](std::uint8_t b) { return std::isdigit(b); }))
         return "файл из одних чисел, как файлы мелодий программы";
     return nullptr;
 }
@@ -262,27 +240,33 @@ struct ImportResult {
 };
 
 ImportResult Import(const TuneRequest& request) {
-    const std::vector<std::uint8_t> bytes = ReadWhole(request.file);
-    if (const char* kind = NoTuneKind(bytes))
+    TuneFile file(request.file);
+    if (const char* kind = NoTuneKind(file.Start()))
         throw ImportRefused(
             TrFormat("%1: это %2, а не мелодия MIDI, MusicXML или ABC", {request.file, Tr(kind)}));
-    const TuneFormat format = FormatOf(request.file, bytes);
+    const TuneFormat format = FormatOf(request.file, file.Start());
     CheckOptionsFit(request, format);
     SourceTune tune;
     try {
         switch (format) {
         case TuneFormat::Midi:
-            tune = ReadMidiTune(bytes);
+            tune = ReadMidiTune(file.Whole(MaxTuneFileBytes));
             break;
         case TuneFormat::MusicXml:
-            tune = ReadMusicXmlTune(bytes);
+            tune = ReadMusicXmlTune(file);
             break;
         case TuneFormat::Mxl:
-            tune = ReadMxl(request.file, bytes);
+            tune = ReadMxl(file);
             break;
-        case TuneFormat::Abc:
-            tune = ReadAbcTune(std::string(bytes.begin(), bytes.end()), request.tune.value_or(0));
+        case TuneFormat::Abc: {
+            std::string text;
+            {
+                const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
+                text.assign(bytes.begin(), bytes.end());
+            }
+            tune = ReadAbcTune(text, request.tune.value_or(0));
             break;
+        }
         }
         ImportResult result{request.file, {}, TakeMelody(tune, request.settings)};
         result.tune.format = tune.format;
@@ -365,25 +349,39 @@ std::string TextOf(const ImportResult& r) {
     return text;
 }
 
+// The new file may replace the source melodies' file, under the lock its
+// writes take, but not the orders, the list or a tune being read.
+void CheckWriteTarget(const std::string& write, const std::vector<TuneRequest>& tunes) {
+    const std::optional<ExportRefusal> refusal = RefusalOf({{"--write", ExportFormat::Svg, write}});
+    if (refusal && refusal->melodyFile != InputFileName)
+        throw RefusedExport(
+            TrFormat("%1 — %2 %3; выберите для исходных мелодий другое имя",
+                     {write,
+                      refusal->melodyFile == PosledFileName ? Tr("файл порядков сочинения")
+                                                            : Tr("список сочинённых мелодий"),
+                      refusal->melodyFile}));
+    for (const TuneRequest& tune : tunes) {
+        // Standard input is read before anything is written.
+        if (tune.file == TuneFile::StandardInput)
+            continue;
+        const std::optional<ExportRefusal> same = RefusalOf(
+            {{"--write", ExportFormat::Svg, write}, {"FILE", ExportFormat::Svg, tune.file}});
+        // Both the source melodies' file, under two names, are one file too.
+        const std::optional<ExportRefusal> tuneIs =
+            RefusalOf({{"FILE", ExportFormat::Svg, tune.file}});
+        const bool bothSourceFile = refusal && tuneIs && tuneIs->melodyFile == InputFileName;
+        if (bothSourceFile || (same && same->kind == ExportRefusal::Kind::SameFile))
+            throw RefusedExport(write + " is the tune " + tune.file +
+                                " being imported; choose another name");
+    }
+}
+
 } // namespace
 
 int RunImport(const Args& args) {
     const ImportOptions options = ParseImport(args);
-    if (options.write) {
-        // The new file may replace the source melodies' file, but not the
-        // orders, the list or a tune being read.
-        for (const TuneRequest& tune : options.tunes)
-            if (!IsStandardInput(tune.file) &&
-                RefusalOf({{"--write", ExportFormat::Svg, *options.write},
-                           {"FILE", ExportFormat::Svg, tune.file}}))
-                throw RefusedExport(*options.write + " is the tune " + tune.file +
-                                    " being imported; choose another name");
-        const std::optional<ExportRefusal> refusal =
-            RefusalOf({{"--write", ExportFormat::Svg, *options.write}});
-        if (refusal && refusal->melodyFile != InputFileName)
-            throw RefusedExport(*options.write + " is the melody file " + refusal->melodyFile +
-                                "; choose another name for the source melodies");
-    }
+    if (options.write)
+        CheckWriteTarget(*options.write, options.tunes);
     std::vector<ImportResult> results;
     for (const TuneRequest& request : options.tunes)
         results.push_back(Import(request));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include "importing/TuneReaders.h"
@@ -62,15 +63,23 @@ struct RawNote {
     int key = 0;
 };
 
-} // namespace
+// Each line's notes as they start, by (track, channel).
+using RawLines = std::map<std::pair<int, int>, std::vector<RawNote>>;
 
-SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
+struct Header {
+    int trackCount = 0;
+    double ticksPerQuarter = 0;
+    std::size_t end = 0; // where the chunks begin
+};
+
+Header ReadHeader(const std::vector<std::uint8_t>& bytes) {
     Bytes header(bytes, 0, bytes.size());
     if (bytes.size() < 14 || header.Big(4) != 0x4D546864) // "MThd"
         throw ImportRefused(Tr("это не файл MIDI: он не начинается с MThd"));
     const std::uint32_t headerLength = header.Big(4);
     const int format = static_cast<int>(header.Big(2));
-    const int trackCount = static_cast<int>(header.Big(2));
+    Header result;
+    result.trackCount = static_cast<int>(header.Big(2));
     const std::uint32_t division = header.Big(2);
     header.Skip(headerLength - 6);
     if (format != 0 && format != 1)
@@ -78,21 +87,112 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
                                      {std::to_string(format)}));
     // SMPTE: frames a second (24, 25, 29 for 29.97, 30) times ticks a frame;
     // time is then taken as at 120 quarters a minute, the files' default.
-    double ticksPerQuarter = 0;
     const bool smpte = (division & 0x8000) != 0;
     if (smpte) {
         const int frames = -static_cast<std::int8_t>(division >> 8);
         const double framesPerSecond = frames == 29 ? 29.97 : frames;
-        ticksPerQuarter = framesPerSecond * (division & 0xFF) / 2;
+        result.ticksPerQuarter = framesPerSecond * (division & 0xFF) / 2;
     } else {
-        ticksPerQuarter = division;
+        result.ticksPerQuarter = division;
     }
-    if (ticksPerQuarter <= 0)
+    if (result.ticksPerQuarter <= 0)
         throw ImportRefused(Tr("файл MIDI повреждён: в заголовке нет деления времени"));
+    result.end = header.Pos();
+    return result;
+}
 
-    std::map<std::pair<int, int>, std::vector<RawNote>> lines; // (track, channel)
-    std::size_t pos = header.Pos();
-    for (int track = 1; track <= trackCount && pos + 8 <= bytes.size(); ++track) {
+// The notes of one track's events. The notes sounding of each channel and
+// key wait in the order they began, the first to end at the front: however
+// many overlap, each note-on and note-off takes the same few steps.
+void ReadTrack(Bytes events, int track, RawLines& lines, TuneBudget& budget) {
+    std::uint64_t tick = 0;
+    std::uint8_t running = 0;
+    std::map<std::pair<int, int>, std::deque<std::size_t>> sounding; // (channel, key)
+    while (!events.AtEnd()) {
+        tick += events.VariableLength();
+        std::uint8_t status = events.Peek();
+        if (status & 0x80) {
+            events.Byte();
+        } else if (running != 0) {
+            status = running; // running status: the data byte is the event's first
+        } else {
+            Bytes::Broken();
+        }
+        if (status == 0xFF) {
+            const std::uint8_t type = events.Byte();
+            const std::uint32_t size = events.VariableLength();
+            // A tempo change (type 0x51) moves the notes in seconds, not in
+            // quarters, which is what a melody's positions are counted by.
+            events.Skip(size);
+            if (type == 0x2F)
+                break;
+            continue;
+        }
+        if (status == 0xF0 || status == 0xF7) {
+            events.Skip(events.VariableLength());
+            continue;
+        }
+        if (status >= 0xF0) // a system message that has no place in a file
+            Bytes::Broken();
+        running = status;
+        const int kind = status & 0xF0;
+        const int channel = (status & 0x0F) + 1;
+        const int first = events.Byte();
+        const int second = kind == 0xC0 || kind == 0xD0 ? 0 : events.Byte();
+        const auto [at, made] = lines.try_emplace({track, channel});
+        if (made)
+            budget.Lines();
+        auto& notes = at->second;
+        const bool on = kind == 0x90 && second > 0;
+        const bool off = kind == 0x80 || (kind == 0x90 && second == 0);
+        if (on) {
+            budget.Notes();
+            sounding[{channel, first}].push_back(notes.size());
+            notes.push_back({tick, tick, first});
+        } else if (off) {
+            auto& open = sounding[{channel, first}];
+            if (!open.empty()) {
+                notes[open.front()].offTick = tick;
+                open.pop_front();
+            }
+        }
+    }
+    // A note the track never ends lasts to the track's end.
+    for (auto& [where, open] : sounding)
+        for (std::size_t index : open)
+            lines[{track, where.first}][index].offTick = tick;
+}
+
+// A line's notes in quarters; a silence of a sixteenth or more between them
+// is a rest.
+SourceLine LineOf(std::pair<int, int> where, std::vector<RawNote>& raw, double ticksPerQuarter) {
+    std::stable_sort(raw.begin(), raw.end(),
+                     [](const RawNote& a, const RawNote& b) { return a.onTick < b.onTick; });
+    SourceLine line;
+    line.track = where.first;
+    line.channel = where.second;
+    line.percussion = where.second == PercussionChannel;
+    line.notes.reserve(raw.size());
+    double soundingUntil = 0;
+    for (const RawNote& note : raw) {
+        const double onset = note.onTick / ticksPerQuarter;
+        const double length = (note.offTick - note.onTick) / ticksPerQuarter;
+        if (!line.notes.empty() && onset - soundingUntil >= 0.25 - 1e-9)
+            ++line.rests;
+        line.notes.push_back({onset, note.key, length});
+        soundingUntil = std::max(soundingUntil, onset + length);
+    }
+    return line;
+}
+
+} // namespace
+
+SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
+    const Header header = ReadHeader(bytes);
+    RawLines lines;
+    TuneBudget budget;
+    std::size_t pos = header.end;
+    for (int track = 1; track <= header.trackCount && pos + 8 <= bytes.size(); ++track) {
         Bytes chunk(bytes, pos, bytes.size());
         const std::uint32_t id = chunk.Big(4);
         const std::uint32_t length = chunk.Big(4);
@@ -103,59 +203,7 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
             --track;
             continue;
         }
-        Bytes events(bytes, start, end);
-        std::uint64_t tick = 0;
-        std::uint8_t running = 0;
-        std::map<std::pair<int, int>, std::vector<std::size_t>> sounding; // (channel, key)
-        while (!events.AtEnd()) {
-            tick += events.VariableLength();
-            std::uint8_t status = events.Peek();
-            if (status & 0x80) {
-                events.Byte();
-            } else if (running != 0) {
-                status = running; // running status: the data byte is the event's first
-            } else {
-                Bytes::Broken();
-            }
-            if (status == 0xFF) {
-                const std::uint8_t type = events.Byte();
-                const std::uint32_t size = events.VariableLength();
-                // A tempo change (type 0x51) moves the notes in seconds, not in
-                // quarters, which is what a melody's positions are counted by.
-                events.Skip(size);
-                if (type == 0x2F)
-                    break;
-                continue;
-            }
-            if (status == 0xF0 || status == 0xF7) {
-                events.Skip(events.VariableLength());
-                continue;
-            }
-            if (status >= 0xF0) // a system message that has no place in a file
-                Bytes::Broken();
-            running = status;
-            const int kind = status & 0xF0;
-            const int channel = (status & 0x0F) + 1;
-            const int first = events.Byte();
-            const int second = kind == 0xC0 || kind == 0xD0 ? 0 : events.Byte();
-            auto& notes = lines[{track, channel}];
-            const bool on = kind == 0x90 && second > 0;
-            const bool off = kind == 0x80 || (kind == 0x90 && second == 0);
-            if (on) {
-                sounding[{channel, first}].push_back(notes.size());
-                notes.push_back({tick, tick, first});
-            } else if (off) {
-                auto& open = sounding[{channel, first}];
-                if (!open.empty()) {
-                    notes[open.front()].offTick = tick;
-                    open.erase(open.begin());
-                }
-            }
-        }
-        // A note the track never ends lasts to the track's end.
-        for (auto& [where, open] : sounding)
-            for (std::size_t index : open)
-                lines[{track, where.first}][index].offTick = tick;
+        ReadTrack(Bytes(bytes, start, end), track, lines, budget);
     }
 
     SourceTune tune;
@@ -163,22 +211,10 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
     for (auto& [where, raw] : lines) {
         if (raw.empty())
             continue;
-        std::stable_sort(raw.begin(), raw.end(),
-                         [](const RawNote& a, const RawNote& b) { return a.onTick < b.onTick; });
-        SourceLine line;
-        line.track = where.first;
-        line.channel = where.second;
-        line.percussion = where.second == PercussionChannel;
-        double soundingUntil = 0;
-        for (const RawNote& note : raw) {
-            const double onset = note.onTick / ticksPerQuarter;
-            const double length = (note.offTick - note.onTick) / ticksPerQuarter;
-            if (!line.notes.empty() && onset - soundingUntil >= 0.25 - 1e-9)
-                ++line.rests;
-            line.notes.push_back({onset, note.key, length});
-            soundingUntil = std::max(soundingUntil, onset + length);
-        }
-        tune.lines.push_back(std::move(line));
+        tune.lines.push_back(LineOf(where, raw, header.ticksPerQuarter));
+        // What is taken is let go at once: a file of a million notes holds
+        // them twice only one line at a time.
+        std::vector<RawNote>().swap(raw);
     }
     return tune;
 }

@@ -87,8 +87,14 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
                            {Lines(tune)}));
 
     ImportedMelody taken;
-    taken.line = *best;
-    taken.line.notes.clear();
+    // The line's own fields, not its notes, which may be millions.
+    taken.line.track = best->track;
+    taken.line.channel = best->channel;
+    taken.line.part = best->part;
+    taken.line.voice = best->voice;
+    taken.line.percussion = best->percussion;
+    taken.line.rests = best->rests;
+    taken.line.leftOut = best->leftOut;
     taken.lineCount = lineCount;
     taken.notesRead = static_cast<int>(best->notes.size());
     taken.rests = best->rests;

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "importing/SourceLines.h"
+#include "importing/TuneFile.h"
 
-// Each reader takes the whole file and returns every line it holds that has
-// notes; a file it cannot read throws ImportRefused saying why.
+// Each reader returns every line the file holds that has notes; a file it
+// cannot read throws ImportRefused saying why, and so does a number of the
+// file beyond MaxTuneNumber (SourceLines.h).
 
 // A standard MIDI file of type 0 or 1: one line per track and channel. Any
 // division, metrical or SMPTE (time then counted as at 120 quarters a
@@ -20,8 +22,14 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes);
 // META-INF/container.xml names the score): one line per part and voice.
 // Chords share their first note's onset; a note tied from the one before
 // continues it; grace notes are left out; repeats and endings are played out.
-// libxml2 and libzip are loaded when a MusicXML file is first read.
+// libxml2 and libzip are loaded when a MusicXML file is first read. The
+// score is read as a stream (XmlStream.h): its memory does not grow with
+// the score's size beyond that of its notes. A file or entry beyond
+// MaxStreamedTuneBytes (TuneFile.h), an entry of an .mxl that inflates
+// beyond its bounds (MxlArchive.h), and a document that meets a limit of
+// libxml2 are refused, naming what they met.
 SourceTune ReadMusicXmlTune(const std::vector<std::uint8_t>& bytes);
+SourceTune ReadMusicXmlTune(TuneFile& file);
 SourceTune ReadMxlTune(const std::string& path);
 
 // ABC: tune `number` (its X: field) of a file of many, or the first when

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <limits>
@@ -87,4 +89,51 @@ int LockWhenFree(int fd, int kind, HeldFileClock::time_point deadline) {
     if (!alone)
         (void)TryTurnstile(fd, F_UNLCK);
     return WhenFree([&] { return TryLock(fd, kind); }, deadline);
+}
+
+namespace {
+
+// Whether fd is still the file at path.
+bool StillAtPath(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat atPath {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
+           opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
+}
+
+} // namespace
+
+LockedAtName OpenLockedAtName(const std::string& path, int flags, int kind,
+                              HeldFileClock::time_point deadline, int (*check)(int fd)) {
+    LockedAtName result;
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            result.err = errno;
+            result.inOpen = true;
+            return result;
+        }
+        int err = check(fd);
+        if (err == 0) {
+            if (TextFileTestSeams().beforeLock)
+                TextFileTestSeams().beforeLock();
+            err = LockWhenFree(fd, kind, deadline);
+            if (err == 0 && StillAtPath(fd, path)) {
+                result.fd = fd;
+                return result;
+            }
+        }
+        ::close(fd);
+        if (err != 0) {
+            result.err = err;
+            result.held = err == EWOULDBLOCK;
+            return result;
+        }
+        // A name that keeps leading elsewhere is as good as held.
+        if (HeldFileWaitOver(deadline)) {
+            result.err = EWOULDBLOCK;
+            result.held = true;
+            return result;
+        }
+    }
 }

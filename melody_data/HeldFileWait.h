@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 // Waiting for a file that another instance of the program holds locked.
 //
@@ -43,6 +44,26 @@ int LockWhenFree(int fd, int kind, HeldFileClock::time_point deadline);
 
 // Whether the deadline has passed.
 bool HeldFileWaitOver(HeldFileClock::time_point deadline);
+
+// A file opened and locked at its name, or why it is not.
+struct LockedAtName {
+    int fd = -1;         // the file, locked; -1 on failure
+    int err = 0;         // the errno of the failure
+    bool inOpen = false; // the open itself failed (a missing file: ENOENT)
+    bool held = false;   // another instance kept it until the deadline
+};
+
+// Opens path (flags, with O_CLOEXEC and O_NONBLOCK, so that a FIFO's open
+// does not wait) and takes lock kind on it as LockWhenFree does. Another
+// program may have replaced the file by a rename while this one waited (as
+// an editor or a sync tool saves a file, or another instance replacing it):
+// what is read from or written to the file locked would then be stale or
+// lost. So once locked, the file must still be the one at the name; if not
+// it is let go, and the one the name leads to now is opened and locked,
+// within the same deadline. check, given the open descriptor, returns 0 to
+// go on or the errno that refuses the file (a FIFO, a folder).
+LockedAtName OpenLockedAtName(const std::string& path, int flags, int kind,
+                              HeldFileClock::time_point deadline, int (*check)(int fd));
 
 // The points where tests step into opening and reading a file. The program
 // never sets them; a default-constructed member means the real behaviour.

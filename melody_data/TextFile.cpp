@@ -12,6 +12,7 @@
 #include <new>
 
 #include "list_scan/ListStretches.h"
+#include "list_scan/PlainGroupParse.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/FileSizeLimit.h"
 #include "melody_data/HeldFileWait.h"
@@ -60,66 +61,30 @@ void TextFile::Fail(int err, bool heldByAnotherInstance) {
     throw error;
 }
 
-namespace {
-
-// Whether fd is still the file at path. A list that another program replaced
-// by a rename while this one waited for its lock (as an editor or a sync
-// tool saves a file) lives on under fd only until fd is closed: what is
-// written to it is lost.
-bool StillAtPath(int fd, const std::string& path) {
-    struct stat opened {};
-    struct stat atPath {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
-           opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
-}
-
-} // namespace
-
 void TextFile::OpenDescriptor(int flags) {
     if (IsOpen())
         Abandon();
     const int kind = (flags & O_ACCMODE) == O_RDONLY ? LOCK_SH : LOCK_EX;
-    const auto deadline = HeldFileDeadline();
-    int fd;
-    int err;
-    bool held = false;
-    // Until the file locked is the one at the name: one the name no longer
-    // leads to is let go, and the one it leads to now is opened and locked.
-    for (;;) {
-        // Without O_NONBLOCK, opening a FIFO would wait for its other end forever.
-        fd = ::open(name_.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            throw EInOutError::OpenFailure(errno, name_);
-        err = CheckRegularFile(fd);
-        if (err != 0)
-            break;
-        if (TextFileTestSeams().beforeLock)
-            TextFileTestSeams().beforeLock();
-        err = LockWhenFree(fd, kind, deadline);
-        held = err == EWOULDBLOCK;
-        if (err != 0 || StillAtPath(fd, name_))
-            break;
-        ::close(fd);
-        // A name that keeps leading elsewhere is as good as held.
-        if (HeldFileWaitOver(deadline)) {
-            err = EWOULDBLOCK;
-            held = true;
-            fd = -1;
-            break;
-        }
-    }
+    const LockedAtName locked =
+        OpenLockedAtName(name_, flags, kind, HeldFileDeadline(), CheckRegularFile);
+    if (locked.inOpen)
+        throw EInOutError::OpenFailure(locked.err, name_);
     // The length a failed append cuts the file back to: read only under the
     // lock, so that it includes every record another instance has finished.
     struct stat info {};
-    if (err == 0 && ::fstat(fd, &info) != 0)
+    int err = locked.err;
+    if (err == 0 && ::fstat(locked.fd, &info) != 0)
         err = errno;
     if (err != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        Fail(err, held);
+        if (locked.fd >= 0)
+            ::close(locked.fd);
+        Fail(err, locked.held);
     }
-    fd_ = fd;
+    fd_ = locked.fd;
     lengthAtOpen_ = info.st_size;
+    stamp_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+              static_cast<std::int64_t>(info.st_size),
+              static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 void TextFile::Reset() {
@@ -128,7 +93,52 @@ void TextFile::Reset() {
     if (!buffer_)
         buffer_ = AllocatePageAligned(ReadBufferSize);
     pos_ = end_ = 0;
+    bufferAt_ = 0;
     sawEnd_ = false;
+}
+
+void TextFile::ReadFrom(std::int64_t offset) {
+    if (::lseek(fd_, offset, SEEK_SET) != offset)
+        Fail(errno);
+    pos_ = end_ = 0;
+    bufferAt_ = offset;
+    sawEnd_ = false;
+}
+
+std::int64_t TextFile::ReadPlainGroups(std::int32_t* out, std::int64_t maxGroups, int groupSize,
+                                       std::int64_t& lastGroupAt) {
+    if (pos_ == end_ && !Fill())
+        return 0;
+    std::size_t at = 0;
+    const std::int64_t groups =
+        ParsePlainGroups(buffer_.get(), pos_, end_, maxGroups, groupSize, out, &at);
+    if (groups > 0)
+        lastGroupAt = bufferAt_ + static_cast<std::int64_t>(at);
+    return groups;
+}
+
+std::vector<ParsedPart> TextFile::ParseParts(const std::vector<std::int64_t>& bounds, int threads) {
+    if (TextFileTestSeams().read)
+        return {};
+    return ::ParseParts(fd_, bounds, threads);
+}
+
+std::string TextFile::BytesAt(std::int64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, bytes.data() + done, size - done,
+                                  offset + static_cast<std::int64_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(errno);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 void TextFile::Append() {
@@ -142,6 +152,7 @@ bool TextFile::Fill() {
     if (sawEnd_)
         return false;
     const auto& read = TextFileTestSeams().read;
+    bufferAt_ += static_cast<std::int64_t>(end_);
     ssize_t n;
     do {
         n = read ? read(fd_, buffer_.get(), ReadBufferSize)
@@ -253,6 +264,7 @@ std::int64_t TextFile::FastForwardGroups(std::int64_t maxGroups, int groupSize) 
     if (resumeAt < 0 || ::lseek(fd_, resumeAt, SEEK_SET) != resumeAt)
         return 0;
     pos_ = end_ = 0;
+    bufferAt_ = resumeAt;
     // To the start of the next group: the integers before it are all in the
     // plain stretch, so reading them neither fails nor reaches the end.
     const std::int64_t groups = (resumeTokens + groupSize - 1) / groupSize;

@@ -8,6 +8,7 @@
 
 #include "list_scan/PlainGroupScan.h"
 #include "list_scan/ReadBuffer.h"
+#include "list_scan/StretchParse.h"
 
 // A text-file handle with the operations the melody files need: bind a name,
 // open for reading, open an existing file for appending, read an integer, test
@@ -92,6 +93,34 @@ class TextFile {
     // a test stands in for the reads.
     std::int64_t FastForwardGroups(std::int64_t maxGroups, int groupSize);
 
+    // Reading a list on from where an earlier open left it (ListFollower.h).
+    // The place in the file of the next byte to read.
+    std::int64_t ReadOffset() const { return bufferAt_ + static_cast<std::int64_t>(pos_); }
+    // Right after Reset: reading goes on at offset.
+    void ReadFrom(std::int64_t offset);
+    // Reads up to maxGroups whole groups of groupSize integers into out where
+    // reading them one integer at a time could neither fail nor give another
+    // result (ParsePlainGroups); lastGroupAt is left at the place the last
+    // of them began. Returns the number of groups read: 0 at anything else,
+    // which ReadIntegers then reads.
+    std::int64_t ReadPlainGroups(std::int32_t* out, std::int64_t maxGroups, int groupSize,
+                                 std::int64_t& lastGroupAt);
+    // What the file opened is, as it was when it was opened.
+    struct Stamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t length = 0;
+        std::int64_t modifiedNs = 0;
+    };
+    const Stamp& OpenedStamp() const { return stamp_; }
+    // The parts [bounds[i], bounds[i + 1]) of the open file parsed on up to
+    // `threads` threads (StretchParse.h), without moving reading on; none
+    // while a test stands in for the reads.
+    std::vector<ParsedPart> ParseParts(const std::vector<std::int64_t>& bounds, int threads);
+    // Up to size bytes of the open file from offset, without moving reading
+    // on; fewer where the file ends before.
+    std::string BytesAt(std::int64_t offset, std::size_t size);
+
     // Writing collects the bytes; Close writes them with one call, so a record
     // either reaches the file whole or not at all.
     void WriteInteger(std::int32_t value, int width);
@@ -123,13 +152,15 @@ class TextFile {
     PageAlignedBuffer buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    bool sawEnd_ = false; // reading has reached the end of the file or a byte 26
+    std::int64_t bufferAt_ = 0; // the place in the file of buffer_[0]
+    bool sawEnd_ = false;       // reading has reached the end of the file or a byte 26
     GroupScanner groupScanner_ = FastestGroupScanner();
     FastForwardSettings fastForward_;
 
     // Write side.
     std::string pending_;
     long long lengthAtOpen_ = 0;
+    Stamp stamp_;
 };
 
 // Runs body on a file that has just been opened and closes it afterwards. A

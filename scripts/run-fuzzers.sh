@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the libFuzzer targets with clang and runs each for a short while on
-# its committed seed corpus. Exits non-zero when a fuzzer finds a fault.
+# Builds the libFuzzer targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for a short while on its
+# committed seed corpus: the integer and list readers, and each importer
+# (MIDI, MusicXML, .mxl, ABC). Exits non-zero when a fuzzer finds a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-10}"
@@ -29,3 +31,7 @@ run_fuzzer() {
 
 run_fuzzer fuzz_token_reader tokens
 run_fuzzer fuzz_list_reader list
+run_fuzzer fuzz_midi_reader midi
+run_fuzzer fuzz_musicxml_reader musicxml
+run_fuzzer fuzz_mxl_reader mxl
+run_fuzzer fuzz_abc_reader abc

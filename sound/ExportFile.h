@@ -18,7 +18,8 @@ class ExportStopped : public std::exception {
     const char* what() const noexcept override { return "export stopped"; }
 };
 
-// The file an export (WAV, MIDI, SVG, PNG) is written to.
+// The file an export (WAV, MIDI, SVG, PNG) is written to, and the source
+// melodies' file that an import writes (importing/SourceFileWrite.h).
 //
 // The bytes go to a file in the target's folder that has no name (O_TMPFILE),
 // which takes the target's place once it is complete and on the disk: a

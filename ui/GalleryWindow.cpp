@@ -22,6 +22,7 @@
 #include "ui/EmptyTextListView.h"
 #include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
+#include "ui/GalleryReader.h"
 #include "ui/MelodyView.h"
 #include "ui/MelodyViewState.h"
 #include "ui/SynthesisWindow.h"
@@ -178,8 +179,15 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     });
     Watch();
     CloseOnlyWhenProgramFree(*this);
+    reader_ = std::make_unique<GalleryReader>(
+        state_.FileOut.Name(), *this,
+        [this](ListFollower::Piece&& piece, int ask) { ShowPiece(std::move(piece), ask); });
+    showHeld_.setSingleShot(true);
+    connect(&showHeld_, &QTimer::timeout, this, [this] { ShowHeldRows(); });
     Reread();
 }
+
+GalleryWindow::~GalleryWindow() = default;
 
 void GalleryWindow::Watch() {
     // A file replaced or removed is no longer watched under its name.
@@ -191,18 +199,44 @@ void GalleryWindow::Watch() {
 }
 
 void GalleryWindow::Reread() {
-    ListMelodies list = ReadAllOutputMelodies(state_);
-    const int count = static_cast<int>(list.melodies.size());
-    model_->SetMelodies(std::move(list.melodies));
+    asked_ = reader_->Ask();
+}
+
+void GalleryWindow::ShowPiece(ListFollower::Piece&& piece, int ask) {
+    if (piece.whole && ask == asked_)
+        shownWhole_ = ask;
+    if (piece.unchanged)
+        return;
+    const std::string count =
+        std::to_string(piece.from + static_cast<std::int64_t>(piece.melodies.Size()));
+    const bool failed = piece.error.has_value();
+    const std::string error = failed ? piece.error->what() : std::string();
+    const qint64 shownAgo = sinceShown_.isValid() ? sinceShown_.elapsed() : ShowRowsMs;
+    if (!piece.whole && shownAgo < ShowRowsMs) {
+        model_->ShowPiece(std::move(piece), true);
+        if (!showHeld_.isActive())
+            showHeld_.start(static_cast<int>(ShowRowsMs - shownAgo));
+        return;
+    }
+    showHeld_.stop();
+    sinceShown_.start();
+    model_->ShowPiece(std::move(piece));
     // An empty list says how melodies get into it; a list that does not
     // read says where it stopped, below.
-    list_->SetEmptyText(list.error ? QString() : Text(GalleryEmptyText));
-    if (list.error)
-        status_->setText(FromUtf8(TrFormat(
-            "Прочитано мелодий: %1; дальше: %2",
-            {std::to_string(count), ErrorDialogText(FromUtf8(list.error->what())).toStdString()})));
+    list_->SetEmptyText(failed ? QString() : Text(GalleryEmptyText));
+    if (failed)
+        status_->setText(
+            FromUtf8(TrFormat("Прочитано мелодий: %1; дальше: %2",
+                              {count, ErrorDialogText(FromUtf8(error)).toStdString()})));
     else
-        status_->setText(FromUtf8(TrFormat("Мелодий в списке: %1", {std::to_string(count)})));
+        status_->setText(FromUtf8(TrFormat("Мелодий в списке: %1", {count})));
+}
+
+void GalleryWindow::ShowHeldRows() {
+    sinceShown_.start();
+    model_->ShowHeld();
+    status_->setText(
+        FromUtf8(TrFormat("Мелодий в списке: %1", {std::to_string(model_->rowCount())})));
 }
 
 QString GalleryWindow::StatusText() const {

@@ -115,6 +115,9 @@ struct Worker {
     const std::atomic<bool>& stop;
     std::unique_ptr<MelodyState> state;
     Found found;
+    // What it found, cut by the melodies' hashes into one share for each
+    // thread that merges (Share).
+    std::vector<std::vector<SweptMelody>> shares;
 
     void ComposeBlock(std::uint64_t block) {
         const SweepGrid& grid = plan.grid;
@@ -138,6 +141,16 @@ struct Worker {
         }
     }
 
+    // Cut while the thread still runs: the merge that follows takes the
+    // shares on several threads at once, each melody in one of them.
+    void Share(std::size_t count) {
+        shares.assign(count, {});
+        const MelodyHash hash;
+        for (auto& [melody, swept] : found)
+            shares[hash(melody) % count].push_back(std::move(swept));
+        found = Found();
+    }
+
     void Run() {
         const std::uint64_t blocks = plan.grid.Blocks();
         while (!stop.load(std::memory_order_relaxed)) {
@@ -148,19 +161,6 @@ struct Worker {
         }
     }
 };
-
-void Merge(Found& into, Found& from) {
-    for (auto& [melody, swept] : from) {
-        SweptMelody& target = into[melody];
-        if (target.runs.empty()) {
-            target.melody = melody;
-            target.figures = swept.figures;
-        }
-        target.combinations += swept.combinations;
-        target.runs.insert(target.runs.end(), swept.runs.begin(), swept.runs.end());
-    }
-    from.clear();
-}
 
 // The runs in the grid's order, those that touch joined: a block was
 // composed by one thread, so only runs of one block can touch.
@@ -177,6 +177,44 @@ void Tidy(std::vector<SettingsRun>& runs) {
             joined.push_back(run);
     }
     runs = std::move(joined);
+}
+
+// The order of the result: the most novel first, then by the first
+// combination that gave each (no two melodies share one).
+struct MoreNovel {
+    const SweepGrid& grid;
+    bool operator()(const SweptMelody& a, const SweptMelody& b) const {
+        if (a.figures.longestRun.length != b.figures.longestRun.length)
+            return a.figures.longestRun.length < b.figures.longestRun.length;
+        return a.FirstCombination(grid) < b.FirstCombination(grid);
+    }
+};
+
+// Share `share` of every worker's melodies merged, each melody's runs in
+// the grid's order, in the order of the result.
+std::vector<SweptMelody> MergeShare(std::vector<Worker>& workers, std::size_t share,
+                                    const SweepGrid& grid) {
+    Found merged;
+    for (Worker& worker : workers) {
+        for (SweptMelody& swept : worker.shares[share]) {
+            SweptMelody& target = merged[swept.melody];
+            if (target.runs.empty()) {
+                target.melody = swept.melody;
+                target.figures = swept.figures;
+            }
+            target.combinations += swept.combinations;
+            target.runs.insert(target.runs.end(), swept.runs.begin(), swept.runs.end());
+        }
+        worker.shares[share] = {};
+    }
+    std::vector<SweptMelody> melodies;
+    melodies.reserve(merged.size());
+    for (auto& [melody, swept] : merged) {
+        Tidy(swept.runs);
+        melodies.push_back(std::move(swept));
+    }
+    std::sort(melodies.begin(), melodies.end(), MoreNovel{grid});
+    return melodies;
 }
 
 } // namespace
@@ -200,7 +238,7 @@ SweepResult ComposeSweep(const MelodyState& sources, const SweepPlan& plan,
     std::vector<Worker> workers;
     workers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t)
-        workers.push_back(Worker{plan, nextBlock, done, stop, CopyWithoutFiles(sources), {}});
+        workers.push_back(Worker{plan, nextBlock, done, stop, CopyWithoutFiles(sources), {}, {}});
 
     std::mutex mutex;
     std::condition_variable finished;
@@ -208,9 +246,10 @@ SweepResult ComposeSweep(const MelodyState& sources, const SweepPlan& plan,
     std::exception_ptr failure;
     std::vector<std::thread> pool;
     for (Worker& worker : workers)
-        pool.emplace_back([&worker, &mutex, &finished, &running, &failure, &stop] {
+        pool.emplace_back([&worker, &mutex, &finished, &running, &failure, &stop, threads] {
             try {
                 worker.Run();
+                worker.Share(static_cast<std::size_t>(threads));
             } catch (...) {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (!failure)
@@ -243,27 +282,50 @@ SweepResult ComposeSweep(const MelodyState& sources, const SweepPlan& plan,
     if (control.stopRequested && control.stopRequested())
         stop = true;
 
-    Found all;
-    for (Worker& worker : workers) {
-        if (all.empty())
-            all.swap(worker.found);
-        else
-            Merge(all, worker.found);
-    }
     result.composed = done.load();
     result.stopped = result.composed < result.combinations;
-    result.melodies.reserve(all.size());
-    for (auto& [melody, swept] : all) {
-        Tidy(swept.runs);
-        result.melodies.push_back(std::move(swept));
-    }
+    // The shares merged on the threads at once, then taken in the result's
+    // order from the fronts of the merged shares.
     const SweepGrid& grid = plan.grid;
-    std::sort(result.melodies.begin(), result.melodies.end(),
-              [&grid](const SweptMelody& a, const SweptMelody& b) {
-                  if (a.figures.longestRun.length != b.figures.longestRun.length)
-                      return a.figures.longestRun.length < b.figures.longestRun.length;
-                  return a.FirstCombination(grid) < b.FirstCombination(grid);
-              });
+    const std::size_t shares = workers.size();
+    std::vector<std::vector<SweptMelody>> merged(shares);
+    std::vector<std::thread> mergers;
+    std::exception_ptr mergeFailure;
+    for (std::size_t share = 1; share < shares; ++share)
+        mergers.emplace_back([&, share] {
+            try {
+                merged[share] = MergeShare(workers, share, grid);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!mergeFailure)
+                    mergeFailure = std::current_exception();
+            }
+        });
+    try {
+        merged[0] = MergeShare(workers, 0, grid);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!mergeFailure)
+            mergeFailure = std::current_exception();
+    }
+    for (std::thread& merger : mergers)
+        merger.join();
+    if (mergeFailure)
+        std::rethrow_exception(mergeFailure);
+    std::size_t total = 0;
+    for (const std::vector<SweptMelody>& share : merged)
+        total += share.size();
+    result.melodies.reserve(total);
+    std::vector<std::size_t> next(shares, 0);
+    const MoreNovel moreNovel{grid};
+    for (std::size_t taken = 0; taken < total; ++taken) {
+        std::size_t best = shares;
+        for (std::size_t share = 0; share < shares; ++share)
+            if (next[share] < merged[share].size() &&
+                (best == shares || moreNovel(merged[share][next[share]], merged[best][next[best]])))
+                best = share;
+        result.melodies.push_back(std::move(merged[best][next[best]++]));
+    }
     return result;
 }
 

@@ -5,22 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "importing/TuneReaders.h"
+#include "tests/support/SourceLineFacts.h"
 
 namespace {
-
-std::vector<int> KeysOf(const SourceLine& line) {
-    std::vector<int> keys;
-    for (const SourceNote& note : line.notes)
-        keys.push_back(note.key);
-    return keys;
-}
-
-std::vector<double> OnsetsOf(const SourceLine& line) {
-    std::vector<double> onsets;
-    for (const SourceNote& note : line.notes)
-        onsets.push_back(note.onset);
-    return onsets;
-}
 
 SourceLine Only(const std::string& body, const std::string& header = "L:1/8\nK:C\n") {
     const SourceTune tune = ReadAbcTune("X:1\nT:t\nM:4/4\n" + header + body + "\n", 0);

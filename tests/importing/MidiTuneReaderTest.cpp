@@ -7,6 +7,7 @@
 
 #include "importing/TuneMelody.h"
 #include "importing/TuneReaders.h"
+#include "tests/support/SourceLineFacts.h"
 
 namespace {
 
@@ -47,13 +48,6 @@ Bytes Notes(const std::vector<int>& keys, int channel, int ticks) {
     return track;
 }
 
-std::vector<int> KeysOf(const SourceLine& line) {
-    std::vector<int> keys;
-    for (const SourceNote& note : line.notes)
-        keys.push_back(note.key);
-    return keys;
-}
-
 std::vector<int> Scale(int from, int count) {
     std::vector<int> keys;
     for (int i = 0; i < count; ++i)
@@ -71,6 +65,23 @@ TEST(MidiTuneReader, RunningStatusAndVelocityZeroAsNoteOff) {
     EXPECT_DOUBLE_EQ(tune.lines[0].notes[1].onset, 1.0);
     EXPECT_DOUBLE_EQ(tune.lines[0].notes[0].length, 1.0); // ended by velocity 0
     EXPECT_EQ(tune.lines[0].rests, 0);
+}
+
+// Notes of one key that overlap end in the order they began, each at the
+// first note-off after it: however many overlap.
+TEST(MidiTuneReader, OverlappingNotesOfOneKeyEndFirstInFirstOut) {
+    constexpr int Count = 3000;
+    Bytes track;
+    track.insert(track.end(), {0x00, 0x90, 0x3C, 0x64});
+    for (int i = 1; i < Count; ++i)
+        track.insert(track.end(), {0x01, 0x3C, 0x64});
+    for (int i = 0; i < Count; ++i) // off at Count + 9, Count + 10, ...: each 10 + Count - 1
+        track.insert(track.end(), {static_cast<std::uint8_t>(i == 0 ? 10 : 1), 0x3C, 0x00});
+    const SourceTune tune = ReadMidiTune(MidiFile(0, 96, {track}));
+    ASSERT_EQ(tune.lines.size(), 1u);
+    ASSERT_EQ(tune.lines[0].notes.size(), static_cast<std::size_t>(Count));
+    for (int i = 0; i < Count; ++i)
+        ASSERT_DOUBLE_EQ(tune.lines[0].notes[i].length, (Count + 9) / 96.0) << i;
 }
 
 TEST(MidiTuneReader, SmpteDivisionCountsTimeAt120AMinute) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "importing/TuneReaders.h"
+#include "tests/support/SourceLineFacts.h"
 
 namespace {
 
@@ -29,20 +30,6 @@ std::string Note(const std::string& step, int octave, int duration, const std::s
            "</duration>" +
            (extra.find('|') != std::string::npos ? extra.substr(extra.find('|') + 1) : "") +
            "<voice>" + voice + "</voice></note>";
-}
-
-std::vector<int> KeysOf(const SourceLine& line) {
-    std::vector<int> keys;
-    for (const SourceNote& note : line.notes)
-        keys.push_back(note.key);
-    return keys;
-}
-
-std::vector<double> OnsetsOf(const SourceLine& line) {
-    std::vector<double> onsets;
-    for (const SourceNote& note : line.notes)
-        onsets.push_back(note.onset);
-    return onsets;
 }
 
 TEST(MusicXmlTuneReader, PitchesDurationsChordsAndRests) {

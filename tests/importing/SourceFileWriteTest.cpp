@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,10 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "importing/SourceFileWrite.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/HeldFileWait.h"
-#include "melody_data/SourceFileWrite.h"
 #include "melody_data/TextFile.h"
+#include "sound/ExportFile.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/TempWorkDir.h"
 
@@ -121,6 +124,113 @@ TEST(WriteSourceRow, AFileHeldByAnotherInstanceIsReportedSo) {
     seams = {};
     ::close(reader);
     EXPECT_EQ(ReadBytes(path), HandLaidFile());
+}
+
+// Another writer that replaces the file by a rename while this one has it
+// open and waits for its lock (an editor saving it, another import of a
+// row): the row goes into the content the name leads to once locked, and
+// the other writer's change stays.
+TEST(WriteSourceRow, AFileReplacedWhileWaitingIsReopenedAndItsChangeKept) {
+    for (const bool byAnotherRow : {false, true}) {
+        TempFolder folder;
+        const std::string path = folder.File("Muz72IN.TXT");
+        WriteBytes(path, HandLaidFile());
+        std::string edited = HandLaidFile();
+        edited.replace(0, 1, "9");
+        auto& seams = TextFileTestSeams();
+        bool stepped = false;
+        seams.beforeLock = [&] {
+            if (stepped)
+                return;
+            stepped = true;
+            if (byAnotherRow) {
+                WriteSourceRow(path, 1, Melody(50));
+            } else {
+                WriteBytes(path + ".new", edited);
+                ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+            }
+        };
+        WriteSourceRow(path, 2, Melody(40));
+        seams = {};
+        const std::vector<std::int32_t> values = ReadAll(path);
+        EXPECT_EQ(values[0], byAnotherRow ? Melody(50)[1] : 9) << byAnotherRow;
+        EXPECT_EQ(values[64], Melody(40)[1]) << byAnotherRow;
+        EXPECT_EQ(values[2 * 64], Melody(3)[1]) << byAnotherRow;
+    }
+}
+
+// A name that goes on leading to another file is as good as held: the
+// write gives up at the wait's end, says so, and changes nothing.
+TEST(WriteSourceRow, ANameThatKeepsMovingIsReportedAsHeld) {
+    TempFolder folder;
+    const std::string path = folder.File("Muz72IN.TXT");
+    WriteBytes(path, HandLaidFile());
+    auto& seams = TextFileTestSeams();
+    auto clock = std::chrono::steady_clock::now();
+    seams.now = [&] { return clock; };
+    seams.sleep = [&](std::chrono::milliseconds d) { clock += d; };
+    int replaced = 0;
+    seams.beforeLock = [&] {
+        WriteBytes(path + ".new", HandLaidFile());
+        ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+        clock += std::chrono::milliseconds(100);
+        ++replaced;
+    };
+    try {
+        WriteSourceRow(path, 2, Melody(40));
+        ADD_FAILURE() << "written";
+    } catch (const EInOutError& error) {
+        EXPECT_TRUE(error.HeldByAnotherInstance());
+    }
+    seams = {};
+    EXPECT_GT(replaced, 1);
+    EXPECT_EQ(ReadBytes(path), HandLaidFile());
+}
+
+// A write killed while it is under way leaves no file behind: the new file
+// has no name until it takes the old one's place. Killed here when it is
+// complete, the moment before.
+TEST(WriteSourceRow, AKilledWriteLeavesNothingBehind) {
+    TempFolder folder;
+    const std::string path = folder.File("Muz72IN.TXT");
+    WriteBytes(path, HandLaidFile());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SourceFileWriteTestSeams().beforeCommit = [] { ::raise(SIGKILL); };
+        WriteSourceRow(path, 2, Melody(40));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    EXPECT_EQ(ReadBytes(path), HandLaidFile());
+}
+
+// Where the file system has no files without a name, the temporaries that a
+// killed write left (unlocked) are removed by the next; one in use is not.
+TEST(WriteSourceRow, StaleTemporariesAreRemovedByTheNextWrite) {
+    TempFolder folder;
+    const std::string path = folder.File("Muz72IN.TXT");
+    WriteBytes(path, HandLaidFile());
+    const std::string stale = folder.File(std::string(ExportFile::TemporaryPrefix) + "abcDEF" +
+                                          ExportFile::TemporarySuffix);
+    const std::string inUse = folder.File(std::string(ExportFile::TemporaryPrefix) + "ghiJKL" +
+                                          ExportFile::TemporarySuffix);
+    WriteBytes(stale, "left by a killed write");
+    WriteBytes(inUse, "being written");
+    const int holder = ::open(inUse.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ExportFileTestSeams().withoutUnnamedFiles = true;
+    WriteSourceRow(path, 2, Melody(40));
+    ExportFileTestSeams() = {};
+    ::close(holder);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(inUse));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+    EXPECT_EQ(ReadAll(path)[64], Melody(40)[1]);
 }
 
 TEST(WriteSourceFile, ElevenLinesAsTheSampleFileIsWritten) {

@@ -140,6 +140,8 @@ TEST_F(EnglishWindowsTest, TheEmptyGallerySaysHowInEnglish) {
     GalleryWindow* gallery = GalleryWindow::Open(synthesis, state);
     ASSERT_NE(gallery, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+    // The list is read on the gallery's thread.
+    ASSERT_TRUE(QTest::qWaitFor([gallery] { return !gallery->Reading(); }, 10000));
     gallery->resize(GalleryWindow::MinimumFrame);
     Settle();
     ASSERT_EQ(gallery->Model()->rowCount(), 0);

@@ -73,6 +73,7 @@ class GalleryPictureTest : public testing::Test {
         EXPECT_NE(gallery, nullptr);
         if (gallery == nullptr)
             return {};
+        EXPECT_TRUE(QTest::qWaitFor([gallery] { return !gallery->Reading(); }, 10000));
         EXPECT_EQ(gallery->Model()->rowCount(), 8);
         gallery->resize(GalleryWindow::PreferredFrame);
         gallery->List()->setCurrentIndex(gallery->Model()->index(2));

@@ -17,8 +17,11 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "melody_data/MelodyFiles.h"
 #include "tests/melody_data/FakeLockClock.h"
@@ -58,9 +61,16 @@ class GalleryTest : public WindowTest {
         EXPECT_NE(gallery, nullptr);
         if (gallery != nullptr) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(gallery));
+            EXPECT_TRUE(ReadToTheEnd(gallery));
         }
         Settle();
         return gallery;
+    }
+
+    // Waits, on the gallery's own event loop, until the list it reads on
+    // its thread has been shown to its end.
+    static bool ReadToTheEnd(GalleryWindow* gallery) {
+        return QTest::qWaitFor([&] { return !gallery->Reading(); }, 10000);
     }
 
     // The list file as it is now, to show that nothing changed it.
@@ -299,6 +309,7 @@ TEST_F(GalleryTest, AnEmptyListSaysHowMelodiesGetThere) {
             gallery->resize(GalleryWindow::MinimumFrame);
         }
         gallery->Reread();
+        ASSERT_TRUE(ReadToTheEnd(gallery));
         Settle();
         ASSERT_EQ(gallery->Model()->rowCount(), c.rows);
         EXPECT_EQ(gallery->StatusText(), Q(c.status));
@@ -331,6 +342,7 @@ TEST_F(GalleryTest, AnEmptyListSaysHowMelodiesGetThere) {
     GalleryWindow* gallery = GalleryWindow::Current();
     ASSERT_NE(gallery, nullptr);
     gallery->Reread();
+    ASSERT_TRUE(ReadToTheEnd(gallery));
     ASSERT_FALSE(gallery->List()->EmptyTextRect().isEmpty());
     Activate(synthesis);
     Click(synthesis->MelodNewForm);
@@ -589,6 +601,76 @@ TEST_F(GalleryTest, OpensAHundredThousandMelodiesAndDrawsOnlyTheRowsSeen) {
     EXPECT_EQ(MelodyView::Current()->TitleLine(), Q("Мелодия 100000 из списка"));
 }
 
+// Holds the reads of the gallery's thread from the second on until opened:
+// the first piece of the list is read, the next waits.
+class ReadGate {
+  public:
+    ReadGate() {
+        TextFileTestSeams().read = [this](int fd, void* buffer, std::size_t count) {
+            if (std::this_thread::get_id() != window_ && reads_++ == 1) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                opened_.wait(lock, [this] { return open_; });
+            }
+            return ::read(fd, buffer, count);
+        };
+    }
+    // Opens the gate; the seam goes once the gallery has read to the end.
+    ~ReadGate() { Open(); }
+    void Open() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    static void Remove() { TextFileTestSeams().read = nullptr; }
+
+  private:
+    const std::thread::id window_ = std::this_thread::get_id();
+    std::atomic<int> reads_{0};
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+TEST_F(GalleryTest, ShowsTheFirstRowsAndAnswersWhileTheRestIsRead) {
+    std::string list;
+    for (int k = 0; k < 20000; ++k)
+        list += ListRecord(MelodyOf([k](int p) { return 1 + (k * 3 + p * 7) % 50; }));
+    WriteBytes(OutputFileName, list);
+    GalleryWindow* gallery = nullptr;
+    {
+        ReadGate gate;
+        TMuzForm3* window = OpenWindow();
+        QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
+        gallery = GalleryWindow::Current();
+        ASSERT_NE(gallery, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gallery->Model()->rowCount() > 0; }, 10000));
+        // The rest waits at the gate, and the window goes on: its rows are
+        // counted so far, a row chosen shows in the melody view, the keys
+        // move on from it.
+        const int shown = gallery->Model()->rowCount();
+        EXPECT_LT(shown, 20000);
+        EXPECT_TRUE(gallery->Reading());
+        EXPECT_EQ(gallery->StatusText(), Q("Мелодий в списке: ") + QString::number(shown));
+        Choose(gallery, 3);
+        ASSERT_NE(MelodyView::Current(), nullptr);
+        EXPECT_EQ(MelodyView::Current()->TitleLine(), Q("Мелодия 4 из списка"));
+        QTest::keyClick(gallery->List(), Qt::Key_Down);
+        EXPECT_EQ(gallery->List()->currentIndex().row(), 4);
+        EXPECT_EQ(MelodyView::Current()->TitleLine(), Q("Мелодия 5 из списка"));
+        EXPECT_EQ(gallery->Model()->rowCount(), shown) << "nothing read past the gate";
+        gate.Open();
+        EXPECT_TRUE(ReadToTheEnd(gallery));
+    }
+    ReadGate::Remove();
+    EXPECT_EQ(gallery->Model()->rowCount(), 20000);
+    EXPECT_EQ(gallery->StatusText(), Q("Мелодий в списке: 20000"));
+    EXPECT_EQ(gallery->List()->currentIndex().row(), 4) << "the rows before stay as they were";
+    EXPECT_EQ(gallery->Model()->Melody(19999),
+              MelodyOf([](int p) { return 1 + (19999 * 3 + p * 7) % 50; }));
+}
+
 TEST_F(GalleryTest, ReadsTheListWithTheLockOfRead) {
     GalleryWindow* gallery = OpenGallery();
     ASSERT_NE(gallery, nullptr);
@@ -600,12 +682,14 @@ TEST_F(GalleryTest, ReadsTheListWithTheLockOfRead) {
     {
         FakeLockClock clock; // the two seconds of waiting pass at once
         gallery->Reread();
+        ASSERT_TRUE(ReadToTheEnd(gallery));
         EXPECT_GT(clock.Pauses(), 0) << "it waited for the lock";
     }
     ::close(other);
     EXPECT_EQ(gallery->Model()->rowCount(), 0);
     EXPECT_TRUE(gallery->StatusText().startsWith(Q("Прочитано мелодий: 0; дальше: ")));
     gallery->Reread();
+    ASSERT_TRUE(ReadToTheEnd(gallery));
     EXPECT_EQ(gallery->Model()->rowCount(), 2);
 }
 

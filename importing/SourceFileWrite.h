@@ -2,19 +2,24 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "melody_data/MuzTypeUnit.h"
 
 // Writing the source melodies' file (Muz72IN.TXT), which the program itself
-// only reads. Both writes are all or nothing: the new text goes to a
-// temporary file in the same folder, which is read back with the program's
-// own reader (TextFile) and must give exactly the 704 integers intended
-// before it is renamed over the file. Meanwhile the file is held with the
+// only reads. Both writes are all or nothing: the new text is written as an
+// export is (sound/ExportFile.h: a file without a name in the same folder,
+// so that even SIGKILL leaves nothing behind), read back with the program's
+// own reader (TextFile), and must give exactly the 704 integers intended
+// before it takes the file's place. Meanwhile the file is held with the
 // exclusive lock that appending takes on the list (TextFile.h): another
 // instance waits for it up to two seconds, and one that opened the file
-// before reads it whole as it was. Failures throw EInOutError naming the
-// file; the file is then as it was and no temporary is left.
+// before reads it whole as it was. The file locked must be the one at the
+// name (OpenLockedAtName): one that another writer replaced meanwhile is let
+// go and the new one locked, so that a row is put into the content current
+// then and no other writer's change is lost. Failures throw EInOutError
+// naming the file; the file is then as it was and no temporary is left.
 
 // Replaces source melody `row` (1..11) of the existing file at path: the bytes
 // from its first integer to its last become its new notes separated by
@@ -30,3 +35,11 @@ void WriteSourceFile(const std::string& path,
 
 // The text of a melody's 64 notes separated by single blanks.
 std::string SourceRowText(const TMelod& melody);
+
+// The point where tests step into a write: run once the new file is complete
+// and on the disk, before it takes the old one's place. The program never
+// sets it.
+struct SourceFileWriteSeams {
+    std::function<void()> beforeCommit;
+};
+SourceFileWriteSeams& SourceFileWriteTestSeams();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "melody_data/SourceFileWrite.h"
+#include "importing/SourceFileWrite.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,12 @@
 #include "melody_data/HeldFileWait.h"
 #include "melody_data/IntegerText.h"
 #include "melody_data/TextFile.h"
+#include "sound/ExportFile.h"
+
+SourceFileWriteSeams& SourceFileWriteTestSeams() {
+    static SourceFileWriteSeams seams;
+    return seams;
+}
 
 namespace {
 
@@ -64,45 +71,58 @@ std::vector<Token> TokensOf(const std::string& text, const std::string& name, st
     return tokens;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The name under which an open file, also one without a name, is opened again.
+std::string ProcPathOfDescriptor(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+void WriteAll(int fd, const std::string& text, const std::string& path) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EInOutError::FromErrno(n < 0 ? errno : EIO, path);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// 0 for a regular file, else the errno it is refused with.
+int CheckReplaceable(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    return S_ISREG(info.st_mode) ? 0 : ENXIO;
 }
 
 // The file being replaced, held locked from before it is read until the new
-// one has taken its place.
+// one has taken its place: the one at the name when the lock was had
+// (OpenLockedAtName), so that the change is made to the content current then.
 class HeldFile {
   public:
     HeldFile(const std::string& path, bool mustExist) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) {
-            if (errno != ENOENT || mustExist)
-                throw EInOutError::OpenFailure(errno, path);
+        const LockedAtName locked =
+            OpenLockedAtName(path, O_RDONLY, LOCK_EX, HeldFileDeadline(), CheckReplaceable);
+        if (locked.inOpen) {
+            if (locked.err != ENOENT || mustExist)
+                throw EInOutError::OpenFailure(locked.err, path);
             return;
         }
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0)
-            Fail(errno);
-        if (S_ISDIR(info.st_mode))
-            Fail(EISDIR);
-        if (!S_ISREG(info.st_mode))
-            Fail(ENXIO);
-        mode_ = info.st_mode & 0777;
-        const int err = LockWhenFree(fd_, LOCK_EX, HeldFileDeadline());
-        if (err != 0) {
-            EInOutError error = EInOutError::FromErrno(err, path);
-            if (err == EWOULDBLOCK)
+        if (locked.fd < 0) {
+            EInOutError error = EInOutError::FromErrno(locked.err, path);
+            if (locked.held)
                 error.ForHeldFile();
-            Close();
             throw error;
         }
+        fd_ = locked.fd;
     }
     ~HeldFile() { Close(); }
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
 
-    bool Exists() const { return fd_ >= 0; }
-    mode_t Mode() const { return mode_; }
     std::string Content() {
         std::string text;
         char buffer[1 << 16];
@@ -130,71 +150,60 @@ class HeldFile {
     }
     std::string path_;
     int fd_ = -1;
-    mode_t mode_ = 0;
 };
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// The integers the program's own reader (TextFile) reads from text, given
+// to it as a file in memory.
+std::vector<std::int32_t> ReadAsTheProgramReads(const std::string& text, const std::string& path) {
+    const int fd = ::memfd_create("varnel-import", MFD_CLOEXEC);
+    if (fd < 0)
+        throw EInOutError::FromErrno(errno, path);
+    std::vector<std::int32_t> read(SourceIntegers);
+    try {
+        WriteAll(fd, text, path);
+        TextFile back;
+        back.Assign(ProcPathOfDescriptor(fd));
+        back.Reset();
+        UseOpenFile(back, [&] { back.ReadIntegers(read.data(), SourceIntegers); });
+    } catch (const EInOutError& error) {
+        ::close(fd);
+        throw EInOutError(error.Code(), error.what()).OnFile(path);
+    }
+    ::close(fd);
+    return read;
 }
 
-// Writes text to a temporary beside path, reads it back with TextFile, and
-// renames it over path when it gives `expected`.
-void Replace(const std::string& path, const std::string& text, mode_t mode,
-             const std::vector<std::int32_t>& expected) {
-    // A link is followed, so that the file it names is replaced and the link stays.
-    std::string destination = path;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        destination = real;
-        std::free(real);
-    }
-    std::string temporary = FolderOf(destination) + ".varnel-import-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw EInOutError::OpenFailure(errno, path);
-    const auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw EInOutError::FromErrno(err != 0 ? err : EIO, path);
-    };
-    if (::fchmod(fd, mode) != 0)
-        fail(errno);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+// Whether the file at fd holds exactly text, as it is on its way to the disk.
+bool Holds(int fd, const std::string& text) {
+    std::string back;
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail(n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
+            return n == 0 && back == text;
+        back.append(buffer, static_cast<std::size_t>(n));
+        at += n;
     }
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temporary.c_str());
-        throw EInOutError::FromErrno(err, path);
-    }
-    std::vector<std::int32_t> read(SourceIntegers);
-    try {
-        TextFile back;
-        back.Assign(temporary);
-        back.Reset();
-        UseOpenFile(back, [&] { back.ReadIntegers(read.data(), SourceIntegers); });
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (read != expected) {
-        ::unlink(temporary.c_str());
+}
+
+// Writes text as the new file at path, as an export is written (ExportFile:
+// without a name until it takes the file's place, so that a kill leaves
+// nothing behind), and puts it in place when the program's own reader reads
+// `expected` from it. A link is followed, so that the file it names is
+// replaced and the link stays.
+void Replace(const std::string& path, const std::string& text,
+             const std::vector<std::int32_t>& expected) {
+    if (ReadAsTheProgramReads(text, path) != expected)
         throw EInOutError::InvalidNumericInput().OnFile(path);
-    }
-    if (::rename(temporary.c_str(), destination.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temporary.c_str());
-        throw EInOutError::FromErrno(err, path);
-    }
+    ExportFile file(path);
+    file.Write(text.data(), text.size());
+    if (!Holds(file.Descriptor(), text))
+        throw file.ErrorFor(EIO);
+    if (SourceFileWriteTestSeams().beforeCommit)
+        SourceFileWriteTestSeams().beforeCommit();
+    file.Commit();
 }
 
 } // namespace
@@ -241,7 +250,7 @@ void WriteSourceRow(const std::string& path, int row, const TMelod& melody) {
             before += "\r\n";
         text = before + added + old.substr(end);
     }
-    Replace(path, text, held.Mode(), expected);
+    Replace(path, text, expected);
 }
 
 void WriteSourceFile(const std::string& path,
@@ -253,5 +262,5 @@ void WriteSourceFile(const std::string& path,
         text += SourceRowText(melodies[m]) + "\r\n";
         expected.insert(expected.end(), melodies[m].begin() + 1, melodies[m].end());
     }
-    Replace(path, text, held.Exists() ? held.Mode() : NewFileMode(), expected);
+    Replace(path, text, expected);
 }
