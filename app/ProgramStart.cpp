@@ -17,7 +17,9 @@
 #include "ui/MainWindow.h"
 #include "ui/toolkit/ApplicationTitle.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/FormActivation.h"
 #include "ui/toolkit/MessageBoxes.h"
+#include "ui/toolkit/OwnedWindow.h"
 
 std::unique_ptr<QMessageBox> MakeStartUpErrorBox() {
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, "Error",
@@ -65,7 +67,11 @@ int RunVarnelKompozitor(MelodyState& state) {
     }
 
     RegisterTahoma();
+    // Which window of the program was active last is followed from the
+    // first one on: a window that hands back an activation it did not ask
+    // for needs it, whichever window it was opened from.
+    FormActivation::Instance();
     TMuzForm1 mainWindow(state);
-    mainWindow.show();
+    ShowToTheWindowManager(mainWindow, SizeAtMapping::Designed);
     return QApplication::exec();
 }

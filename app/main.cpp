@@ -3,9 +3,12 @@
 
 #include <cstdlib>
 
+#include "app/DisplayPlatform.h"
 #include "app/ProgramStart.h"
 
 int main(int argc, char** argv) {
+    // Before the application object, which picks the platform.
+    ChooseDisplayPlatform();
     // The application object comes first, as the windows and the start-up
     // error box need it; the melody state lives for the whole run.
     QApplication application(argc, argv);

@@ -19,6 +19,11 @@ packages=(
   # the window managers and the other program of the focus tests; xfwm4 and
   # metacity run in a D-Bus session of their own
   xfwm4 fluxbox metacity xterm dbus-x11
+  # the tiling window managers, twm, and a Wayland session: sway headless
+  # with Xwayland, typed at with wtype, Qt's Wayland platform (which the
+  # program leaves for Xwayland unless asked), and xhost, which lets the
+  # tests' X tools into the compositor user's Xwayland
+  i3-wm herbstluftwm twm sway xwayland wtype qt6-wayland x11-xserver-utils
   clang clang-format
   # the manual pages' and the shell completion's checks
   man-db mandoc bash-completion

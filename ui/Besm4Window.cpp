@@ -13,6 +13,7 @@
 #include "ui/toolkit/DesignedForm.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/HandlerGuard.h"
+#include "ui/toolkit/OwnedWindow.h"
 #include "ui/toolkit/Playback.h"
 
 TMuzForm2BESM4* MuzForm2BESM4 = nullptr;
@@ -70,7 +71,7 @@ TMuzForm2BESM4::TMuzForm2BESM4(MelodyState& state, QWidget* owner)
     CloseOnlyWhenProgramFree(*this);
     AddMelodyViewCommand(*this);
     AddGalleryCommand(*this, state_);
-    show();
+    ShowToTheWindowManager(*this, SizeAtMapping::Designed);
     activateWindow();
 }
 

@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "melody_data/MelodyFiles.h"
 #include "texts/Language.h"
@@ -53,17 +55,32 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The least frame the gallery takes to keep clear of the program's windows:
+// a few rows of a melody's figures.
+constexpr QSize GalleryLeastFrame{300, 200};
+
 // The synthesis window that the gallery stands beside, as the melody view
-// does, below where the view first stands.
+// does, below where the view first stands, clear of the program's windows
+// and the view where the screen has room. Where it has none, the gallery
+// covers the top of the synthesis window, its source melodies, rather than
+// the controls that compose.
 QRect GalleryFrame(QWidget* openerWindow) {
-    QRect other = MuzForm3DesignedFrame;
-    if (auto* synthesis = dynamic_cast<TMuzForm3*>(openerWindow))
-        other = synthesis->frameGeometry();
+    QRect synthesis = MuzForm3DesignedFrame;
+    if (auto* opener = dynamic_cast<TMuzForm3*>(openerWindow))
+        synthesis = opener->frameGeometry();
     else if (MuzForm3 != nullptr && MuzForm3->isVisible())
-        other = MuzForm3->frameGeometry();
-    other.translate(0, MelodyView::PreferredFrame.height());
-    return BesideWindow(other, GalleryWindow::PreferredFrame, GalleryWindow::MinimumFrame,
-                        openerWindow->screen()->availableGeometry());
+        synthesis = MuzForm3->frameGeometry();
+    std::vector<QRect> windows = ProgramWindowFrames(synthesis);
+    if (MelodyView* view = MelodyView::Current(); view != nullptr && view->isVisible())
+        windows.push_back(view->frameGeometry());
+    const QRect screen = openerWindow->screen()->availableGeometry();
+    const QRect frame = BesideWindowClearOf(
+        synthesis.translated(0, MelodyView::PreferredFrame.height()), windows,
+        GalleryWindow::PreferredFrame, GalleryWindow::MinimumFrame, GalleryLeastFrame, screen);
+    if (!frame.intersects(synthesis))
+        return frame;
+    return QRect(frame.left(), screen.top(), frame.width(),
+                 std::min(frame.height(), GalleryWindow::MinimumFrame.height()));
 }
 
 // Return and Enter on the rows play the current one.
@@ -112,8 +129,7 @@ GalleryWindow* GalleryWindow::Open(QWidget* opener, MelodyState& state) {
         PlaceWindowFrame(*gallery, GalleryFrame(openerWindow));
     }
     if (!gallery->isVisible()) {
-        gallery->show();
-        KeepOwnedByParentWindow(*gallery);
+        ShowToTheWindowManager(*gallery, SizeAtMapping::Free);
     }
     gallery->raise();
     gallery->activateWindow();

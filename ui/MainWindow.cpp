@@ -12,7 +12,6 @@
 #include "ui/toolkit/DesignedForm.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/HandlerGuard.h"
-#include "ui/toolkit/OwnedWindow.h"
 #include "ui/toolkit/Playback.h"
 
 TMuzForm1* MuzForm1 = nullptr;
@@ -73,12 +72,10 @@ TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), sta
 
 void TMuzForm1::MelodiiBESM4Click() {
     Remember(MuzForm2BESM4, new TMuzForm2BESM4(state_, this));
-    KeepOwnedByParentWindow(*MuzForm2BESM4);
 }
 
 void TMuzForm1::SintezMelodiiClick() {
     Remember(MuzForm3, new TMuzForm3(state_, this));
-    KeepOwnedByParentWindow(*MuzForm3);
 }
 
 void TMuzForm1::ExitVarnelKompozitorClick() {

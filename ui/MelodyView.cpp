@@ -44,8 +44,8 @@ QRect SynthesisFrame(QWidget* opener) {
     return MuzForm3DesignedFrame;
 }
 
-// The frames of the program's own windows that are up: the main window,
-// the BESM-4 window and the synthesis windows, which the view keeps clear of.
+} // namespace
+
 std::vector<QRect> ProgramWindowFrames(const QRect& synthesis) {
     std::vector<QRect> frames{synthesis};
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -55,8 +55,6 @@ std::vector<QRect> ProgramWindowFrames(const QRect& synthesis) {
             frames.push_back(window->frameGeometry());
     return frames;
 }
-
-} // namespace
 
 MelodyView* MelodyView::Current() {
     return TheView();
@@ -79,9 +77,7 @@ MelodyView* MelodyView::Open(QWidget* opener) {
                                                     screen->availableGeometry()));
     }
     if (!view->isVisible()) {
-        view->show();
-        // Every showing clears what the window manager knows of the owner.
-        KeepOwnedByParentWindow(*view);
+        ShowToTheWindowManager(*view, SizeAtMapping::Free);
     }
     view->raise();
     return view;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -58,3 +60,8 @@ class MelodyView : public QWidget {
 // Gives a window the command that opens the view: "Нотная лента ..." in the
 // context menu of its face, and Ctrl+L.
 void AddMelodyViewCommand(QWidget& window);
+
+// The frames of the program's own windows that are up, which the view and
+// the gallery keep clear of when they first show: the synthesis window's
+// frame given, the main window, the BESM-4 window and the synthesis windows.
+std::vector<QRect> ProgramWindowFrames(const QRect& synthesis);

@@ -14,6 +14,7 @@
 #include "ui/toolkit/FormActivation.h"
 #include "ui/toolkit/HandlerGuard.h"
 #include "ui/toolkit/MessageBoxes.h"
+#include "ui/toolkit/OwnedWindow.h"
 #include "ui/toolkit/Playback.h"
 #include "workbench/CompositionReport.h"
 #include "workbench/ListMelodySteps.h"
@@ -70,7 +71,7 @@ TMuzForm3::TMuzForm3(MelodyState& state, QWidget* owner)
 
     NomerMelInputE->setFocus();
     PlaceWindowFrame(*this, MuzForm3DesignedFrame);
-    show();
+    ShowToTheWindowManager(*this, SizeAtMapping::Designed);
     activateWindow();
 }
 

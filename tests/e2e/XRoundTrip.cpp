@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "x_round_trip: no X display\n");
+        xcb_disconnect(c);
         return 1;
     }
     const long deadline = NowMs() + TimeoutMs;
@@ -216,8 +217,12 @@ int main(int argc, char** argv) {
     xcb_create_window(c, XCB_COPY_FROM_PARENT, own, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
-    if (wm)
-        return WindowManagerRoundTrip(c, own, deadline);
-    const auto window = static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0));
-    return SeenInput(c, own, window, argv + 3, deadline);
+    // The connection is closed on every way out: left open, what it holds
+    // is a leak to the sanitizer build's leak check, which fails the tool.
+    const int result =
+        wm ? WindowManagerRoundTrip(c, own, deadline)
+           : SeenInput(c, own, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),
+                       argv + 3, deadline);
+    xcb_disconnect(c);
+    return result;
 }

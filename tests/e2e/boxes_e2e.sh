@@ -133,9 +133,7 @@ start_program() {
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
   wait_for 5 framed "$main" || fail "main window not framed"
-  click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
-  wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
-  synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
+  open_synthesis_window
   # It makes itself the active window when it opens.
   wait_for 5 is_framed_and_active "$synthesis" || fail "the synthesis window is not active"
 }

@@ -85,10 +85,7 @@ compose_and_append_in_a_synthesis_window() {
   local before
   before=$(stat -c %s "$folder/Muz72Out.TXT")
   make_active "$main"
-  click "$main" $MAIN_SYNTHESIS
-  wait_for 20 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
-  synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main")
-  wait_for 10 framed "$synthesis" || fail "the synthesis window was not framed"
+  open_synthesis_window 20
   make_active "$synthesis"
   click "$synthesis" $COMPOSE # "Формировать"
   click "$synthesis" $APPEND # "Добавить новую мелодию в список сочинённых"

@@ -57,13 +57,8 @@ expect_exit() {
 APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes
 
 # Opens a synthesis window from the main window $main; sets $synthesis.
-open_synthesis_window() {
-  local before
-  before=$(count_windows "$MAIN_CAPTION")
-  click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
-  wait_for 10 has_windows "$MAIN_CAPTION" $((before + 1)) || fail "no synthesis window"
-  synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
-  wait_for 5 framed "$synthesis" || fail "not framed"
+open_active_synthesis_window() {
+  open_synthesis_window
   # It makes itself the active window when it opens.
   wait_for 5 is_active_with_focus "$synthesis" || fail "the synthesis window is not active"
 }
@@ -137,10 +132,7 @@ windows)
     fail "the BESM-4 window did not come back with the main window"
 
   close_active "$besm4" "$BESM4_CAPTION" 0
-  click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
-  wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
-  synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main")
-  wait_for 5 framed "$synthesis" || fail "not framed"
+  open_synthesis_window
   wait_for 5 is_active_with_focus "$synthesis" || fail "the synthesis window is not active"
   wait_for 5 left_top_is "$synthesis" "69 38" ||
     fail "synthesis window at $(frame_of "$synthesis" | cut -d' ' -f1-2)"
@@ -201,7 +193,7 @@ activation)
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
   wait_for 5 framed "$main" || fail "main window not framed"
-  open_synthesis_window
+  open_active_synthesis_window
   xmessage -geometry +700+620 "another program" >/dev/null 2>&1 &
   other_pid=$!
   wait_for 10 has_windows '^xmessage$' 1 || fail "no window of another program"
@@ -259,7 +251,7 @@ input-during-playback)
   wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
   main=$(visible_windows "$MAIN_CAPTION")
   wait_for 5 framed "$main" || fail "main window not framed"
-  open_synthesis_window
+  open_active_synthesis_window
 
   # The melody starts once the program has read the click on "Играть"
   # (click returns then), so it cannot end before 2000 ms from here; the
@@ -290,7 +282,7 @@ english)
   # The English captions fit the window's stored size.
   wait_for 5 frame_is "$main" "0 0 570 405" || fail "main window frame $(frame_of "$main")"
   shoot "$main" english-MuzForm1.png
-  open_synthesis_window
+  open_active_synthesis_window
   shoot "$synthesis" english-MuzForm3.png
   activate "$synthesis"
   xdotool key ctrl+l

@@ -143,10 +143,7 @@ wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
 main=$(visible_windows "$MAIN_CAPTION")
 wait_for 10 framed "$main" || fail "main window not framed"
 wait_for 10 has_focus "$main" || fail "the main window did not get the focus"
-click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
-wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
-synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
-wait_for 10 framed "$synthesis" || fail "the synthesis window is not framed"
+open_synthesis_window
 expect_synthesis_focused "shown"
 
 step="boxes"

@@ -53,10 +53,7 @@ wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
 main=$(visible_windows "$MAIN_CAPTION")
 wait_for 5 framed "$main" || fail "main window not framed"
 activate "$main"
-click "$main" 270 180 # "Синтез мелодий ..."
-wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
-synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
-wait_for 5 framed "$synthesis" || fail "synthesis window not framed"
+open_synthesis_window
 
 # Ctrl+G: the gallery, owned by the main window, without a taskbar entry.
 activate "$synthesis"

@@ -59,10 +59,7 @@ wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
 main=$(visible_windows "$MAIN_CAPTION")
 wait_for 10 framed "$main" || fail "main window not framed"
 wait_for 10 has_focus "$main" || fail "the main window did not get the focus"
-click "$main" $MAIN_SYNTHESIS # "Синтез мелодий ..."
-wait_for 10 has_windows "$MAIN_CAPTION" 2 || fail "no synthesis window"
-synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
-wait_for 10 framed "$synthesis" || fail "the synthesis window is not framed"
+open_synthesis_window
 wait_for 10 has_focus "$synthesis" || fail "the synthesis window did not get the focus"
 
 step="compose"
@@ -128,7 +125,7 @@ synthesis_focused "the view painted"
 # Made wide, the view shows the whole line on one line: that much text is
 # what the narrow view is to show too. A person brings it to the front
 # first: over the other windows, some window managers keep it under them.
-focus_window "$view"
+click_into_view "$view"
 xdotool windowmove "$view" 10 10 windowsize "$view" 760 360
 # Sets $wide and $wcount.
 one_line() {

@@ -9,7 +9,11 @@
 # Starts the window manager $1 and waits until it manages the screen:
 # openbox and icewm as x_session.sh starts them, xfwm4 (without its
 # compositor) and metacity in a D-Bus session of their own, which their
-# settings need, and fluxbox. $wm_pid is the window manager itself, so that
+# settings need, fluxbox, the tiling managers i3 (with a configuration of
+# its own, without the first start's wizard and the status bar) and
+# herbstluftwm (with the one Debian installs), and twm, which names no
+# supporting window: it manages the screen once it has made its own windows
+# (twm takes on the windows mapped before too). $wm_pid is the window manager itself, so that
 # ending it also ends its D-Bus session. One that exits before it manages the
 # screen (as any of them now and then finds a display that has just started
 # unreachable) is started again on a new display, as x_session.sh does.
@@ -41,22 +45,45 @@ start_any_window_manager() {
       echo "fbsetroot|-solid black|none|$DISPLAY.0" >"$work/.fluxbox/lastwallpaper"
       HOME="$work" fluxbox >"$work/wm.log" 2>&1 &
       ;;
+    i3)
+      printf '%s\n' '# i3 config file (v4)' 'font pango:DejaVu Sans 8' 'floating_modifier Mod1' >"$work/i3.config"
+      HOME="$work" i3 -c "$work/i3.config" >"$work/wm.log" 2>&1 &
+      ;;
+    herbstluftwm) HOME="$work" herbstluftwm >"$work/wm.log" 2>&1 & ;;
+    twm) HOME="$work" twm >"$work/wm.log" 2>&1 & ;;
     *) fail "unknown window manager $1" ;;
     esac
     session=$!
     wm_pid=$session
-    wait_for 30 window_manager_started_or_gone
-    manages_screen && break
-    kill -0 "$session" 2>/dev/null && break
+    if [ "$1" = twm ]; then
+      wait_for 30 twm_started_or_gone
+      twm_started && break
+    else
+      wait_for 30 window_manager_started_or_gone
+      manages_screen && break
+    fi
+    process_ended "$session" || break
     wait "$session" 2>/dev/null
   done
-  manages_screen || fail "$1 did not start: $(tail -n 5 "$work/wm.log" 2>/dev/null)"
+  if [ "$1" = twm ]; then twm_started; else manages_screen; fi ||
+    fail "$1 did not start: $(tail -n 5 "$work/wm.log" 2>/dev/null)"
+  # herbstluftwm's rules come from its autostart script, which it runs once
+  # it manages the screen; the last of them floats the windows of a fixed
+  # size.
+  if [ "$1" = herbstluftwm ]; then
+    wait_for 30 sh -c 'herbstclient list_rules | grep -q fixedsize' ||
+      fail "herbstluftwm's autostart made no rules: $(herbstclient list_rules 2>&1)"
+  fi
   # Under dbus-run-session the window manager is its child.
-  if [ "$1" != fluxbox ]; then
+  if [ "$1" = xfwm4 ] || [ "$1" = metacity ]; then
     wm_pid=$(pgrep -P "$session" -x "$1") || fail "no $1 under its D-Bus session"
     wm_session_pid=$session
   fi
 }
+
+twm_started() { [ "$(xwininfo -root -children 2>/dev/null | grep -c '^     0x')" -gt 0 ]; }
+# Gone: ended, or a zombie this script has not yet waited for.
+twm_started_or_gone() { twm_started || process_ended "$wm_pid"; }
 
 # Whether process $1 has ended: gone, or a zombie its parent has not waited for.
 process_ended() {

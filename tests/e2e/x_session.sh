@@ -190,6 +190,34 @@ click() {
 # before its stamp could be read, so the caller waits for it to go instead.
 click_to_close() { xdotool mousemove --window "$1" "$2" "$3" click --delay 0 1; }
 
+# Opens a synthesis window by a click on "Синтез мелодий ..." in the main
+# window $main, waits for it (at most $1 seconds, 10 unless given) and sets
+# $synthesis once the window manager has taken it on: framed, or as
+# $taken_on says for one that tells no frame extents. $MAIN_CAPTION is the
+# windows' caption.
+open_synthesis_window() {
+  local before
+  before=$(count_windows "$MAIN_CAPTION")
+  click "$main" $MAIN_SYNTHESIS
+  wait_for "${1:-10}" has_windows "$MAIN_CAPTION" $((before + 1)) || fail "no synthesis window"
+  synthesis=$(visible_windows "$MAIN_CAPTION" | grep -vx "$main" | tail -n1)
+  wait_for 10 "${taken_on:-framed}" "$synthesis" || fail "the synthesis window is not framed"
+}
+
+# Moves into the melody view $1 as a person does, by a click into its face
+# (its top left corner, where the roll shows no note): the view becomes
+# focused only so, never by being shown or by the window manager's own doing.
+# A window manager that focuses on a click may keep that click for itself
+# now and then (fluxbox), so a person who sees nothing happen clicks again.
+click_into_view() {
+  local tries
+  for tries in 1 2 3; do
+    click_to_close "$1" 10 10
+    wait_for 4 has_focus "$1" && return 0
+  done
+  fail "three clicks into the view $1 did not give it the focus (the focus is on $(xdotool getwindowfocus))"
+}
+
 # Makes a window the active one, as a click on its title would. The program
 # learns of it from the focus events, which reach it before any input sent
 # afterwards.

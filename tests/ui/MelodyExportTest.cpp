@@ -60,6 +60,9 @@ TEST_F(MelodyExportTest, AMelodyFileIsRefusedAndLeftAsItWas) {
 TEST_F(MelodyExportTest, CtrlEOpensTheFileDialog) {
     MelodyView* view = MelodyView::Open(owner.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    // The user clicks into the view before typing there: a view that the
+    // showing alone made active hands its keys back.
+    QTest::mouseClick(view, Qt::LeftButton);
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view));
     QStringList offered;

@@ -458,4 +458,23 @@ TEST_F(MelodyViewTest, TheBesm4SequenceShowsEachMelodyAsItIsHeard) {
     EXPECT_EQ(lit, expected);
 }
 
+// Keys that reach the view before the user has clicked into it (a window
+// manager gave it the focus as it showed) go on to the window it was opened
+// from, where they were typed; after a click into the view they are its own.
+TEST_F(MelodyViewTest, KeysReachTheWindowBeforeUntilAClickIntoTheView) {
+    TMuzForm3* window = OpenWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->MinStatE->setFocus();
+    window->MinStatE->clear();
+    MelodyView* view = MelodyView::Open(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::keyClicks(view, "3");
+    EXPECT_EQ(window->MinStatE->text(), "3");
+    QTest::mouseClick(view, Qt::LeftButton);
+    QTest::keyClicks(view, "4");
+    EXPECT_EQ(window->MinStatE->text(), "3");
+    view->close();
+}
+
 } // namespace

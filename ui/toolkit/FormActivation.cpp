@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "ui/toolkit/XFocusEvents.h"
@@ -19,11 +20,24 @@ FormActivation::FormActivation() : QObject(QCoreApplication::instance()) {
     reports.focused = [this](QWidget* window) {
         xFocused_ = window;
         if (ActivatedByShowing(window))
-            HandBack();
+            HandBack(window);
         else if (IsWindowOfOurs(window))
             WindowActivated(window);
+        else if (notActivatedByShowing_.count(window) != 0)
+            // The window manager's fallback after a box (sway goes back to
+            // the window it last gave the focus).
+            AskForOwedFocus(window);
     };
     reports.activeWindowChanged = [this](quintptr active) { ActiveWindowNamed(active); };
+    // A taskbar's, a pager's or another tool's request on the user's behalf
+    // is the user's move to the window.
+    reports.activationRequested = [this](QWidget* window) {
+        if (window != nullptr)
+            untouched_.erase(window);
+        if (window != focusOwedTo_)
+            focusOwedTo_ = nullptr;
+    };
+    reports.focusGoneNowhere = [this] { FocusGoneNowhere(); };
     followsXFocus_ = WatchXFocus(std::move(reports));
 }
 
@@ -47,13 +61,51 @@ void FormActivation::Register(QWidget* form, std::function<void()> activatedInPl
 
 void FormActivation::NotActivatedByShowing(QWidget* window) {
     notActivatedByShowing_.insert(window);
-    connect(window, &QObject::destroyed, this,
-            [this, window] { notActivatedByShowing_.erase(window); });
+    connect(window, &QObject::destroyed, this, [this, window] {
+        notActivatedByShowing_.erase(window);
+        untouched_.erase(window);
+    });
 }
 
 bool FormActivation::ActivatedByShowing(QWidget* window) const {
-    return window != nullptr && window->windowHandle() != nullptr &&
-           beingShown_.count(window->windowHandle()) != 0;
+    return window != nullptr && untouched_.count(window) != 0;
+}
+
+QWidget* FormActivation::WindowToHandBackTo() const {
+    QWidget* back = returningTo_ ? returningTo_.data() : lastActive_.data();
+    return back != nullptr && back->isVisible() ? back : nullptr;
+}
+
+bool FormActivation::PassOnKey(QWidget* window, QEvent* event) {
+    if (!ActivatedByShowing(window))
+        return false;
+    QWidget* back = WindowToHandBackTo();
+    if (back == nullptr)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QKeyEvent passed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                     static_cast<quint16>(key->count()));
+    QWidget* target = back->focusWidget() != nullptr ? back->focusWidget() : back;
+    QApplication::sendEvent(target, &passed);
+    return true;
+}
+
+void FormActivation::PressedIn(QWidget* window) {
+    if (untouched_.erase(window) != 0) {
+        // Its focus, if it had it, has been handed back.
+        RequestActivationNow(*window);
+        return;
+    }
+    // A click elsewhere, once such a window is on the screen: the user has
+    // gone on working, and what gives it the focus from now on is the
+    // user's move to it, not its showing.
+    for (auto it = untouched_.begin(); it != untouched_.end();) {
+        QWindow* handle = (*it)->windowHandle();
+        if (handle != nullptr && beingShown_.count(handle) == 0)
+            it = untouched_.erase(it);
+        else
+            ++it;
+    }
 }
 
 bool FormActivation::IsWindowOfOurs(QWidget* widget) const {
@@ -82,27 +134,38 @@ bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
             if (beingShown_.insert(handle).second)
                 handle->installEventFilter(this);
             handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+            untouched_.insert(widget);
         }
         break;
     case QEvent::Hide:
-        if (notActivatedByShowing_.count(widget) != 0 && widget->isWindow())
+        if (notActivatedByShowing_.count(widget) != 0 && widget->isWindow()) {
+            untouched_.erase(widget);
             AuxiliaryWindowHidden(widget);
+        }
         break;
     case QEvent::WindowActivate:
         if (followsXFocus_)
             break;
         if (ActivatedByShowing(widget))
-            HandBack();
+            HandBack(widget);
         else if (IsWindowOfOurs(widget))
             WindowActivated(widget);
         break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (PassOnKey(widget->window(), event))
+            return true;
+        if (event->type() == QEvent::KeyPress)
+            UserPressedIn(widget->window());
+        if (!pending_.empty())
+            RunPendingActivation(widget->window());
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
+        PressedIn(widget->window());
         UserPressedIn(widget->window());
         [[fallthrough]];
     case QEvent::MouseButtonRelease:
-    case QEvent::KeyRelease:
     case QEvent::Wheel:
         // The press and release of a click often come in one batch with the
         // activation they caused; the activation is handled first.
@@ -129,6 +192,7 @@ void FormActivation::ModalBoxClosed(QWidget* owner) {
     if (followsXFocus_ && xFocused_ == owner && owner != nullptr)
         returningTo_ = nullptr;
     asksLeft_ = MaxAsksAfterABox;
+    OweFocusTo(owner);
     // On X11 the owner asks at once: where the window manager hands the
     // focus to another program, nothing else would tell it to. Elsewhere the
     // platform's own activations are followed as they come.
@@ -149,6 +213,34 @@ void FormActivation::AuxiliaryWindowHidden(QWidget* window) {
         AskBack();
 }
 
+namespace {
+
+// How many times the focus is asked back from none or from a window shown
+// without activation: the window manager's own moves there come to one or
+// two after a box (twm's, after the program's own request).
+constexpr int MaxAsksFromNowhere = 3;
+
+} // namespace
+
+void FormActivation::OweFocusTo(QWidget* window) {
+    focusOwedTo_ = window;
+    asksFromNowhereLeft_ = MaxAsksFromNowhere;
+}
+
+void FormActivation::FocusGoneNowhere() {
+    AskForOwedFocus(nullptr);
+}
+
+void FormActivation::AskForOwedFocus(QWidget* focusedInstead) {
+    // The window manager's doing, not the user's, while the user has
+    // pressed nothing since.
+    if (!focusOwedTo_ || !focusOwedTo_->isVisible() || focusOwedTo_ == focusedInstead ||
+        openBoxes_ > 0 || asksFromNowhereLeft_ <= 0)
+        return;
+    --asksFromNowhereLeft_;
+    RequestActivationNow(*focusOwedTo_, focusedInstead);
+}
+
 void FormActivation::AskBack() {
     if (!returningTo_ || asksLeft_ <= 0)
         return;
@@ -164,10 +256,11 @@ void FormActivation::ActiveWindowNamed(quintptr active) {
     AskBack();
 }
 
-void FormActivation::HandBack() {
-    QWidget* back = returningTo_ ? returningTo_.data() : lastActive_.data();
-    if (back != nullptr && back->isVisible())
-        RequestActivationNow(*back);
+void FormActivation::HandBack(QWidget* from) {
+    if (QWidget* back = WindowToHandBackTo()) {
+        OweFocusTo(back);
+        RequestActivationNow(*back, from);
+    }
 }
 
 void FormActivation::WindowActivated(QWidget* window) {
@@ -199,6 +292,7 @@ void FormActivation::WindowActivated(QWidget* window) {
 }
 
 void FormActivation::UserPressedIn(QWidget* window) {
+    focusOwedTo_ = nullptr;
     // Only a press: the release of the key or button that closed a box
     // reaches whichever window the window manager activated next.
     if (openBoxes_ > 0 || !returningTo_ || !IsWindowOfOurs(window))

@@ -35,18 +35,29 @@
 // hands the focus to the program used before). No timing is involved:
 // whatever order the window manager goes through, the box's owner stays the
 // last active window; a few requests at most, so that a window manager that
-// keeps refusing is not fought for ever.
+// keeps refusing is not fought for ever. Where the focus goes to none after
+// that, before the user has pressed a key or a button (twm gives it to none
+// when it has seen the box go, after the owner has taken it), the owner
+// asks for it again; so does the window a focus is handed back to (below).
 //
 // A window that shows without activation (the melody view) is not made
 // active by being shown. From each showing until the window is on the
 // screen it tells the window manager that it takes no input focus, so that
 // a window manager that activates every window it maps (fluxbox) leaves it
-// alone; one that activates it all the same in that time sees the activation
-// handed back to the window that was active, and that activation does not
-// count. Once on the screen it takes the focus again, so that the user can
-// use it, but it is no window of ours to the rule above: moving to it and
-// back is no move, and when it closes with the focus in it, the window the
-// user was in before asks to be active again as after a box.
+// alone. Once on the screen it takes the focus again, so that the user can
+// use it. Until the user presses a mouse button in it or, once it is on the
+// screen, in another window of ours, or another program (a taskbar, a pager)
+// asks for its activation for the user, though, any focus it is given comes
+// from its showing (some window managers focus every window they map,
+// whatever it asks for, some do so after it is on the screen, and some give
+// the focus to the window under the pointer): it is handed back to the
+// window that was active, given to it directly where the window manager
+// does not follow the request, and a key that reaches the window meanwhile
+// goes on to that window, where the user typed it. A press in the window
+// makes it active. It is no window of ours to the rule
+// above: moving to it and back is no move, and when it closes with the
+// focus in it, the window the user was in before asks to be active again as
+// after a box.
 class FormActivation : public QObject {
   public:
     static FormActivation& Instance();
@@ -73,17 +84,31 @@ class FormActivation : public QObject {
     void RunPendingActivation(QWidget* form);
     void ActiveWindowNamed(quintptr active);
     void AskBack();
+    void AskForOwedFocus(QWidget* focusedInstead);
+    void FocusGoneNowhere();
+    void OweFocusTo(QWidget* window);
     void AuxiliaryWindowHidden(QWidget* window);
-    void HandBack();
+    void HandBack(QWidget* from);
 
     bool followsXFocus_ = false; // on X11 the server's focus events, elsewhere Qt's activations
     QPointer<QWidget> lastActive_;
     int openBoxes_ = 0;
     QPointer<QWidget> returningTo_; // a box over it has closed, it is not active yet
     int asksLeft_ = 0;              // requests returningTo_ may still make
+    // A box over it has closed, or a window shown without activation has
+    // handed the focus back to it, and the user has pressed nothing since
+    // (nor has a taskbar or a pager asked for another window for the user):
+    // should the focus go to none or to such a window, it asks for it
+    // again, a few times at most.
+    QPointer<QWidget> focusOwedTo_;
+    int asksFromNowhereLeft_ = 0;
     std::set<QWidget*> notActivatedByShowing_;
     std::set<QWindow*> beingShown_; // of those, shown and not yet on the screen
+    std::set<QWidget*> untouched_;  // of those, shown and not yet pressed in by the user
     bool ActivatedByShowing(QWidget* window) const;
+    QWidget* WindowToHandBackTo() const;
+    bool PassOnKey(QWidget* window, QEvent* event);
+    void PressedIn(QWidget* window);
     QPointer<QWidget> xFocused_; // the last window of the program the server gave the focus
     std::map<QWidget*, std::function<void()>> forms_;
     std::set<QWidget*> pending_; // activated, activation not yet handled

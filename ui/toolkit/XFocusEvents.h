@@ -20,6 +20,15 @@ struct XFocusReports {
     // _NET_ACTIVE_WINDOW): its X window, 0 for none. It also names windows
     // of other programs, whose focus the program is not told of otherwise.
     std::function<void(quintptr activeWindow)> activeWindowChanged;
+    // Another program (a taskbar, a pager, a tool acting for the user) has
+    // asked the window manager to make a window active: window, where it is
+    // one of the program's, else null. The requests that programs make for
+    // their own windows, the program's among them, are not reported.
+    std::function<void(QWidget* window)> activationRequested;
+    // The focus has gone to no window at all (none, the pointer's root or
+    // the root window): twm gives it to none when a box has gone, whichever
+    // window had it since.
+    std::function<void()> focusGoneNowhere;
 };
 
 // Starts the reports. Returns false, and reports nothing, where the program
@@ -34,4 +43,13 @@ bool WatchXFocus(XFocusReports reports);
 // manager's own choice of a window made after it (xfwm4 then leaves the
 // focus where it put it). Where the program does not run on X11 it is Qt's
 // activateWindow.
-void RequestActivationNow(QWidget& window);
+//
+// Where, at that time, no window has the keyboard focus under a window
+// manager that takes no requests for activation (twm leaves it so after a
+// box of ours has closed), or the focus is in the window focusedInstead of
+// ours, the focus is also given to window directly, as the X conventions
+// allow a program that has the focus, or that has just lost it with a window
+// of its own: a window manager that does not follow requests for activation
+// (twm has none, sway marks the window instead) would otherwise leave the
+// keys where they are.
+void RequestActivationNow(QWidget& window, const QWidget* focusedInstead = nullptr);
