@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <array>
+#include <map>
 
 #include "pianoroll/RollSvg.h"
 #include "scores/ScoreWriters.h"
+#include "sound/MidiWriter.h"
 
 namespace {
 
@@ -21,29 +22,48 @@ const char* TypeName(int base) {
     }
 }
 
-// The accidental shown: a sharp where the bar has not yet sharpened that
-// step in that octave, a natural where it has. The pitch itself is always
-// written in full.
+const char* AccidentalName(int alter) {
+    return alter > 0 ? "sharp" : alter < 0 ? "flat" : "natural";
+}
+
+// The accidental shown: where the note's alteration is not the one in force
+// at its place on the staff, the signature's or the last one written there
+// in the bar.
 struct BarAccidentals {
-    std::array<int, 128> shown{}; // by natural key: 0 none, 1 sharp, 2 natural
-    const char* For(int key, bool sharp) {
-        const int natural = sharp ? key - 1 : key;
-        int& state = shown[static_cast<std::size_t>(natural & 127)];
-        if (sharp) {
-            if (state == 1)
-                return nullptr;
-            state = 1;
-            return "sharp";
-        }
-        if (state != 1)
+    explicit BarAccidentals(const ScoreKey& key) : key_(key) {}
+    const char* For(const ScorePitch& written) {
+        const auto [place, added] = inForce_.try_emplace(written.Step(), 0);
+        if (added)
+            place->second = SignatureAlter(key_, written.letter);
+        if (place->second == written.alter)
             return nullptr;
-        state = 2;
-        return "natural";
+        place->second = written.alter;
+        return AccidentalName(written.alter);
     }
+
+  private:
+    ScoreKey key_;
+    std::map<int, int> inForce_; // by step of the staff
 };
 
-void PutPiece(std::string& out, const ScorePiece& piece, bool tiedFromBefore,
+std::string KeyElement(const ScoreKey& key) {
+    return "<key><fifths>" + std::to_string(key.fifths) + "</fifths><mode>" +
+           (key.minor ? "minor" : "major") + "</mode></key>";
+}
+
+void PutOctaveShift(std::string& out, const char* type, int octavesUp) {
+    out += std::string("      <direction>\n"
+                       "        <direction-type><octave-shift type=\"") +
+           type + "\" size=\"" + (octavesUp == 2 ? "15" : "8") +
+           "\"/></direction-type>\n"
+           "      </direction>\n";
+}
+
+void PutPiece(std::string& out, const ScorePiece& piece, bool tiedFromBefore, const ScoreKey& key,
               BarAccidentals& accidentals) {
+    // 8va and 15ma write the notes lower than their pitch says.
+    if (piece.signStarts)
+        PutOctaveShift(out, "down", piece.octavesUp);
     if (!piece.words.empty())
         out += "      <direction placement=\"above\">\n"
                "        <direction-type><words>" +
@@ -56,11 +76,17 @@ void PutPiece(std::string& out, const ScorePiece& piece, bool tiedFromBefore,
     if (piece.key == 0) {
         out += "        <rest/>\n";
     } else {
-        const ScorePitch pitch = PitchOfKey(piece.key);
+        const ScorePitch pitch = PitchOfKey(piece.key, key);
         out += "        <pitch><step>" + std::string(1, pitch.letter) + "</step>" +
-               (pitch.sharp ? "<alter>1</alter>" : "") + "<octave>" + std::to_string(pitch.octave) +
-               "</octave></pitch>\n";
-        accidental = accidentals.For(piece.key, pitch.sharp);
+               (pitch.alter != 0 ? "<alter>" + std::to_string(pitch.alter) + "</alter>" : "") +
+               "<octave>" + std::to_string(pitch.octave) + "</octave></pitch>\n";
+        ScorePitch written = pitch;
+        written.octave -= piece.octavesUp;
+        // A note tied from the piece before, in this bar or over the bar
+        // line, does not say its accidental again; over the line, a later
+        // note of its name in the new bar says its own.
+        if (!tiedFromBefore)
+            accidental = accidentals.For(written);
     }
     out += "        <duration>" + std::to_string(piece.sixteenths) + "</duration>\n";
     if (tiedFromBefore)
@@ -82,6 +108,8 @@ void PutPiece(std::string& out, const ScorePiece& piece, bool tiedFromBefore,
         out += "</notations>\n";
     }
     out += "      </note>\n";
+    if (piece.signEnds)
+        PutOctaveShift(out, "stop", piece.octavesUp);
 }
 
 } // namespace
@@ -113,11 +141,14 @@ std::string MusicXmlText(const Score& score) {
            "      <score-instrument id=\"P1-I1\"><instrument-name>Square lead"
            "</instrument-name></score-instrument>\n"
            "      <midi-instrument id=\"P1-I1\"><midi-channel>1</midi-channel>"
-           "<midi-program>81</midi-program></midi-instrument>\n"
+           "<midi-program>" +
+           std::to_string(MidiWriter::SquareLeadProgram + 1) +
+           "</midi-program></midi-instrument>\n"
            "    </score-part>\n"
            "  </part-list>\n"
            "  <part id=\"P1\">\n";
     bool tied = false;
+    ScoreKey key = score.key;
     for (std::size_t b = 0; b < score.bars.size(); ++b) {
         out += "    <measure number=\"" + std::to_string(b + 1) + "\">\n";
         if (b == 0)
@@ -125,9 +156,13 @@ std::string MusicXmlText(const Score& score) {
                    "        <divisions>" +
                    std::to_string(SixteenthsPerQuarter) +
                    "</divisions>\n"
-                   "        <key><fifths>0</fifths></key>\n"
-                   "        <time><beats>4</beats><beat-type>4</beat-type></time>\n"
-                   "        <clef><sign>G</sign><line>2</line></clef>\n"
+                   "        " +
+                   KeyElement(score.key) +
+                   "\n"
+                   "        <time><beats>4</beats><beat-type>4</beat-type></time>\n" +
+                   (score.clef == ScoreClef::Bass
+                        ? "        <clef><sign>F</sign><line>4</line></clef>\n"
+                        : "        <clef><sign>G</sign><line>2</line></clef>\n") +
                    "      </attributes>\n"
                    "      <direction placement=\"above\">\n"
                    "        <direction-type><metronome><beat-unit>quarter</beat-unit>"
@@ -138,9 +173,15 @@ std::string MusicXmlText(const Score& score) {
                    std::to_string(ScoreTempoQuartersPerMinute) +
                    "\"/>\n"
                    "      </direction>\n";
-        BarAccidentals accidentals;
+        BarAccidentals accidentals(key);
         for (const ScorePiece& piece : score.bars[b]) {
-            PutPiece(out, piece, tied, accidentals);
+            // A melody in another key changes the signature where it begins.
+            if (piece.inKey != key) {
+                key = piece.inKey;
+                out += "      <attributes>" + KeyElement(key) + "</attributes>\n";
+                accidentals = BarAccidentals(key);
+            }
+            PutPiece(out, piece, tied, key, accidentals);
             tied = piece.tiedToNext;
         }
         if (b + 1 == score.bars.size())

@@ -14,6 +14,7 @@ struct Span {
     std::int64_t start = 0;
     std::int64_t length = 0;
     std::string words;
+    std::size_t melody = 0; // which of the melodies it belongs to
 };
 
 std::int64_t Sixteenths(std::uint64_t ms) {
@@ -40,16 +41,6 @@ std::vector<int> WrittenLengths(std::int64_t length) {
 
 } // namespace
 
-ScorePitch PitchOfKey(int key) {
-    static constexpr char Letters[12] = {'C', 'C', 'D', 'D', 'E', 'F',
-                                         'F', 'G', 'G', 'A', 'A', 'B'};
-    static constexpr bool Sharps[12] = {false, true,  false, true,  false, false,
-                                        true,  false, true,  false, true,  false};
-    const int octaves = key >= 0 ? key / 12 : (key - 11) / 12;
-    const int step = key - octaves * 12;
-    return {Letters[step], Sharps[step], octaves - 1};
-}
-
 NoteValue ValueOf(int sixteenths) {
     switch (sixteenths) {
     case 3:
@@ -67,31 +58,59 @@ Score LayOutScore(const std::vector<TimedMelody>& melodies, std::uint32_t pauseA
     std::int64_t at = 0; // in sixteenths
     const auto restUntil = [&](std::int64_t until) {
         if (until > at)
-            spans.push_back({0, at, until - at, ""});
+            spans.push_back({0, at, until - at, "", spans.empty() ? 0 : spans.back().melody});
         at = std::max(at, until);
     };
     std::uint64_t offsetMs = 0;
-    for (const TimedMelody& melody : melodies) {
+    for (std::size_t m = 0; m < melodies.size(); ++m) {
+        const TimedMelody& melody = melodies[m];
         std::string words = melodies.size() > 1 ? melody.title : "";
         const std::size_t firstSpan = spans.size();
         for (const TimedNote& note : melody.notes) {
             restUntil(Sixteenths(offsetMs + note.startMs));
             const std::int64_t end = Sixteenths(offsetMs + note.startMs + note.durationMs);
-            spans.push_back({note.note + KeyOffset, at, std::max<std::int64_t>(end - at, 1), ""});
+            spans.push_back(
+                {note.note + KeyOffset, at, std::max<std::int64_t>(end - at, 1), "", m});
             at = spans.back().start + spans.back().length;
         }
         offsetMs += melody.lengthMs;
         restUntil(Sixteenths(offsetMs));
         offsetMs += pauseAfterEachMs;
         restUntil(Sixteenths(offsetMs));
-        if (spans.size() > firstSpan)
+        if (spans.size() > firstSpan) {
             spans[firstSpan].words = words;
+            spans[firstSpan].melody = m;
+        }
     }
     // The last bar is filled up with rests.
     restUntil((at + SixteenthsPerBar - 1) / SixteenthsPerBar * SixteenthsPerBar);
 
-    Score score{labels, {}};
+    std::vector<ScoreKey> keys;
+    for (const TimedMelody& melody : melodies)
+        keys.push_back(KeyOfMelody(melody));
+    const auto keyOf = [&](const Span& span) {
+        return span.melody < keys.size() ? keys[span.melody] : ScoreKey{};
+    };
+    Score score{labels, {}, keys.empty() ? ScoreKey{} : keys.front(), ScoreClef::Treble};
+    std::vector<ScorePitch> pitches;
+    for (const Span& span : spans)
+        if (span.key != 0)
+            pitches.push_back(PitchOfKey(span.key, keyOf(span)));
+    const StaffChoice staff = ChooseStaff(pitches);
+    score.clef = staff.clef;
+
+    std::size_t noteIndex = 0;
+    int signBefore = 0; // the octave sign of the note before
+    // That note's last piece, by bar and place in it: a sign ends there.
+    std::pair<std::size_t, std::size_t> lastNote{0, 0};
+    const auto endSign = [&] {
+        if (signBefore != 0)
+            score.bars[lastNote.first][lastNote.second].signEnds = true;
+    };
     for (const Span& span : spans) {
+        const int octavesUp = span.key == 0 ? 0 : staff.octavesUp[noteIndex++];
+        if (span.key != 0 && octavesUp != signBefore)
+            endSign();
         std::int64_t start = span.start;
         const std::int64_t end = span.start + span.length;
         bool first = true;
@@ -101,13 +120,24 @@ Score LayOutScore(const std::vector<TimedMelody>& melodies, std::uint32_t pauseA
                 score.bars.resize(static_cast<std::size_t>(bar) + 1);
             const std::int64_t barEnd = std::min(end, (bar + 1) * SixteenthsPerBar);
             for (int length : WrittenLengths(barEnd - start)) {
-                ScorePiece piece{span.key, length, false, first ? span.words : ""};
-                first = false;
+                ScorePiece piece{span.key, length, false, first ? span.words : "",
+                                 0,        false,  false, keyOf(span)};
                 start += length;
                 piece.tiedToNext = span.key != 0 && start < end;
-                score.bars[static_cast<std::size_t>(bar)].push_back(piece);
+                if (span.key != 0) {
+                    piece.octavesUp = octavesUp;
+                    piece.signStarts = first && octavesUp != 0 && octavesUp != signBefore;
+                }
+                first = false;
+                std::vector<ScorePiece>& pieces = score.bars[static_cast<std::size_t>(bar)];
+                pieces.push_back(piece);
+                if (span.key != 0)
+                    lastNote = {static_cast<std::size_t>(bar), pieces.size() - 1};
             }
         }
+        if (span.key != 0)
+            signBefore = octavesUp;
     }
+    endSign();
     return score;
 }

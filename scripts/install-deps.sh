@@ -37,7 +37,7 @@ packages=(
   # by soname when a MusicXML file is read
   libxml2-dev libzip-dev libxml2 libzip4
   # the programs that check the scores, the imports and the tuned MIDI
-  abcmidi lilypond musescore3 fluidsynth fluid-soundfont-gm python3-numpy
+  abcmidi abcm2ps lilypond musescore3 fluidsynth fluid-soundfont-gm python3-numpy
 )
 
 # The locales the tests run the programs under; Debian generates none but C.

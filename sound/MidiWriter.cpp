@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/MidiWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -53,16 +54,26 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
 } // namespace
 
 MidiWriter::MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
-                       const ExportLabels& labels, MidiPitch pitch, PlaybackStop stop)
-    : notaFreq_(notaFreq), pitch_(pitch), file_(std::make_unique<ExportFile>(path, stop)) {
-    PutMetaText(track_, 0x03, labels.title);
+                       const ExportLabels& labels, MidiPitch pitch, PlaybackStop stop,
+                       std::vector<MidiKeySignature> keys)
+    : notaFreq_(notaFreq), pitch_(pitch), keys_(std::move(keys)),
+      file_(std::make_unique<ExportFile>(path, stop)) {
+    std::stable_sort(
+        keys_.begin(), keys_.end(),
+        [](const MidiKeySignature& a, const MidiKeySignature& b) { return a.startMs < b.startMs; });
+    std::vector<std::uint8_t>& track = track_.bytes;
+    PutMetaText(track, 0x03, labels.title);
     const std::string separator = labels.comment.empty() || labels.software.empty() ? "" : "; ";
-    PutMetaText(track_, 0x01, labels.comment + separator + labels.software);
+    PutMetaText(track, 0x01, labels.comment + separator + labels.software);
     const std::uint32_t tempo = MicrosecondsPerQuarter;
-    PutEvent(track_, 0,
+    PutEvent(track, 0,
              {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
               static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)});
-    PutEvent(track_, 0, {0xC0, SquareLeadProgram});
+    // 4/4, a metronome click every quarter (24 MIDI clocks), eight 32nds a
+    // quarter.
+    PutEvent(track, 0, {0xFF, 0x58, 0x04, 4, 2, 24, 8});
+    PutAt(track_, 0, {}); // the key signatures of the start
+    PutEvent(track, 0, {0xC0, SquareLeadProgram});
     if (pitch_ == MidiPitch::Tuned) {
         // RPN 0 (pitch-bend sensitivity) to the range, then the null RPN, so
         // that a later data entry changes nothing by accident.
@@ -72,8 +83,26 @@ MidiWriter::MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
                                                 {38, 0},
                                                 {101, 127},
                                                 {100, 127}})
-            PutEvent(track_, 0, {0xB0, controller, value});
+            PutEvent(track, 0, {0xB0, controller, value});
     }
+}
+
+void MidiWriter::PutAt(Track& track, std::uint64_t ticks,
+                       std::initializer_list<std::uint8_t> bytes) const {
+    // One tick is one millisecond.
+    for (; track.keysWritten < keys_.size() && keys_[track.keysWritten].startMs <= ticks;
+         ++track.keysWritten) {
+        const MidiKeySignature& key = keys_[track.keysWritten];
+        const std::uint64_t at = std::max(key.startMs, track.lastEventTicks);
+        PutEvent(track.bytes, at - track.lastEventTicks,
+                 {0xFF, 0x59, 0x02, static_cast<std::uint8_t>(static_cast<std::int8_t>(key.fifths)),
+                  static_cast<std::uint8_t>(key.minor ? 1 : 0)});
+        track.lastEventTicks = at;
+    }
+    if (bytes.size() == 0)
+        return;
+    PutEvent(track.bytes, ticks - track.lastEventTicks, bytes);
+    track.lastEventTicks = ticks;
 }
 
 int MidiWriter::BendFor(int key, std::uint32_t frequencyHz) {
@@ -102,24 +131,23 @@ void MidiWriter::Tone(std::uint32_t frequencyHz, std::uint32_t durationMs) {
     const auto key = static_cast<std::uint8_t>(KeyFor(frequencyHz));
     if (pitch_ == MidiPitch::Tuned) {
         const int bend = BendFor(key, frequencyHz);
-        PutEvent(
-            track_, pendingTicks_,
-            {0xE0, static_cast<std::uint8_t>(bend & 0x7F), static_cast<std::uint8_t>(bend >> 7)});
-        pendingTicks_ = 0;
+        PutAt(track_, clockTicks_,
+              {0xE0, static_cast<std::uint8_t>(bend & 0x7F), static_cast<std::uint8_t>(bend >> 7)});
     }
-    PutEvent(track_, pendingTicks_, {0x90, key, Velocity});
-    PutEvent(track_, durationMs, {0x80, key, 0x40});
-    pendingTicks_ = 0;
+    PutAt(track_, clockTicks_, {0x90, key, Velocity});
+    clockTicks_ += durationMs;
+    PutAt(track_, clockTicks_, {0x80, key, 0x40});
 }
 
 void MidiWriter::Rest(std::uint32_t durationMs) {
-    pendingTicks_ += durationMs;
+    clockTicks_ += durationMs;
 }
 
 std::vector<std::uint8_t> MidiWriter::FileBytes() const {
-    std::vector<std::uint8_t> track = track_;
+    Track complete = track_;
     // The end of the track comes after the last rest, so trailing time stays.
-    PutEvent(track, pendingTicks_, {0xFF, 0x2F, 0x00});
+    PutAt(complete, clockTicks_, {0xFF, 0x2F, 0x00});
+    const std::vector<std::uint8_t>& track = complete.bytes;
 
     std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
     PutBigEndian(file, 6, 4);

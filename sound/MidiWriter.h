@@ -21,9 +21,14 @@
 // tuned form (the default) the track first sets the pitch-bend range to
 // BendRangeSemitones (RPN 0), and every note is preceded by the pitch bend
 // that moves its key to the requested frequency: at 200 cents over 8192 steps
-// a step is 0.025 cents. MidiPitch::Tempered writes plain keys only. One tick is one
-// millisecond, so every duration is exact. A pause (below 37 Hz, like the
-// separator) and a rest are time without a note. Requests return at once.
+// a step is 0.025 cents. MidiPitch::Tempered writes plain keys only.
+//
+// The time is the scores': 4/4 at 150 quarters a minute, so that a 400 ms
+// note is a quarter, as notation programs then show it. With 400 ticks a
+// quarter one tick is still one millisecond, and every duration is exact. A
+// pause (below 37 Hz, like the separator) and a rest are time without a
+// note. Requests return at once. The track sets the time signature and each
+// key signature it is given at its time (meta events 0x58 and 0x59).
 // The labels open the track: the title as its name (meta event 3), the
 // comment and the software in one text event (meta event 1), all in UTF-8.
 //
@@ -31,12 +36,19 @@
 // succeeds, and a writer destroyed without Close leaves it as it was.
 enum class MidiPitch { Tuned, Tempered };
 
+// A key signature and the time from which it holds, as the scores have it.
+struct MidiKeySignature {
+    std::uint64_t startMs = 0;
+    int fifths = 0; // sharps above 0, flats below
+    bool minor = false;
+};
+
 class MidiWriter : public ToneOutput {
   public:
     // The note-frequency table as the melody state holds it.
     using NoteFrequencies = ::NoteFrequencies;
-    static constexpr std::uint16_t TicksPerQuarter = 1000;
-    static constexpr std::uint32_t MicrosecondsPerQuarter = 1000000;
+    static constexpr std::uint16_t TicksPerQuarter = 400;
+    static constexpr std::uint32_t MicrosecondsPerQuarter = 400000; // 150 a minute
     static constexpr std::uint8_t SquareLeadProgram = 80; // "Lead 1 (square)", counted from 0
     static constexpr std::uint8_t Velocity = 96;
     static constexpr int KeyOffset = 56;
@@ -47,7 +59,7 @@ class MidiWriter : public ToneOutput {
     // playing.
     MidiWriter(const std::string& path, const NoteFrequencies& notaFreq,
                const ExportLabels& labels = {}, MidiPitch pitch = MidiPitch::Tuned,
-               PlaybackStop stop = PlaybackStop());
+               PlaybackStop stop = PlaybackStop(), std::vector<MidiKeySignature> keys = {});
     ~MidiWriter() override; // without Close, discards the file
     MidiWriter(const MidiWriter&) = delete;
     MidiWriter& operator=(const MidiWriter&) = delete;
@@ -73,10 +85,19 @@ class MidiWriter : public ToneOutput {
     std::vector<std::uint8_t> FileBytes() const;
 
   private:
+    // The track as far as the events up to ticks, key signatures included.
+    struct Track {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t lastEventTicks = 0;
+        std::size_t keysWritten = 0;
+    };
+    void PutAt(Track& track, std::uint64_t ticks, std::initializer_list<std::uint8_t> bytes) const;
+
     NoteFrequencies notaFreq_;
     MidiPitch pitch_;
-    std::vector<std::uint8_t> track_;
-    std::uint64_t pendingTicks_ = 0;   // time since the last event
+    std::vector<MidiKeySignature> keys_; // in the order of their times
+    Track track_;
+    std::uint64_t clockTicks_ = 0;     // the time requested so far
     std::unique_ptr<ExportFile> file_; // null once closed
     bool written_ = false;
 };

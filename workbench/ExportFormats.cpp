@@ -7,6 +7,7 @@
 #include "pianoroll/RollLayout.h"
 #include "pianoroll/RollPng.h"
 #include "pianoroll/RollSvg.h"
+#include "scores/ScoreKey.h"
 #include "scores/ScoreWriters.h"
 #include "sound/WavWriter.h"
 
@@ -29,11 +30,19 @@ std::unique_ptr<ExportWriter> OpenWav(const std::string& path, const ExportConte
         std::make_unique<WavWriter>(path, context.subject.labels, context.settings.stop));
 }
 
+// The key signatures of the MIDI file, as the scores write them.
+std::vector<MidiKeySignature> MidiKeys(const ExportSubject& subject) {
+    std::vector<MidiKeySignature> keys;
+    for (const KeyChange& change : KeysOfMelodies(subject.melodies, subject.pauseAfterEachMs))
+        keys.push_back({change.startMs, change.key.fifths, change.key.minor});
+    return keys;
+}
+
 std::unique_ptr<ExportWriter> OpenMidi(const std::string& path, const ExportContext& context) {
     return std::make_unique<SoundExport<MidiWriter>>(std::make_unique<MidiWriter>(
         path, context.notaFreq, context.subject.labels,
         context.settings.Flagged(ExportFormat::Midi) ? MidiPitch::Tempered : MidiPitch::Tuned,
-        context.settings.stop));
+        context.settings.stop, MidiKeys(context.subject)));
 }
 
 // A file written whole from the subject: a score or a picture.

@@ -18,6 +18,7 @@
 #include "melody_data/UserMessages.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/MelodyText.h"
+#include "tests/support/MidiFileReader.h"
 #include "tests/support/RunVarnel.h"
 #include "tests/support/TempWorkDir.h"
 
@@ -145,6 +146,41 @@ TEST_F(VarnelPlayTest, PlayWritesWavAndMidiTogether) {
     EXPECT_EQ(midiOnly.exitCode, 2); // the file options follow the target
     EXPECT_EQ(RunVarnel("play besm4 --midi b.mid").exitCode, 0);
     EXPECT_EQ(ReadBytes(folder + "/b.mid").substr(0, 4), "MThd");
+}
+
+// The MIDI file keeps the scores' time and keys: 4/4 at 150 quarters a
+// minute, a tick a millisecond, and each BESM-4 melody's key signature at the
+// note that begins it, after the 2 s pause of the melody before.
+TEST_F(VarnelPlayTest, MidiHasTheScoresTimeAndEachMelodysKey) {
+    ASSERT_EQ(RunVarnel("play besm4 --midi b.mid --tempered").exitCode, 0);
+    const MidiFile file = ReadMidiFile(folder + "/b.mid");
+    ASSERT_TRUE(file.complete);
+    EXPECT_EQ(file.division, 400);
+    std::vector<std::vector<std::uint8_t>> keys;
+    std::vector<MidiEvent> timing; // the tempo and the time signature
+    std::uint64_t lastOff = 0;
+    for (std::size_t i = 0; i < file.events.size(); ++i) {
+        const MidiEvent& event = file.events[i];
+        if (event.status == 0xFF && (event.data[0] == 0x51 || event.data[0] == 0x58))
+            timing.push_back(event);
+        if (event.status == 0x80)
+            lastOff = event.tick;
+        if (event.status != 0xFF || event.data[0] != 0x59)
+            continue;
+        keys.push_back({event.data[1], event.data[2]});
+        if (keys.size() == 1) {
+            EXPECT_EQ(event.tick, 0u);
+            continue;
+        }
+        ASSERT_LT(i + 1, file.events.size());
+        EXPECT_EQ(file.events[i + 1].status, 0x90) << keys.size();
+        EXPECT_EQ(file.events[i + 1].tick, event.tick) << keys.size();
+        EXPECT_GE(event.tick, lastOff + 2000) << keys.size();
+    }
+    EXPECT_EQ(timing, (std::vector<MidiEvent>{{0, 0xFF, {0x51, 0x06, 0x1A, 0x80}},
+                                              {0, 0xFF, {0x58, 4, 2, 24, 8}}}));
+    // G sharp minor, C sharp minor, B flat minor, B minor.
+    EXPECT_EQ(keys, (std::vector<std::vector<std::uint8_t>>{{5, 1}, {4, 1}, {0xFB, 1}, {2, 1}}));
 }
 
 // A melody without a tone to play, an empty list read back or a new melody

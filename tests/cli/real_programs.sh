@@ -5,12 +5,20 @@
 #   real_programs.sh VARNEL DATA CASE
 # abcmidi      the ABC tunes abcmidi ships, read as ABC and as the MIDI that
 #              abc2midi makes of them, give the same 64 notes
-# lilypond     lilypond compiles our LilyPond files without a warning
-# abc2midi     abc2midi turns our ABC into our keys
-# musescore    MuseScore 3 opens our MusicXML and saves MIDI with our keys and
-#              durations, and saves our MIDI as MusicXML, .mxl included, that
-#              reads back as the same melody
-# roundtrip    export then import gives back the same 64 notes, in every format
+# lilypond     lilypond compiles our LilyPond files without a warning and
+#              writes their MIDI, with our keys and durations
+# abc2midi     abc2midi turns our ABC into our keys, on the square lead
+# abcm2ps      abcm2ps draws our ABC of a tune that climbs to C7 under 8va,
+#              its notes near the staff
+# musescore    MuseScore 3 opens our MusicXML with its key, clef and octave
+#              signs and saves MIDI with our keys and durations; it reads our
+#              MIDI as quarters in 4/4 in the melodies' keys, and saves it as
+#              MusicXML, .mxl included, that reads back as the same melody
+# roundtrip    export then import gives back the same 64 notes, in every
+#              format, for tunes of every range
+# The tunes of every range (every_range) are source melodies 6, 7 and 10
+# replaced: a high one under 15ma, a low one in the bass clef, and one that
+# leaps over the whole range; climbing replaces 11 by one under 8va.
 # fluidsynth   the tuned MIDI rendered by fluidsynth sounds at the WAV's pitch
 # Exits 77 (skipped) only when the program is not installed at all.
 set -uo pipefail
@@ -53,6 +61,27 @@ print(*[round(69 + 12 * math.log2(int(f) / 440)) for f in sys.stdin.read().split
 }
 
 targets=("source 3" "source 8" "besm4")
+ranges=("source 6" "source 7" "source 10")
+every_range() {
+  "$python" - <<'PY'
+rows = open("Muz72IN.TXT", newline="").read().split("\r\n")
+high = [40 + i * 7 % 21 for i in range(64)]    # C7..G#8: 15ma
+low = [1 + i % 4 for i in range(64)]           # A3..C4: the bass clef
+wide = [1 if i % 2 else 60 - i % 30 for i in range(64)]  # A3 against the top
+for row, notes in ((5, high), (6, low), (9, wide)):
+    rows[row] = " ".join(map(str, notes))
+open("Muz72IN.TXT", "w", newline="").write("\r\n".join(rows))
+PY
+}
+# Source melody 11 replaced by a tune that climbs from E5 to C7 and back,
+# bar after bar: one passage of 8va from its first C7 to its last.
+climbing() {
+  "$python" - <<'PY'
+rows = open("Muz72IN.TXT", newline="").read().split("\r\n")
+rows[10] = " ".join(map(str, [20, 25, 38, 40, 38, 25, 20, 28] * 8))
+open("Muz72IN.TXT", "w", newline="").write("\r\n".join(rows))
+PY
+}
 
 case $case in
 abcmidi)
@@ -107,7 +136,8 @@ lilypond)
 </fontconfig>
 CONF
   export FONTCONFIG_FILE="$work/fonts.conf"
-  for t in "${targets[@]}" "new --ranks 1,2,1,1,1,1,1"; do
+  every_range
+  for t in "${targets[@]}" "${ranges[@]}" "new --ranks 1,2,1,1,1,1,1"; do
     "$varnel" show $t --ly score.ly || fail "varnel show $t --ly"
     log=$(lilypond --loglevel=WARNING -o score score.ly 2>&1)
     if [ $? -ne 0 ] || grep -qi "warning\|error" <<<"$log" || [ ! -s score.pdf ]; then
@@ -115,16 +145,62 @@ CONF
     else
       echo "ok: lilypond compiles $t without a warning"
     fi
-    rm -f score.pdf
+    if [ -s score.midi ]; then
+      same "lilypond's MIDI of $t has its keys" "$(our_notes $t)" "$("$python" "$here/midi_notes.py" score.midi keys)"
+      "$varnel" play $t --midi ours.mid --tempered || fail "varnel play $t --midi"
+      same "lilypond's MIDI of $t keeps its durations" "$("$python" "$here/midi_notes.py" ours.mid lengths)" \
+        "$("$python" "$here/midi_notes.py" score.midi lengths)"
+    else
+      fail "lilypond wrote no MIDI of $t"
+    fi
+    rm -f score.pdf score.midi
   done
   ;;
 abc2midi)
   need abc2midi
-  for t in "${targets[@]}"; do
+  every_range
+  for t in "${targets[@]}" "${ranges[@]}"; do
     "$varnel" show $t --abc score.abc || fail "varnel show $t --abc"
-    abc2midi score.abc -o score.mid >/dev/null 2>&1 || fail "abc2midi on $t"
+    abc2midi score.abc -o score.mid >abc2midi.log 2>&1 || fail "abc2midi on $t"
+    # abc2midi plays the notes of an octave sign's passage as written, which
+    # is as they sound, and passes over its decorations with a warning.
+    if grep -i "warning\|error" abc2midi.log | grep -v 'instruction !\(8va\|15ma\)[()]! ignored' | grep -q .; then
+      fail "abc2midi on $t: $(cat abc2midi.log)"
+    fi
     same "abc2midi plays the keys of $t" "$(our_notes $t)" "$("$python" "$here/midi_notes.py" score.mid keys)"
+    same "abc2midi plays $t on the square lead" "$("$python" -c "import sys; print(bytes([0xC0, 80]) in open('score.mid', 'rb').read())")" True
   done
+  ;;
+abcm2ps)
+  need abcm2ps
+  # 8va, which abcm2ps draws (it does not know 15ma).
+  climbing
+  # The most ledger lines abcm2ps draws at one note: each ledger line is a
+  # use of its glyph "hl" at the x of the note head ("hd") it goes with.
+  most_ledger_lines() {
+    "$python" -c '
+import re, sys
+uses = re.findall(r"<use x=\"([0-9.]+)\" y=\"[0-9.]+\" xlink:href=\"#(hl|hd|Hd|HD)\"", open(sys.argv[1]).read())
+most, count = 0, {}
+for x, glyph in uses:
+    if glyph == "hl":
+        count[x] = count.get(x, 0) + 1
+    else:
+        most = max(most, count.pop(x, 0))
+print(most)' "$1"
+  }
+  "$varnel" show source 11 --abc climb.abc || fail "varnel show source 11 --abc"
+  sed 's/!8va[()]!y\? \?//g' climb.abc >unsigned.abc
+  grep -q '!8va(!y ' climb.abc || fail "the tune has no 8va"
+  for f in climb unsigned; do
+    abcm2ps -g -O "$f.svg" "$f.abc" >"$f.log" 2>&1 || fail "abcm2ps on $f.abc: $(cat "$f.log")"
+    ! grep -qi "error\|warning" "$f.log" || fail "abcm2ps on $f.abc: $(cat "$f.log")"
+  done
+  # Under 8va its highest note, C7, is drawn as C6, on two ledger lines;
+  # without the sign it stands on five.
+  same "abcm2ps draws the tune under 8va at most two ledger lines from the staff" \
+    "$(most_ledger_lines climb001.svg)" 2
+  same "abcm2ps draws it without the sign up to five ledger lines away" "$(most_ledger_lines unsigned001.svg)" 5
   ;;
 musescore)
   need mscore3
@@ -138,6 +214,39 @@ musescore)
     same "MuseScore keeps the durations of $t" "$("$python" "$here/midi_notes.py" ours.mid lengths)" \
       "$("$python" "$here/midi_notes.py" from-score.mid lengths)"
   done
+  # What MuseScore makes of the key, the clef and the octave signs: the first
+  # source melody in F major (one flat), the high tune under 15ma, the low
+  # one in the bass clef; its MIDI of them plays our keys.
+  # mscore_field FILE ELEMENT CHILD: the CHILD values inside each ELEMENT.
+  mscore_field() {
+    "$python" -c 'import re,sys; t=open(sys.argv[1]).read(); print(*re.findall("<%s>.*?<%s>(-?\\w+)</" % (sys.argv[2], sys.argv[3]), t, re.S))' "$@"
+  }
+  every_range
+  "$varnel" show source 1 --musicxml f.musicxml && mscore3 -o f.mscx f.musicxml >/dev/null 2>&1 ||
+    fail "mscore3 on source 1"
+  same "MuseScore reads source 1 in F major" "$(mscore_field f.mscx KeySig accidental)" "-1"
+  "$varnel" show source 6 --musicxml high.musicxml && mscore3 -o high.mscx high.musicxml >/dev/null 2>&1 ||
+    fail "mscore3 on the high tune"
+  same "MuseScore reads the high tune under 15ma" "$(mscore_field high.mscx Ottava subtype)" "15ma"
+  climbing
+  "$varnel" show source 11 --musicxml climb.musicxml && mscore3 -o climb.mscx climb.musicxml >/dev/null 2>&1 ||
+    fail "mscore3 on the climbing tune"
+  same "MuseScore reads the climbing tune under one 8va" "$(mscore_field climb.mscx Ottava subtype)" "8va"
+  "$varnel" show source 7 --musicxml low.musicxml && mscore3 -o low.mscx low.musicxml >/dev/null 2>&1 ||
+    fail "mscore3 on the low tune"
+  same "MuseScore reads the low tune in the bass clef" "$(mscore_field low.mscx Clef concertClefType)" "F"
+  for t in "${ranges[@]}"; do
+    "$varnel" show $t --musicxml score.musicxml && mscore3 -o from-score.mid score.musicxml >/dev/null 2>&1 ||
+      fail "mscore3 on $t"
+    same "MuseScore plays the keys of $t" "$(our_notes $t)" "$("$python" "$here/midi_notes.py" from-score.mid keys)"
+  done
+  # Our MIDI as MuseScore reads it: quarters, halves and wholes in 4/4, no
+  # tuplets, each BESM-4 melody in its key.
+  "$varnel" play besm4 --midi four.mid && mscore3 -o four.mscx four.mid >/dev/null 2>&1 ||
+    fail "mscore3 on our MIDI"
+  same "MuseScore reads our MIDI in 4/4" "$(mscore_field four.mscx TimeSig sigN) $(mscore_field four.mscx TimeSig sigD)" "4 4"
+  same "MuseScore reads our MIDI without tuplets" "$(grep -c '<Tuplet' four.mscx)" "0"
+  same "MuseScore reads our MIDI in the BESM-4 melodies' keys" "$(mscore_field four.mscx KeySig accidental)" "5 4 -5 2"
   # A score MuseScore wrote, from our MIDI, read back as MusicXML and .mxl.
   "$varnel" play source 5 --midi five.mid
   mscore3 -o five.musicxml five.mid >/dev/null 2>&1 && mscore3 -o five.mxl five.mid >/dev/null 2>&1 ||
@@ -161,6 +270,16 @@ roundtrip)
     "$(awk 'NR == 9 { $1 = $1; print }' Muz72IN.TXT | tr -d '\r')"
   same "the other rows are unchanged" "$(sed 9d Muz72IN.TXT | md5sum)" "$(sed 9d "$data/Muz72IN.TXT" | md5sum)"
   [ "$before" != "$(md5sum <Muz72IN.TXT)" ] || fail "the file did not change"
+  # Under octave signs, in the bass clef, in keys of flats and sharps.
+  every_range
+  climbing
+  for n in 6 7 10 11 5 8; do
+    expected=$("$varnel" play source $n --midi m.mid --musicxml m.musicxml --abc m.abc >/dev/null &&
+      awk -v row=$n 'NR == row { $1 = $1; print }' Muz72IN.TXT | tr -d '\r')
+    for f in m.mid m.musicxml m.abc; do
+      same "source $n exported as $f imports as itself" "$(notes $f)" "$expected"
+    done
+  done
   ;;
 fluidsynth)
   need fluidsynth

@@ -31,7 +31,8 @@ MidiEvent Off(std::uint64_t tick, std::uint8_t key) {
 MidiEvent End(std::uint64_t tick) {
     return {tick, 0xFF, {0x2F}};
 }
-const MidiEvent Tempo{0, 0xFF, {0x51, 0x0F, 0x42, 0x40}}; // 1,000,000 us a quarter
+const MidiEvent Tempo{0, 0xFF, {0x51, 0x06, 0x1A, 0x80}}; // 400,000 us a quarter: 150 a minute
+const MidiEvent FourFour{0, 0xFF, {0x58, 4, 2, 24, 8}};
 const MidiEvent SquareLead{0, 0xC0, {80}};
 
 class MidiWriterTest : public ::testing::Test {
@@ -60,11 +61,35 @@ TEST_F(MidiWriterTest, NotesRestsAndTheSeparatorReadBackAsWritten) {
     const MidiFile file = ReadMidiFile(path);
     EXPECT_EQ(file.format, 0);
     EXPECT_EQ(file.tracks, 1);
-    EXPECT_EQ(file.division, 1000);
+    EXPECT_EQ(file.division, 400); // a tick is a millisecond
     EXPECT_TRUE(file.complete);
-    EXPECT_EQ(file.events,
-              (std::vector<MidiEvent>{Tempo, SquareLead, On(100, 69), Off(500, 69), On(2500, 57),
-                                      Off(3300, 57), On(3300, 116), Off(4900, 116), End(5200)}));
+    EXPECT_EQ(file.events, (std::vector<MidiEvent>{Tempo, FourFour, SquareLead, On(100, 69),
+                                                   Off(500, 69), On(2500, 57), Off(3300, 57),
+                                                   On(3300, 116), Off(4900, 116), End(5200)}));
+}
+
+MidiEvent Key(std::uint64_t tick, int fifths, bool minor) {
+    return {tick,
+            0xFF,
+            {0x59, static_cast<std::uint8_t>(fifths), minor ? std::uint8_t{1} : std::uint8_t{0}}};
+}
+
+// The key signatures stand at their times: the first among the events of
+// the start, a later one between the notes, even inside a rest, and one
+// after the end is left out. A quarter of 400 ticks is a 400 ms note.
+TEST_F(MidiWriterTest, KeySignaturesAtTheirTimes) {
+    MidiWriter writer(path, state.NotaFreq, {}, MidiPitch::Tempered, {},
+                      {{2400, -5, true}, {0, -1, false}, {1000, 6, false}, {9000, 2, true}});
+    writer.Tone(440, 400);
+    writer.Rest(2000);     // the change at 1000 ms falls in it
+    writer.Tone(440, 400); // the one at 2400 ms comes before this note
+    writer.Tone(220, 400);
+    writer.Close();
+    EXPECT_EQ(ReadMidiFile(path).events,
+              (std::vector<MidiEvent>{Tempo, FourFour, Key(0, -1, false), SquareLead, On(0, 69),
+                                      Off(400, 69), Key(1000, 6, false), Key(2400, -5, true),
+                                      On(2400, 69), Off(2800, 69), On(2800, 57), Off(3200, 57),
+                                      End(3200)}));
 }
 
 TEST_F(MidiWriterTest, EveryNoteIsItsNumberPlus56) {
@@ -130,11 +155,11 @@ TEST_F(MidiWriterTest, TunedNotesCarryTheBendToTheProgramsFrequency) {
     ASSERT_TRUE(file.complete);
     ASSERT_GE(file.events.size(), 8u);
     EXPECT_EQ(
-        std::vector<MidiEvent>(file.events.begin() + 2, file.events.begin() + 8),
+        std::vector<MidiEvent>(file.events.begin() + 3, file.events.begin() + 9),
         (std::vector<MidiEvent>{Controller(101, 0), Controller(100, 0), Controller(6, 2),
                                 Controller(38, 0), Controller(101, 127), Controller(100, 127)}));
     int n = 0;
-    for (std::size_t i = 8; i + 1 < file.events.size(); ++i) {
+    for (std::size_t i = 9; i + 1 < file.events.size(); ++i) {
         const MidiEvent& event = file.events[i];
         if (event.status != 0x90)
             continue;
@@ -148,7 +173,7 @@ TEST_F(MidiWriterTest, TunedNotesCarryTheBendToTheProgramsFrequency) {
         EXPECT_NEAR(1200.0 * std::log2(sounding / state.NotaFreq[n]), 0.0, 0.025) << n;
     }
     EXPECT_EQ(n, NoteCount);
-    EXPECT_EQ(file.events[9].tick, 100u); // the first bend waits with its note
+    EXPECT_EQ(file.events[10].tick, 100u); // the first bend waits with its note
 }
 
 // The table's notes lie up to 8 cents below the tempered keys: 232 Hz for
@@ -190,8 +215,9 @@ TEST_F(MidiWriterTest, AnAbandonedWriterLeavesTheTargetAsItWas) {
     MidiWriter writer(path, state.NotaFreq, {}, MidiPitch::Tempered);
     writer.Tone(440, 400);
     writer.Close();
-    EXPECT_EQ(ReadMidiFile(path).events,
-              (std::vector<MidiEvent>{Tempo, SquareLead, On(0, 69), Off(400, 69), End(400)}));
+    EXPECT_EQ(
+        ReadMidiFile(path).events,
+        (std::vector<MidiEvent>{Tempo, FourFour, SquareLead, On(0, 69), Off(400, 69), End(400)}));
 }
 
 } // namespace
