@@ -15,6 +15,7 @@
 #include "melody_data/RuntimeError.h"
 #include "texts/Language.h"
 #include "ui/MainWindow.h"
+#include "ui/toolkit/Accessibility.h"
 #include "ui/toolkit/ApplicationTitle.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/FormActivation.h"
@@ -55,6 +56,9 @@ bool EnterDataFolder(const std::filesystem::path& folder, const std::filesystem:
 }
 
 int RunVarnelKompozitor(MelodyState& state) {
+    // Before any window or box: a screen reader asks about the application
+    // as soon as it is up.
+    InstallAccessibleRoles();
     try {
         StartUp(state);
     } catch (const std::exception& error) {

@@ -37,7 +37,7 @@ constexpr off_t TurnstileByte = std::numeric_limits<off_t>::max() - 1;
 // 0, or EWOULDBLOCK while another open file holds the turnstile in the way.
 // The turnstile only makes the wait fair: where it cannot be had (a system
 // without open file description locks, a file system without byte-range
-// locks) it is passed as free, and the file's own lock decides as before.
+// locks) it is passed as free, and the file's own lock alone decides.
 int TryTurnstile(int fd, short type) {
     struct flock range {};
     range.l_type = type;

@@ -25,8 +25,8 @@
 // flock): an append takes the turnstile and keeps it until it closes the
 // file, a read takes it shared and lets go at once. A read that comes while
 // an append waits stops at the turnstile, so the append gets the file as
-// soon as the reads under way end. Instances without the turnstile still
-// meet ours on the file's lock as before.
+// soon as the reads under way end. An instance that passes no turnstile
+// still meets ours on the file's lock.
 
 inline constexpr std::chrono::milliseconds HeldFileWaitLimit{2000};
 inline constexpr std::chrono::milliseconds HeldFilePollInterval{5};

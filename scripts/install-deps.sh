@@ -38,6 +38,9 @@ packages=(
   libxml2-dev libzip-dev libxml2 libzip4
   # the programs that check the scores, the imports and the tuned MIDI
   abcmidi abcm2ps lilypond musescore3 fluidsynth fluid-soundfont-gm python3-numpy
+  # the walk of the windows' accessibility tree, as a screen reader sees it,
+  # on an accessibility bus of its own inside a D-Bus session
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 
 # The locales the tests run the programs under; Debian generates none but C.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Draws the three windows, the melody view and the gallery again off screen and puts the
-# pictures that the README shows in docs/, with the rendering setup that drew
-# them (Qt, its platform and style, the font files). The test
+# Draws the three windows, the melody view and the gallery again off screen
+# and puts the pictures that the manual (docs/MANUAL.md) and the README show
+# in docs/, with the rendering setup that drew them (Qt, its platform and
+# style, the font files). The test
 # ScreenshotTest.PicturesInDocsAreCurrent compares docs/ with the windows (and
 # MelodyViewPictureTest.PicturesInDocsAreCurrent with the view):
 # run this after a change to what a window shows, and commit docs/.
@@ -28,7 +29,7 @@ cp "$shots/offscreen-MelodyView-source.png" docs/melody-view-source.png
 cp "$shots/offscreen-MelodyView-besm4.png" docs/melody-view-besm4.png
 cp "$shots/offscreen-Gallery.png" docs/gallery-window.png
 cp "$shots/screenshot-setup.txt" docs/screenshot-setup.txt
-# The sweep the README shows, drawn by varnel on the sample files in Russian.
+# The sweep the manual shows, drawn by varnel on the sample files in Russian.
 sweep=$(mktemp -d)
 cp data/Muz72IN.TXT data/Posledovatel.TXT "$sweep/"
 : >"$sweep/Muz72Out.TXT"

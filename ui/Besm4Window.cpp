@@ -9,6 +9,7 @@
 #include "ui/MelodyView.h"
 #include "ui/MelodyViewState.h"
 #include "ui/WindowText.h"
+#include "ui/toolkit/Accessibility.h"
 #include "ui/toolkit/DeferredClose.h"
 #include "ui/toolkit/DesignedForm.h"
 #include "ui/toolkit/Fonts.h"
@@ -31,6 +32,7 @@ void Retire(QPushButton& button) {
 
 TMuzForm2BESM4::TMuzForm2BESM4(MelodyState& state, QWidget* owner)
     : QWidget(owner, Qt::Window), state_(state) {
+    InstallAccessibleRoles();
     setObjectName("MuzForm2BESM4");
     setWindowTitle(MuzForm2BESM4Caption);
     setFont(TahomaPx(19));

@@ -9,6 +9,20 @@
 #include "ui/GalleryModel.h"
 #include "ui/RollPainter.h"
 
+namespace {
+
+// The range line is quieter than the run above it and readable on any
+// ground, light or dark: two thirds of the way from the ground to the text.
+QColor QuietText(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const QColor ground = palette.color(QPalette::Base);
+    const auto mix = [](int t, int g) { return (2 * t + g) / 3; };
+    return QColor(mix(text.red(), ground.red()), mix(text.green(), ground.green()),
+                  mix(text.blue(), ground.blue()));
+}
+
+} // namespace
+
 GalleryDelegate::GalleryDelegate(const GalleryModel& model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
 
@@ -41,7 +55,7 @@ void GalleryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->translate(rect.left() + RollLeft,
                        rect.top() + (RowHeight - ThumbnailMetrics::Height) / 2);
     painter->setRenderHint(QPainter::Antialiasing);
-    PaintRoll(*painter, LayOutThumbnail(model_.Timed(row)));
+    PaintRoll(*painter, LayOutThumbnail(model_.Timed(row)), IsDarkGround(option.palette));
     painter->restore();
 
     // The longest copied run on up to two lines, the range under it.
@@ -57,8 +71,8 @@ void GalleryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                       QString::fromStdString(LongestRunText(figures.longestRun)));
     painter->restore();
-    painter->setPen(
-        option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+    painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                             : QuietText(option.palette));
     painter->drawText(
         QRect(rect.left() + TextLeft, top + 2 * line, textWidth, line),
         Qt::AlignLeft | Qt::AlignTop,

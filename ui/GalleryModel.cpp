@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ui/GalleryRowText.h"
+
 GalleryModel::GalleryModel(const MelodyState& sources, QObject* parent)
     : QAbstractListModel(parent), sources_(sources) {}
 
@@ -15,6 +17,8 @@ QVariant GalleryModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole)
         return NumberOf(index.row());
+    if (role == Qt::AccessibleTextRole)
+        return GalleryRowText(*this, index.row());
     if (role == Qt::ToolTipRole)
         return QString::fromStdString(LongestRunText(Figures(index.row()).longestRun));
     return {};

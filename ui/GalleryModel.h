@@ -21,7 +21,7 @@ class GalleryModel : public QAbstractListModel {
 
     int rowCount(const QModelIndex& parent = {}) const override;
     // Qt::DisplayRole: the melody's number in the list; Qt::ToolTipRole:
-    // its longest copied run.
+    // its longest copied run; Qt::AccessibleTextRole: all the row shows.
     QVariant data(const QModelIndex& index, int role) const override;
 
     // The list as read now, all of it.

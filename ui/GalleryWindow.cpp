@@ -29,6 +29,7 @@
 #include "ui/MelodyViewState.h"
 #include "ui/SynthesisWindow.h"
 #include "ui/WindowText.h"
+#include "ui/toolkit/Accessibility.h"
 #include "ui/toolkit/BesideWindow.h"
 #include "ui/toolkit/DeferredClose.h"
 #include "ui/toolkit/DesignedForm.h"
@@ -139,6 +140,7 @@ GalleryWindow* GalleryWindow::Open(QWidget* opener, MelodyState& state) {
 
 GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     : QWidget(owner, Qt::Window), state_(state) {
+    InstallAccessibleRoles();
     setObjectName("GalleryWindow");
     setWindowTitle(Text(GalleryCaption));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -146,6 +148,7 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     model_ = new GalleryModel(state_, this);
     list_ = new EmptyTextListView(this);
     list_->setObjectName("GalleryList");
+    list_->setAccessibleName(Text(GalleryCaption));
     list_->setModel(model_);
     list_->setItemDelegate(new GalleryDelegate(*model_, list_));
     // Every row is as high as every other: the view lays out none it does
@@ -154,6 +157,7 @@ GalleryWindow::GalleryWindow(QWidget* owner, MelodyState& state)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    OpenContextMenuOnShiftF10(*this);
     list_->installEventFilter(new PlayOnReturn(*this));
     status_ = new QLabel(this);
     status_->setObjectName("GalleryStatus");
@@ -296,6 +300,7 @@ void GalleryWindow::ExplainRow(int row) {
     dialog->setWindowTitle(FromUtf8(model_->Timed(row).title));
     auto* text = new QPlainTextEdit(dialog);
     text->setObjectName("ExplanationText");
+    text->setAccessibleName(dialog->windowTitle());
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

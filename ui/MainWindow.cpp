@@ -8,6 +8,7 @@
 #include "ui/Besm4Window.h"
 #include "ui/SynthesisWindow.h"
 #include "ui/WindowText.h"
+#include "ui/toolkit/Accessibility.h"
 #include "ui/toolkit/DeferredClose.h"
 #include "ui/toolkit/DesignedForm.h"
 #include "ui/toolkit/Fonts.h"
@@ -30,6 +31,7 @@ template <class Form> void Remember(Form*& variable, Form* window) {
 } // namespace
 
 TMuzForm1::TMuzForm1(MelodyState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    InstallAccessibleRoles();
     setObjectName("MuzForm1");
     setWindowTitle(MuzForm1Caption);
     setFont(TahomaPx(19));

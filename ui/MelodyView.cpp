@@ -10,15 +10,19 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <optional>
 #include <vector>
 
+#include "texts/Language.h"
 #include "ui/Besm4Window.h"
 #include "ui/MainWindow.h"
 #include "ui/MelodyExport.h"
 #include "ui/MelodyViewState.h"
+#include "ui/NoteTooltip.h"
 #include "ui/RollWidget.h"
 #include "ui/SynthesisWindow.h"
 #include "ui/WindowText.h"
+#include "ui/toolkit/Accessibility.h"
 #include "ui/toolkit/BesideWindow.h"
 #include "ui/toolkit/DeferredClose.h"
 #include "ui/toolkit/DesignedForm.h"
@@ -84,6 +88,7 @@ MelodyView* MelodyView::Open(QWidget* opener) {
 }
 
 MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
+    InstallAccessibleRoles();
     setObjectName("MelodyView");
     setWindowTitle(Text(MelodyViewCaption));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -99,6 +104,8 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     setAttribute(Qt::WA_AlwaysShowToolTips);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("RollScroll");
+    // It takes the focus: a reader landing there hears what it shows.
+    scroll_->setAccessibleName(Text(MelodyViewCaption));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setBackgroundRole(QPalette::Base);
     roll_ = new RollWidget;
@@ -130,6 +137,7 @@ MelodyView::MelodyView(QWidget* owner) : QWidget(owner, Qt::Window) {
     exportAction->setShortcutContext(Qt::WindowShortcut);
     addAction(exportAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    OpenContextMenuOnShiftF10(*this);
     connect(exportAction, &QAction::triggered, this,
             [this] { RunHandler([this] { ExportFromDialog(this); }); });
     CloseOnlyWhenProgramFree(*this);
@@ -153,8 +161,20 @@ void MelodyView::Follow() {
         drawnGeneration_ = shown.Generation();
         roll_->SetMelody(shown.Melody(), shown.Report());
         scroll_->horizontalScrollBar()->setValue(0);
+        // A screen reader reads the title as the roll's name.
+        roll_->setAccessibleName(TitleLine());
     }
     roll_->SetHeardNote(shown.HeardNote());
+    // The note heard now, for a reader to ask for when it likes: the
+    // description changes quietly, it is not announced.
+    const std::optional<std::size_t> heard = roll_->HeardNote();
+    const std::vector<TimedNote>& notes = roll_->Melody().notes;
+    const QString sounding =
+        heard && *heard < notes.size()
+            ? QString::fromStdString(TrFormat("Звучит: %1", {NoteTooltip(notes[*heard], nullptr)}))
+            : QString();
+    if (roll_->accessibleDescription() != sounding)
+        roll_->setAccessibleDescription(sounding);
     silence_->setVisible(shown.PlayingInSilence());
     // The heard note stays in sight as the melody runs to the right.
     if (const std::optional<QRect> bar = roll_->HeardBar())
@@ -169,6 +189,7 @@ void AddMelodyViewCommand(QWidget& window) {
     action->setShortcutContext(Qt::WindowShortcut);
     window.addAction(action);
     window.setContextMenuPolicy(Qt::ActionsContextMenu);
+    OpenContextMenuOnShiftF10(window);
     QWidget* opener = &window;
     QObject::connect(action, &QAction::triggered, &window,
                      [opener] { RunHandler([opener] { MelodyView::Open(opener); }); });

@@ -1,20 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/RollPainter.h"
 
+#include <QPalette>
 #include <cmath>
 
-#include "pianoroll/RollPalette.h"
-
-namespace {
-
-QColor Colour(RollColour c) {
-    return QColor(c.red, c.green, c.blue);
+bool IsDarkGround(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < 128;
 }
 
-} // namespace
+QColor RollColourOn(RollColour colour, bool darkGround) {
+    const QColor light(colour.red, colour.green, colour.blue);
+    if (!darkGround)
+        return light;
+    float hue = 0, saturation = 0, lightness = 0;
+    light.getHslF(&hue, &saturation, &lightness);
+    return QColor::fromHslF(hue, saturation, 1.0f - lightness);
+}
 
 void PaintRollPrimitive(QPainter& painter, const RollPrimitive& primitive, double dx,
-                        std::optional<QColor> noteColour, double dy) {
+                        std::optional<QColor> noteColour, double dy, bool darkGround) {
+    const auto Colour = [darkGround](RollColour c) { return RollColourOn(c, darkGround); };
     if (const auto* rect = std::get_if<RollRect>(&primitive)) {
         const bool ownColour = rect->kind == RectClass::Note && noteColour;
         painter.fillRect(QRectF(rect->x + dx, rect->y + dy, rect->width, rect->height),
@@ -37,7 +42,7 @@ void PaintRollPrimitive(QPainter& painter, const RollPrimitive& primitive, doubl
     }
 }
 
-void PaintRoll(QPainter& painter, const RollPicture& picture) {
+void PaintRoll(QPainter& painter, const RollPicture& picture, bool darkGround) {
     for (const RollPrimitive& primitive : picture.primitives)
-        PaintRollPrimitive(painter, primitive);
+        PaintRollPrimitive(painter, primitive, 0, std::nullopt, 0, darkGround);
 }

@@ -12,10 +12,6 @@
 
 namespace {
 
-QColor Colour(RollColour c) {
-    return QColor(c.red, c.green, c.blue);
-}
-
 // The heard note stands out from the others in the view only, so its colour
 // is the painter's own, not the palette's that the pictures share.
 const QColor HeardNoteColour(0xF2, 0x8C, 0x28);
@@ -159,7 +155,7 @@ void RollWidget::Draw(QPainter& painter, const RollPrimitive& primitive, double 
         QFont font(QString::fromLatin1(RollFontFamily));
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(text->size))));
         painter.setFont(font);
-        painter.setPen(Colour(ColourOf(text->kind)));
+        painter.setPen(RollColourOn(ColourOf(text->kind), IsDarkGround(palette())));
         const int spacing = painter.fontMetrics().lineSpacing();
         for (qsizetype i = 0; i < titleLines_.size(); ++i)
             painter.drawText(QPointF(text->x + dx, text->y + static_cast<double>(i * spacing)),
@@ -170,13 +166,14 @@ void RollWidget::Draw(QPainter& painter, const RollPrimitive& primitive, double 
     const bool heard = rect != nullptr && rect->kind == RectClass::Note && heardNote_ &&
                        rect->noteIndex == *heardNote_;
     PaintRollPrimitive(painter, primitive, dx,
-                       heard ? std::optional<QColor>(HeardNoteColour) : std::nullopt, titleDrop_);
+                       heard ? std::optional<QColor>(HeardNoteColour) : std::nullopt, titleDrop_,
+                       IsDarkGround(palette()));
 }
 
 void RollWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor background = Colour(FillOf(RectClass::Background));
+    const QColor background = RollColourOn(FillOf(RectClass::Background), IsDarkGround(palette()));
     // The background under the added title lines, as the layout's is.
     if (titleDrop_ > 0)
         painter.fillRect(rect(), background);

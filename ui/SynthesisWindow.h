@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QWidget>
+#include <span>
 
 #include "melody_data/MuzTypeUnit.h"
 #include "ui/TStringGrid.h"
@@ -58,6 +59,36 @@ class TMuzForm3 : public QWidget {
 
     MelodyState& state_;
 };
+
+// What a control of the window is.
+enum class ControlKind {
+    Label,
+    NumberBox,
+    // The caption of a labelled box: it stands left of the box named as its
+    // buddy, and its rectangle gives only its size.
+    BoxCaption,
+    Button,
+    StepGrid,
+};
+
+// One control of the window, as it is made: the one place its name, place,
+// caption, font, tab stop and what a screen reader says of it are written.
+struct SynthesisControl {
+    const char* name;
+    ControlKind kind;
+    QRect geometry;      // in the client area
+    const char* caption; // the Russian caption or initial text
+    int pixelSize;
+    bool bold;
+    bool italic;
+    int tabOrder;                      // -1: Tab passes it by
+    const char* accessibleName;        // Russian; nullptr where the caption says it
+    const char* accessibleDescription; // Russian; nullptr for none
+    const char* buddy = nullptr;       // the box of a BoxCaption
+};
+
+// Every control of the window, from the top down.
+std::span<const SynthesisControl> SynthesisControls();
 
 // The synthesis window created last.
 extern TMuzForm3* MuzForm3;

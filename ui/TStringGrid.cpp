@@ -4,12 +4,29 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace {
 
 constexpr int CellWidth = 32;
 constexpr int CellHeight = 24;
 constexpr int GridLineWidth = 1; // drawn after each cell, outside its size
+
+// A cell whose accessible name is the grid's naming of it, kept up to date
+// with its text.
+class NamedCell : public QTableWidgetItem {
+  public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    QTableWidgetItem* clone() const override { return new NamedCell(*this); }
+
+    QVariant data(int role) const override {
+        if (role == Qt::AccessibleTextRole && tableWidget() != nullptr)
+            return static_cast<const TStringGrid*>(tableWidget())
+                ->AccessibleCellName(column(), row(), text());
+        return QTableWidgetItem::data(role);
+    }
+};
 
 } // namespace
 
@@ -35,11 +52,12 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
     // Tab leaves the grid for the next control.
     setTabKeyNavigation(false);
     setWordWrap(false);
+    setItemPrototype(new NamedCell);
 
     // Row 0 is the fixed row: drawn like a button face, neither selectable
     // nor editable.
     for (int col = 0; col < colCount; ++col) {
-        auto* item = new QTableWidgetItem;
+        auto* item = new NamedCell;
         item->setFlags(Qt::ItemIsEnabled);
         item->setBackground(palette().button());
         item->setForeground(palette().buttonText());
@@ -58,7 +76,27 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
         cell->setText(text);
         return;
     }
-    setItem(row, col, new QTableWidgetItem(text));
+    setItem(row, col, new NamedCell(text));
+}
+
+void TStringGrid::SetAccessibleNames(const QStringList& columns, const QStringList& rows,
+                                     CellNaming naming) {
+    // The headers stay hidden; only their accessible text is set.
+    for (int col = 0; col < std::min<int>(columnCount(), columns.size()); ++col) {
+        auto* header = new QTableWidgetItem;
+        header->setData(Qt::AccessibleTextRole, columns[col]);
+        setHorizontalHeaderItem(col, header);
+    }
+    for (int row = 0; row < std::min<int>(rowCount(), rows.size()); ++row) {
+        auto* header = new QTableWidgetItem;
+        header->setData(Qt::AccessibleTextRole, rows[row]);
+        setVerticalHeaderItem(row, header);
+    }
+    naming_ = std::move(naming);
+}
+
+QString TStringGrid::AccessibleCellName(int col, int row, const QString& text) const {
+    return naming_ ? naming_(col, row, text) : text;
 }
 
 void TStringGrid::EndEdit() {
@@ -88,6 +126,14 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    // Up and Down move between the two rows, the column kept; a range drawn
+    // with Shift, and every other move, stays in the rank row.
+    const QModelIndex current = currentIndex();
+    if (cursorAction == MoveUp && current.isValid() && current.row() == 1 &&
+        !(modifiers & Qt::ShiftModifier))
+        return model()->index(0, current.column());
+    if (cursorAction == MoveDown && current.isValid() && current.row() == 0)
+        return model()->index(1, current.column());
     const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
     return next.isValid() && next.row() == 0 ? currentIndex() : next;
 }

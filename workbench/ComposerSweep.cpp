@@ -217,6 +217,53 @@ std::vector<SweptMelody> MergeShare(std::vector<Worker>& workers, std::size_t sh
     return melodies;
 }
 
+// Every worker's melodies in the order of the result: the shares merged on
+// the threads at once, then taken from the fronts of the merged shares.
+std::vector<SweptMelody> MergeShares(std::vector<Worker>& workers, const SweepGrid& grid) {
+    const std::size_t shares = workers.size();
+    std::vector<std::vector<SweptMelody>> merged(shares);
+    std::vector<std::thread> mergers;
+    std::mutex mutex;
+    std::exception_ptr mergeFailure;
+    for (std::size_t share = 1; share < shares; ++share)
+        mergers.emplace_back([&, share] {
+            try {
+                merged[share] = MergeShare(workers, share, grid);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!mergeFailure)
+                    mergeFailure = std::current_exception();
+            }
+        });
+    try {
+        merged[0] = MergeShare(workers, 0, grid);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!mergeFailure)
+            mergeFailure = std::current_exception();
+    }
+    for (std::thread& merger : mergers)
+        merger.join();
+    if (mergeFailure)
+        std::rethrow_exception(mergeFailure);
+    std::size_t total = 0;
+    for (const std::vector<SweptMelody>& share : merged)
+        total += share.size();
+    std::vector<SweptMelody> melodies;
+    melodies.reserve(total);
+    std::vector<std::size_t> next(shares, 0);
+    const MoreNovel moreNovel{grid};
+    for (std::size_t taken = 0; taken < total; ++taken) {
+        std::size_t best = shares;
+        for (std::size_t share = 0; share < shares; ++share)
+            if (next[share] < merged[share].size() &&
+                (best == shares || moreNovel(merged[share][next[share]], merged[best][next[best]])))
+                best = share;
+        melodies.push_back(std::move(merged[best][next[best]++]));
+    }
+    return melodies;
+}
+
 } // namespace
 
 std::uint64_t SweptMelody::FirstCombination(const SweepGrid& grid) const {
@@ -284,48 +331,7 @@ SweepResult ComposeSweep(const MelodyState& sources, const SweepPlan& plan,
 
     result.composed = done.load();
     result.stopped = result.composed < result.combinations;
-    // The shares merged on the threads at once, then taken in the result's
-    // order from the fronts of the merged shares.
-    const SweepGrid& grid = plan.grid;
-    const std::size_t shares = workers.size();
-    std::vector<std::vector<SweptMelody>> merged(shares);
-    std::vector<std::thread> mergers;
-    std::exception_ptr mergeFailure;
-    for (std::size_t share = 1; share < shares; ++share)
-        mergers.emplace_back([&, share] {
-            try {
-                merged[share] = MergeShare(workers, share, grid);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (!mergeFailure)
-                    mergeFailure = std::current_exception();
-            }
-        });
-    try {
-        merged[0] = MergeShare(workers, 0, grid);
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!mergeFailure)
-            mergeFailure = std::current_exception();
-    }
-    for (std::thread& merger : mergers)
-        merger.join();
-    if (mergeFailure)
-        std::rethrow_exception(mergeFailure);
-    std::size_t total = 0;
-    for (const std::vector<SweptMelody>& share : merged)
-        total += share.size();
-    result.melodies.reserve(total);
-    std::vector<std::size_t> next(shares, 0);
-    const MoreNovel moreNovel{grid};
-    for (std::size_t taken = 0; taken < total; ++taken) {
-        std::size_t best = shares;
-        for (std::size_t share = 0; share < shares; ++share)
-            if (next[share] < merged[share].size() &&
-                (best == shares || moreNovel(merged[share][next[share]], merged[best][next[best]])))
-                best = share;
-        result.melodies.push_back(std::move(merged[best][next[best]++]));
-    }
+    result.melodies = MergeShares(workers, plan.grid);
     return result;
 }
 

@@ -15,10 +15,10 @@
 #include "melody_data/MuzTypeUnit.h"
 #include "melody_data/UserMessages.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/RandomCases.h"
 #include "tests/support/RunVarnel.h"
 #include "tests/support/TempWorkDir.h"
 #include "tests/synthesis/LiteralComposer.h"
-#include "tests/synthesis/RandomCases.h"
 
 namespace {
 
@@ -154,12 +154,6 @@ std::string MelodyLine(const TMelod& melody) {
         line += std::to_string(melody[p]) + (p < MelodyLength ? " " : "\r\n");
     return line;
 }
-
-struct RandomSuite {
-    SourceKind sources;
-    OrderKind order;
-    int cases;
-};
 
 // Random sources, first orders, MinStat and ranks of steps 2..8, given to
 // varnel through its files and options, as a user would.

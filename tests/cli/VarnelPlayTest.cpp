@@ -394,8 +394,8 @@ TEST_F(VarnelPlayTest, AFailedExportLeavesTheTargetsAndTheListAsTheyWere) {
 }
 
 // What is not a regular file has nothing to keep and cannot be replaced: an
-// export to a pipe or a device is written in place, as before the exports
-// went through a temporary file.
+// export to a pipe or a device is written to it directly, with no temporary
+// file.
 TEST_F(VarnelPlayTest, AnExportToAPipeOrADeviceIsWrittenInPlace) {
     const VarnelResult piped = RunVarnel("play besm4 --midi /dev/stdout | head -c 4");
     EXPECT_EQ(piped.out, "MThd");

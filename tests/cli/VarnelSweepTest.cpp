@@ -502,9 +502,9 @@ TEST_F(VarnelSweep, ShowsItsProgressOnATerminalAndTakesTheLineAwayAtTheEnd) {
     EXPECT_FALSE(Rows(ReadBytes("out.csv")).empty());
 }
 
-// The README's picture of a sweep is what varnel draws now; the command is
-// the one scripts/update-screenshots.sh runs.
-TEST_F(VarnelSweep, ThePictureInTheReadmeIsCurrent) {
+// The manual's picture of a sweep is what varnel draws; the command is the
+// one scripts/update-screenshots.sh runs.
+TEST_F(VarnelSweep, ThePictureInTheManualIsCurrent) {
     const VarnelResult r =
         RunVarnel("sweep --order 1,2 --ranks 1..2,1..2,1,1,1,1,1 --svg sweep-example.svg");
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -6,7 +6,7 @@
 # folder with the sample melodies and orders and an empty list; a melody
 # composed and appended there is in the list on the second start, which adds
 # to that list and replaces nothing. Started from a terminal without the
-# option, the program works in the current directory as always: without the
+# option, the program works in the current directory: without the
 # source melodies there, it ends with runtime error 217 and makes no folder.
 #
 #   datafolder_e2e.sh PROGRAM DESKTOP_ENTRY SAMPLE_DIR VARNEL ROUND_TRIP

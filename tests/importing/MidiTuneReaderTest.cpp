@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,7 @@ struct TakeCase {
     std::string refusal; // a part of the report, or "" when taken
     int track = 0, channel = 0, dropped = 0, transposition = 0;
     int firstNote = 0; // melody[1]
+    friend void PrintTo(const TakeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 ImportSettings From(int from, bool repeat = false) {

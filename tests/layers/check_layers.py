@@ -11,8 +11,9 @@ A folder's code may include only its own headers and those of the folders
 the table lets it use, each include naming its folder from the root
 ("sound/Players.h"); Qt's headers and libraries only where the table lists
 Qt; a target links only the targets of the folders it may use. Every folder
-that holds code is in the table. tests/ and bench/ may use everything.
-Prints one line per breach and exits 1 if there is any.
+that holds code is in the table. tests/ and bench/ may use everything. The
+copy of the table in the map of the code, docs/ARCHITECTURE.md, says the
+same as the table. Prints one line per breach and exits 1 if there is any.
 """
 import os
 import re
@@ -116,9 +117,50 @@ def check_links(links_file, table):
     return breaches
 
 
+MAP = os.path.join("docs", "ARCHITECTURE.md")
+MAP_HEADER = re.compile(r"^\|\s*folder\s*\|\s*target\(s\)\s*\|\s*may use\s*\|\s*$")
+
+
+def read_map(root):
+    """{folder: (targets, folders it may use)} from the map's table, whose
+    rows read "| `ui/toolkit/` | `ui_toolkit` | Qt `melody_data` `sound` |"."""
+    rows = {}
+    with open(os.path.join(root, MAP), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    start = next((i for i, line in enumerate(lines) if MAP_HEADER.match(line)), None)
+    if start is None:
+        return None
+    for line in lines[start + 2:]:
+        if not line.startswith("|"):
+            break
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        words = [re.findall(r"`([^`]+)`|\b(Qt)\b", c) for c in cells]
+        names = [{(a or b).rstrip("/") for a, b in w} for w in words]
+        rows[next(iter(names[0]), "")] = (names[1], names[2])
+    return rows
+
+
+def check_map(root, table):
+    try:
+        rows = read_map(root)
+    except OSError:
+        rows = None
+    if rows is None:
+        return [f"{MAP}: no table | folder | target(s) | may use |"]
+    breaches = []
+    for folder in sorted(set(table) | set(rows)):
+        if folder not in rows:
+            breaches.append(f"{MAP}: {folder}/ is not in the map's table")
+        elif folder not in table:
+            breaches.append(f"{MAP}: {folder}/ is in the map's table, not in cmake/layers.txt")
+        elif rows[folder] != table[folder]:
+            breaches.append(f"{MAP}: the row of {folder}/ differs from cmake/layers.txt")
+    return breaches
+
+
 def check(root, links_file):
     table = read_table(root)
-    return check_includes(root, table) + check_links(links_file, table)
+    return check_includes(root, table) + check_links(links_file, table) + check_map(root, table)
 
 
 def self_test():
@@ -133,6 +175,10 @@ def self_test():
             "tests/T.cpp": '#include "win/C.h"\n#include "low/A.h"\n',
             "win/C.h": "#pragma once\n"}
     good_links = "low:\nhigh_lib: low;Threads::Threads\nwin_lib: high_lib;Qt6::Widgets\n"
+    map_head = "# Map\n\n| folder | target(s) | may use |\n|---|---|---|\n"
+    map_rows = ("| `low/` | `low` | nothing |\n| `high/` | `high_lib` | `low` |\n"
+                "| `win/` | `win_lib` | `high` `low` Qt |\n\nText after it.\n")
+    good[MAP] = map_head + map_rows
     drifts = {
         "an include upwards": ({"low/A.cpp": '#include "high/B.h"\n'}, "", "low/A.cpp: includes"),
         "an include without its folder": ({"high/D.cpp": '#include "B.h"\n'}, "", "without its folder"),
@@ -142,6 +188,12 @@ def self_test():
         "a link upwards": ({}, "low: high_lib\n", "target low: links high_lib"),
         "a Qt link in the engine": ({}, "high_lib: Qt6::Core\n", "target high_lib: links Qt6::Core"),
         "a target not in the table": ({}, "stray: low\n", "target stray: not in"),
+        "a map's row that differs": (
+            {MAP: map_head + map_rows.replace("| `low` |\n", "| `low` Qt |\n")}, "",
+            "the row of high/ differs"),
+        "a folder left out of the map": ({MAP: map_head + map_rows.split("\n", 1)[1]}, "",
+                                         "low/ is not in the map"),
+        "a map without its table": ({MAP: "# Map\n"}, "", "no table"),
     }
     failures = 0
     with tempfile.TemporaryDirectory() as base:

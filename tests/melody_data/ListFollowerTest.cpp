@@ -184,7 +184,7 @@ TEST_F(ListFollowerTest, AGrownListIsReadOnFromItsLastMelody) {
     const Growth growths[] = {
         {"one appended", ListRecord(MelodyFrom(5))},
         {"many appended", AppendedList(300, 3)},
-        {"the last note's digits go on", "7" + ListRecord(MelodyFrom(9))},
+        {"the last note's digits go on", std::string("7").append(ListRecord(MelodyFrom(9)))},
         {"a line break, then nothing", "\r\n"},
         {"a melody begun", "\r\n 4 5 6"},
         {"a token that fails", "\r\n 4 x5 6"},

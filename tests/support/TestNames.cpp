@@ -7,31 +7,47 @@
 #include <regex>
 #include <string>
 
-void ExpectTestNamesAreWordsAndNamedParameters() {
-    const std::regex word("[A-Za-z0-9_]+");
-    const std::regex index("[0-9]+");
+std::string TestNameFault(const std::string& suite, const std::string& name,
+                          const char* valueParam) {
+    static const std::regex word("[A-Za-z0-9_]+");
+    static const std::regex index("[0-9]+");
+    const std::string whole = suite + "/" + name;
+    std::string last;
+    for (std::size_t from = 0; from <= whole.size();) {
+        const std::size_t to = std::min(whole.find('/', from), whole.size());
+        last = whole.substr(from, to - from);
+        if (!std::regex_match(last, word))
+            return "part \"" + last + "\" is not a word";
+        from = to + 1;
+    }
+    if (valueParam == nullptr)
+        return "";
+    if (std::regex_match(last, index))
+        return "named by its index";
+    if (std::string(valueParam).find("-byte object") != std::string::npos)
+        return std::string("parameter printed as bytes: ") + valueParam;
+    return "";
+}
+
+namespace {
+
+// The check of the program it is linked into; tests/CMakeLists.txt runs it
+// on its own and leaves it out of the program's other ctest tests.
+TEST(TestNames, AreWordsAndNamedParameters) {
     const testing::UnitTest& program = *testing::UnitTest::GetInstance();
-    int parameterised = 0;
+    int others = 0;
     for (int s = 0; s < program.total_test_suite_count(); ++s) {
         const testing::TestSuite& suite = *program.GetTestSuite(s);
         for (int t = 0; t < suite.total_test_count(); ++t) {
             const testing::TestInfo& test = *suite.GetTestInfo(t);
-            const std::string name = std::string(suite.name()) + "/" + test.name();
-            SCOPED_TRACE(name);
-            std::string last;
-            for (std::size_t from = 0; from <= name.size();) {
-                const std::size_t to = std::min(name.find('/', from), name.size());
-                last = name.substr(from, to - from);
-                EXPECT_TRUE(std::regex_match(last, word)) << "part \"" << last << "\"";
-                from = to + 1;
-            }
-            if (test.value_param() == nullptr)
+            if (std::string(suite.name()) == "TestNames")
                 continue;
-            ++parameterised;
-            EXPECT_FALSE(std::regex_match(last, index)) << "named by its index";
-            EXPECT_EQ(std::string(test.value_param()).find("-byte object"), std::string::npos)
-                << "printed as bytes: " << test.value_param();
+            ++others;
+            EXPECT_EQ(TestNameFault(suite.name(), test.name(), test.value_param()), "")
+                << suite.name() << "/" << test.name();
         }
     }
-    EXPECT_GT(parameterised, 0);
+    EXPECT_GT(others, 0) << "a test program without tests";
 }
+
+} // namespace

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "synthesis/Composer.h"
+#include "tests/support/RandomCases.h"
 #include "tests/synthesis/CountingAllocator.h"
-#include "tests/synthesis/RandomCases.h"
 
 namespace {
 

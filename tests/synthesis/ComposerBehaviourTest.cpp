@@ -10,7 +10,7 @@
 
 #include "synthesis/AgreementTables.h"
 #include "synthesis/Composer.h"
-#include "tests/synthesis/RandomCases.h"
+#include "tests/support/RandomCases.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "synthesis/Composer.h"
+#include "tests/support/RandomCases.h"
 #include "tests/synthesis/LiteralComposer.h"
-#include "tests/synthesis/RandomCases.h"
 #include "tests/synthesis/StateDifferences.h"
 
 namespace {
@@ -26,20 +26,9 @@ constexpr int Scale = 10; // the literal composer is about 9 times slower under 
 constexpr int Scale = 1;
 #endif
 
-struct Suite {
-    const char* name;
-    SourceKind sources;
-    OrderKind order;
-    int cases;
-};
-
-void PrintTo(const Suite& suite, std::ostream* os) {
-    *os << suite.name;
-}
-
 // Runs `cases` cases; each composes one to three times on the same pair of
 // states, with new parameters (and sometimes a new order) every time.
-void Compare(const Suite& suite, std::uint64_t seed) {
+void Compare(const RandomSuite& suite, std::uint64_t seed) {
     CaseRandom rnd(seed);
     const int cases = suite.cases / Scale > 0 ? suite.cases / Scale : 1;
     for (int n = 0; n < cases; ++n) {
@@ -62,14 +51,14 @@ void Compare(const Suite& suite, std::uint64_t seed) {
             ComposeMelodNew(fast);
             literal::ComposeMelodNew(slow);
             const std::string diff = ComposedStateDifferences(fast, slow, "literal");
-            ASSERT_TRUE(diff.empty()) << suite.name << ", seed " << seed << ", case " << n
-                                      << ", composition " << k << ":\n"
+            ASSERT_TRUE(diff.empty()) << RandomSuiteName(suite) << ", seed " << seed << ", case "
+                                      << n << ", composition " << k << ":\n"
                                       << diff;
         }
     }
 }
 
-class ComposerComparison : public testing::TestWithParam<Suite> {};
+class ComposerComparison : public testing::TestWithParam<RandomSuite> {};
 
 TEST_P(ComposerComparison, MatchesLiteralComposer) {
     Compare(GetParam(), 0x5EED0000u + static_cast<std::uint64_t>(GetParam().order) * 31 +
@@ -78,28 +67,25 @@ TEST_P(ComposerComparison, MatchesLiteralComposer) {
 
 // Full orders make the literal composer examine all 635,375 triples, so they
 // are fewer; orders with a short run of positions are cheap and many.
-const Suite suites[] = {
-    {"TunesFromOne", SourceKind::Tunes, OrderKind::PermutationFromOne, 80},
-    {"TunesPermutation", SourceKind::Tunes, OrderKind::Permutation, 25},
-    {"TunesRepeats", SourceKind::Tunes, OrderKind::Repeats, 40},
-    {"TunesOutside", SourceKind::Tunes, OrderKind::OutsideEntries, 25},
-    {"TunesAnything", SourceKind::Tunes, OrderKind::Anything, 40},
-    {"TunesFewPositions", SourceKind::Tunes, OrderKind::FewPositions, 1200},
-    {"WideFromOne", SourceKind::WideIntervals, OrderKind::PermutationFromOne, 25},
-    {"WideFewPositions", SourceKind::WideIntervals, OrderKind::FewPositions, 500},
-    {"ExtremesAnything", SourceKind::Extremes, OrderKind::Anything, 20},
-    {"ExtremesFewPositions", SourceKind::Extremes, OrderKind::FewPositions, 400},
-    {"NearCopiesFromOne", SourceKind::NearCopies, OrderKind::PermutationFromOne, 40},
-    {"NearCopiesRepeats", SourceKind::NearCopies, OrderKind::Repeats, 25},
-    {"NearCopiesFewPositions", SourceKind::NearCopies, OrderKind::FewPositions, 600},
-    {"TunesOutsideThenRankZero", SourceKind::Tunes, OrderKind::OutsideThenRankZero, 600},
-    {"NearCopiesOutsideThenRankZero", SourceKind::NearCopies, OrderKind::OutsideThenRankZero, 300},
+const RandomSuite suites[] = {
+    {SourceKind::Tunes, OrderKind::PermutationFromOne, 80},
+    {SourceKind::Tunes, OrderKind::Permutation, 25},
+    {SourceKind::Tunes, OrderKind::Repeats, 40},
+    {SourceKind::Tunes, OrderKind::OutsideEntries, 25},
+    {SourceKind::Tunes, OrderKind::Anything, 40},
+    {SourceKind::Tunes, OrderKind::FewPositions, 1200},
+    {SourceKind::WideIntervals, OrderKind::PermutationFromOne, 25},
+    {SourceKind::WideIntervals, OrderKind::FewPositions, 500},
+    {SourceKind::Extremes, OrderKind::Anything, 20},
+    {SourceKind::Extremes, OrderKind::FewPositions, 400},
+    {SourceKind::NearCopies, OrderKind::PermutationFromOne, 40},
+    {SourceKind::NearCopies, OrderKind::Repeats, 25},
+    {SourceKind::NearCopies, OrderKind::FewPositions, 600},
+    {SourceKind::Tunes, OrderKind::OutsideThenRankZero, 600},
+    {SourceKind::NearCopies, OrderKind::OutsideThenRankZero, 300},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ComposerComparison, testing::ValuesIn(suites),
-                         [](const testing::TestParamInfo<Suite>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ComposerComparison, testing::ValuesIn(suites), RandomSuiteTestName);
 
 // The composer keeps what it worked out from the source melodies for the
 // compositions that follow on the same state; new sources, or a single note

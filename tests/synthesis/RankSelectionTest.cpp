@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "synthesis/RankSelection.h"
+#include "tests/support/RandomCases.h"
 #include "tests/synthesis/LiteralComposer.h"
-#include "tests/synthesis/RandomCases.h"
 
 namespace {
 

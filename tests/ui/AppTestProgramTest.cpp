@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "tests/support/TestNames.h"
 #include "tests/support/WindowTestProgram.h"
 
 namespace {
 
 TEST(AppTestProgram, QtHasAPrivateRuntimeFolder) {
     ExpectQtHasAPrivateRuntimeFolder();
-}
-
-TEST(AppTestProgram, TestNamesAreWordsAndNamedParameters) {
-    ExpectTestNamesAreWordsAndNamedParameters();
 }
 
 } // namespace

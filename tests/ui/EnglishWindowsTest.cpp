@@ -3,6 +3,7 @@
 // with LANGUAGE=en_US:ru (see CMakeLists.txt), so every caption, message,
 // title and tooltip is to be English, and every caption is to fit the
 // control it was designed for.
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFontMetrics>
@@ -90,6 +91,13 @@ class EnglishWindowsTest : public WindowTest {
         }
         for (QAction* action : window->actions())
             EXPECT_FALSE(HasCyrillic(action->text())) << action->text().toStdString();
+        // What a screen reader says is English too, though it is not shown.
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            EXPECT_FALSE(HasCyrillic(control->accessibleName()))
+                << control->accessibleName().toStdString();
+            EXPECT_FALSE(HasCyrillic(control->accessibleDescription()))
+                << control->accessibleDescription().toStdString();
+        }
 
         const QPixmap picture = window->grab();
         EXPECT_EQ(picture.size(), window->size());
@@ -120,6 +128,11 @@ TEST_F(EnglishWindowsTest, EveryWindowIsEnglishAndItsCaptionsFit) {
     EXPECT_EQ(CheckWindow(synthesis, "synthesis-window"), 17);
     EXPECT_EQ(synthesis->windowTitle(), "VarnelKompozitor  V. 1.0.1");
     EXPECT_EQ(synthesis->MelodNewForm->text(), "Compose");
+    EXPECT_EQ(synthesis->MelodNewPlay->accessibleDescription(), "Play the new melody");
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(synthesis->StringGrid1);
+    EXPECT_EQ(grid->text(QAccessible::Name), "Step ranks");
+    EXPECT_EQ(grid->tableInterface()->cellAt(1, 0)->text(QAccessible::Name), "step 2, rank 1");
+    EXPECT_EQ(grid->tableInterface()->cellAt(0, 6)->text(QAccessible::Name), "step 8");
 
     MelodyView* view = MelodyView::Open(synthesis);
     ASSERT_NE(view, nullptr);

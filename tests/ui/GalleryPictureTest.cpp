@@ -21,7 +21,7 @@
 
 namespace {
 
-// The picture of the gallery for the README: the name in the build folder's
+// The picture of the gallery for the manual: the name in the build folder's
 // screenshots/ and the one in docs/, where scripts/update-screenshots.sh
 // copies it.
 constexpr const char* BuildName = "offscreen-Gallery.png";

@@ -9,14 +9,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QImage>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTimer>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -25,6 +23,7 @@
 
 #include "melody_data/MelodyFiles.h"
 #include "tests/melody_data/FakeLockClock.h"
+#include "tests/support/ContextMenus.h"
 #include "tests/support/ExportContent.h"
 #include "tests/support/MidiFileReader.h"
 #include "tests/ui/StoppableOutput.h"
@@ -96,6 +95,7 @@ struct OpenCase {
     const char* name;
     From from;
     Way way;
+    friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const OpenCase OpenCases[] = {
@@ -104,26 +104,6 @@ const OpenCase OpenCases[] = {
     {"Besm4CtrlG", From::Besm4, Way::CtrlG},
     {"Besm4Menu", From::Besm4, Way::ContextMenu},
 };
-
-// Right-clicks the face of a window and picks the entry `pick` of its
-// menu; returns the entries the menu showed.
-QStringList PickFromContextMenu(QWidget* face, int pick) {
-    QStringList entries;
-    QTimer::singleShot(0, [&entries, pick] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            entries << action->text();
-        ASSERT_GT(menu->actions().size(), pick);
-        QAction* entry = menu->actions()[pick];
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    });
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, face->mapToGlobal(at));
-    QApplication::sendEvent(face, &event);
-    QCoreApplication::processEvents();
-    return entries;
-}
 
 class GalleryOpenTest : public GalleryTest, public testing::WithParamInterface<OpenCase> {};
 
@@ -430,22 +410,18 @@ TEST_F(GalleryTest, ExplainsARowFromItsContextMenu) {
     ASSERT_NE(gallery, nullptr);
     QListView* list = gallery->List();
     const QPoint at = list->visualRect(gallery->Model()->index(1)).center();
-    QTimer::singleShot(0, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 2);
-        EXPECT_EQ(menu->actions()[0]->text(), Q("Объяснить ..."));
-        EXPECT_EQ(menu->actions()[1]->text(), Q("Экспорт"));
+    WithContextMenu(list->viewport(), at, [](QMenu& menu) {
+        ASSERT_EQ(menu.actions().size(), 2);
+        EXPECT_EQ(menu.actions()[0]->text(), Q("Объяснить ..."));
+        EXPECT_EQ(menu.actions()[1]->text(), Q("Экспорт"));
         QStringList formats;
-        for (QAction* action : menu->actions()[1]->menu()->actions())
+        for (QAction* action : menu.actions()[1]->menu()->actions())
             formats << action->text();
         EXPECT_EQ(formats, (QStringList{"WAV ...", "MIDI ...", "MusicXML ...", "ABC ...",
                                         "LilyPond ...", "SVG ...", "PNG ..."}));
-        menu->actions()[0]->trigger();
-        menu->close();
+        menu.actions()[0]->trigger();
+        menu.close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &event);
     Settle();
     auto* dialog = gallery->findChild<QDialog*>("MelodyExplanation");
     ASSERT_NE(dialog, nullptr);
@@ -553,19 +529,15 @@ TEST_F(GalleryTest, EveryEntryOfTheExportMenuWritesAFileOfItsFormat) {
         SCOPED_TRACE(caption);
         target = Q(caption).left(4).trimmed() + ".export";
         QStringList offered;
-        QTimer::singleShot(0, [&offered, caption = caption] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            ASSERT_EQ(menu->actions().size(), 2);
-            for (QAction* action : menu->actions()[1]->menu()->actions()) {
+        WithContextMenu(list->viewport(), at, [&offered, caption = caption](QMenu& menu) {
+            ASSERT_EQ(menu.actions().size(), 2);
+            for (QAction* action : menu.actions()[1]->menu()->actions()) {
                 offered << action->text();
                 if (action->text() == Q(caption))
                     action->trigger();
             }
-            menu->close();
+            menu.close();
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(list->viewport(), &event);
         Settle();
         ASSERT_EQ(offered.size(), static_cast<int>(std::size(entries)));
         EXPECT_EQ(asked, format);

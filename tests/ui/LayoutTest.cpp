@@ -1,53 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "tests/ui/WindowFixture.h"
 
 namespace {
-
-struct Placement {
-    const char* name;
-    QRect geometry;
-    const char* caption;
-    int pixelSize;
-    bool bold;
-    bool italic;
-};
-
-// Every control at its place in the client area, with its caption and font.
-const Placement Placements[] = {
-    {"Label8", {142, 0, 213, 29}, " Синтез мелодий", 24, true, false},
-    {"Label5", {139, 32, 199, 25}, "Исходные мелодии :", 21, false, true},
-    {"NomerMelInputL", {8, 63, 138, 23}, "Номер мелодии", 19, false, false},
-    {"NomerMelInputE", {164, 63, 49, 31}, "1", 19, false, false},
-    {"InputMelodPlay", {232, 63, 90, 31}, "Играть", 19, false, false},
-    {"Label6", {104, 117, 285, 25}, "Ранее сочинённые мелодии :", 21, false, true},
-    {"NomerMelOutputL", {8, 154, 138, 23}, "Номер мелодии", 19, false, false},
-    {"NomerMelOutputE", {163, 154, 49, 31}, "1", 19, false, false},
-    {"OutputMelodRead", {232, 153, 97, 32}, "Читать", 19, false, false},
-    {"OutputMelodPlay", {356, 153, 85, 32}, "Играть", 19, false, false},
-    {"Label1", {156, 216, 166, 25}, "Новые мелодии :", 21, false, true},
-    {"NomerPosledE", {232, 252, 33, 31}, "1", 19, false, false},
-    {"NomerPosledEEditLabel", {13, 256, 216, 23}, "№ последовательности ", 19, false, false},
-    {"NomerPosledPrimeni", {295, 252, 178, 33}, "Применить", 19, false, false},
-    {"Label10", {172, 289, 77, 23}, "№ шага ", 19, false, false},
-    {"StringGrid1", {255, 291, 253, 62}, "", 19, false, false},
-    {"MinStatE", {104, 299, 41, 31}, "1", 19, false, false},
-    {"MinStatEEditLabel", {32, 303, 69, 23}, "MinStat ", 19, false, false},
-    {"Label11", {175, 318, 63, 23}, "№ max", 19, false, false},
-    {"MelodNewForm", {84, 376, 137, 33}, "Формировать", 19, false, false},
-    {"MelodNewPlay", {332, 376, 81, 33}, "Играть", 19, false, false},
-    {"MelodNewAdd",
-     {56, 423, 441, 35},
-     "Добавить новую мелодию в список сочинённых",
-     19,
-     false,
-     false},
-};
 
 QString CaptionOf(QWidget* control) {
     if (auto* label = qobject_cast<QLabel*>(control))
@@ -59,49 +23,220 @@ QString CaptionOf(QWidget* control) {
     return {};
 }
 
-TEST_F(WindowTest, ControlsStandAtTheirPlacesWithTheirCaptionsAndFonts) {
+QWidget* ControlOf(TMuzForm3* window, const SynthesisControl& row) {
+    return window->findChild<QWidget*>(row.name);
+}
+
+// Room a push button's frame and margins take from its caption.
+constexpr int ButtonMargins = 12;
+
+// Each member of the window is the control of its row in the table the
+// window is built from, made as the row says.
+TEST_F(WindowTest, EveryControlIsMadeAsItsRowSays) {
     TMuzForm3* window = OpenWindow();
     EXPECT_EQ(window->windowTitle(), "VarnelKompozitor  V. 1.0.1");
-    for (const Placement& p : Placements) {
-        SCOPED_TRACE(p.name);
-        auto* control = window->findChild<QWidget*>(p.name);
+    const std::pair<const char*, QWidget*> members[] = {
+        {"Label5", window->Label5},
+        {"Label6", window->Label6},
+        {"OutputMelodRead", window->OutputMelodRead},
+        {"MelodNewPlay", window->MelodNewPlay},
+        {"Label8", window->Label8},
+        {"NomerMelOutputE", window->NomerMelOutputE},
+        {"NomerMelOutputL", window->NomerMelOutputL},
+        {"MelodNewForm", window->MelodNewForm},
+        {"InputMelodPlay", window->InputMelodPlay},
+        {"NomerMelInputE", window->NomerMelInputE},
+        {"NomerMelInputL", window->NomerMelInputL},
+        {"OutputMelodPlay", window->OutputMelodPlay},
+        {"MelodNewAdd", window->MelodNewAdd},
+        {"StringGrid1", window->StringGrid1},
+        {"Label10", window->Label10},
+        {"Label11", window->Label11},
+        {"NomerPosledE", window->NomerPosledE},
+        {"NomerPosledEEditLabel", window->NomerPosledEEditLabel},
+        {"NomerPosledPrimeni", window->NomerPosledPrimeni},
+        {"MinStatE", window->MinStatE},
+        {"MinStatEEditLabel", window->MinStatEEditLabel},
+        {"Label1", window->Label1},
+    };
+    ASSERT_EQ(std::size(members), SynthesisControls().size());
+    for (const auto& [name, member] : members) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(member->objectName(), name);
+    }
+
+    for (const SynthesisControl& row : SynthesisControls()) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = ControlOf(window, row);
         ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible());
+        switch (row.kind) {
+        case ControlKind::Label:
+            EXPECT_NE(qobject_cast<QLabel*>(control), nullptr);
+            break;
+        case ControlKind::BoxCaption: {
+            // Left of its box, 3 pixels away, centred on the box's height.
+            auto* label = qobject_cast<QLabel*>(control);
+            ASSERT_NE(label, nullptr);
+            QWidget* box = window->findChild<QLineEdit*>(row.buddy);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(label->buddy(), box);
+            EXPECT_EQ(label->geometry().right() + 1 + 3, box->x());
+            EXPECT_EQ(label->y(), box->y() + (box->height() - label->height()) / 2);
+            break;
+        }
+        case ControlKind::NumberBox:
+            EXPECT_NE(qobject_cast<QLineEdit*>(control), nullptr);
+            break;
+        case ControlKind::Button:
+            EXPECT_NE(qobject_cast<QPushButton*>(control), nullptr);
+            break;
+        case ControlKind::StepGrid:
+            EXPECT_EQ(control, window->StringGrid1);
+            break;
+        }
         // A label grows to its caption where the face is wider than Tahoma;
         // a labelled box's caption then grows to the left.
-        if (qobject_cast<QLabel*>(control)) {
-            EXPECT_GE(control->width(), p.geometry.width());
-            EXPECT_EQ(control->height(), p.geometry.height());
-            EXPECT_EQ(control->y(), p.geometry.y());
-            if (QString(p.name).endsWith("EditLabel"))
-                EXPECT_EQ(control->geometry().right(), p.geometry.right());
-            else
-                EXPECT_EQ(control->x(), p.geometry.x());
+        if (row.kind == ControlKind::Label) {
+            EXPECT_GE(control->width(), row.geometry.width());
+            EXPECT_EQ(control->height(), row.geometry.height());
+            EXPECT_EQ(control->pos(), row.geometry.topLeft());
+        } else if (row.kind == ControlKind::BoxCaption) {
+            EXPECT_GE(control->width(), row.geometry.width());
+            EXPECT_EQ(control->height(), row.geometry.height());
         } else {
-            EXPECT_EQ(control->geometry(), p.geometry);
+            EXPECT_EQ(control->geometry(), row.geometry);
         }
-        EXPECT_EQ(CaptionOf(control), QString::fromUtf8(p.caption));
-        EXPECT_EQ(control->font().pixelSize(), p.pixelSize);
-        EXPECT_EQ(control->font().bold(), p.bold);
-        EXPECT_EQ(control->font().italic(), p.italic);
-        EXPECT_TRUE(control->isVisible());
+        EXPECT_EQ(CaptionOf(control), QString::fromUtf8(row.caption));
+        EXPECT_EQ(control->font().pixelSize(), row.pixelSize);
+        EXPECT_EQ(control->font().bold(), row.bold);
+        EXPECT_EQ(control->font().italic(), row.italic);
     }
+}
+
+// The title alone is bold, the section headings (captions ending in ":")
+// alone italic and larger, and every other control, a labelled box's
+// caption with its box, in the window's font.
+TEST_F(WindowTest, FontsSayWhatAControlIs) {
+    TMuzForm3* window = OpenWindow();
+    const QFont windowFont = window->font();
+    int topmost = std::numeric_limits<int>::max();
+    for (const SynthesisControl& row : SynthesisControls())
+        topmost = std::min(topmost, ControlOf(window, row)->y());
+    for (const SynthesisControl& row : SynthesisControls()) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = ControlOf(window, row);
+        const QFont font = control->font();
+        const bool title = control->y() == topmost;
+        const bool heading = CaptionOf(control).endsWith(":");
+        EXPECT_EQ(font.bold(), title);
+        EXPECT_EQ(font.italic(), heading);
+        if (title || heading) {
+            EXPECT_GT(font.pixelSize(), windowFont.pixelSize());
+            EXPECT_NE(qobject_cast<QLabel*>(control), nullptr);
+        } else {
+            EXPECT_EQ(font.pixelSize(), windowFont.pixelSize());
+        }
+        if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy()) {
+            EXPECT_EQ(font, label->buddy()->font());
+        }
+    }
+}
+
+// The client area is the window's outer size where no window manager adds
+// a frame, as here: every control lies within it, clear of its edges.
+TEST_F(WindowTest, EveryControlLiesInsideTheWindow) {
+    TMuzForm3* window = OpenWindow();
+    auto* scroll = window->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect client(QPoint(0, 0), MuzForm3DesignedFrame.size());
+    for (const SynthesisControl& row : SynthesisControls()) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = ControlOf(window, row);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->parentWidget(), scroll->widget());
+        EXPECT_TRUE(client.contains(control->geometry()))
+            << control->geometry().x() << "," << control->geometry().y();
+    }
+    // Nothing needs scrolling at the designed size.
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+}
+
+TEST_F(WindowTest, NoTwoControlsOverlap) {
+    TMuzForm3* window = OpenWindow();
+    const auto rows = SynthesisControls();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            const QRect a = ControlOf(window, rows[i])->geometry();
+            const QRect b = ControlOf(window, rows[j])->geometry();
+            EXPECT_FALSE(a.intersects(b)) << rows[i].name << " and " << rows[j].name;
+        }
+}
+
+// Every caption is shown whole: a label is as wide as its text needs, a
+// button's caption leaves room for its frame, a box shows its number.
+TEST_F(WindowTest, EveryCaptionFitsItsControl) {
+    TMuzForm3* window = OpenWindow();
+    for (const SynthesisControl& row : SynthesisControls()) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = ControlOf(window, row);
+        const QFontMetrics metrics(control->font());
+        const int needed = metrics.horizontalAdvance(CaptionOf(control));
+        if (qobject_cast<QLabel*>(control) != nullptr) {
+            EXPECT_LE(needed, control->width());
+            EXPECT_LE(metrics.height(), control->height());
+        } else if (qobject_cast<QPushButton*>(control) != nullptr) {
+            EXPECT_LE(needed, control->width() - ButtonMargins);
+            EXPECT_LE(metrics.height(), control->height());
+        } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+            EXPECT_LE(needed, box->width() - ButtonMargins);
+            EXPECT_LE(metrics.height(), box->height());
+        }
+    }
+    // The labelled boxes' captions stand beside the box they name.
     EXPECT_EQ(window->NomerPosledEEditLabel->buddy(), window->NomerPosledE);
     EXPECT_EQ(window->MinStatEEditLabel->buddy(), window->MinStatE);
 }
 
+// The tab stops of the table are 0, 1, 2, ... on exactly the controls that
+// take input, and Tab walks them in that order, Shift+Tab back.
 TEST_F(WindowTest, TabGoesThroughTheControlsInTheirOrder) {
     TMuzForm3* window = OpenWindow();
+    std::vector<std::pair<int, QWidget*>> stops;
+    for (const SynthesisControl& row : SynthesisControls()) {
+        SCOPED_TRACE(row.name);
+        const bool takesInput = row.kind == ControlKind::NumberBox ||
+                                row.kind == ControlKind::Button ||
+                                row.kind == ControlKind::StepGrid;
+        EXPECT_EQ(row.tabOrder >= 0, takesInput);
+        if (row.tabOrder >= 0)
+            stops.emplace_back(row.tabOrder, ControlOf(window, row));
+    }
+    std::sort(stops.begin(), stops.end());
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        EXPECT_EQ(stops[i].first, static_cast<int>(i));
+    ASSERT_EQ(stops.size(), 12u);
+    // The order of the synthesis window's work: the source melody, the list,
+    // then the order, MinStat and the ranks before composing.
     const std::vector<QWidget*> order = {
         window->NomerMelInputE,     window->InputMelodPlay,  window->NomerMelOutputE,
         window->OutputMelodRead,    window->OutputMelodPlay, window->NomerPosledE,
         window->NomerPosledPrimeni, window->MinStatE,        window->StringGrid1,
         window->MelodNewForm,       window->MelodNewPlay,    window->MelodNewAdd,
-        window->NomerMelInputE,
     };
-    ASSERT_EQ(QApplication::focusWidget(), order[0]);
-    for (std::size_t i = 1; i < order.size(); ++i) {
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(stops[i].second, order[i]) << "tab stop " << i;
+
+    ASSERT_EQ(QApplication::focusWidget(), stops[0].second);
+    for (std::size_t i = 1; i <= stops.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after tab " << i;
+        EXPECT_EQ(QApplication::focusWidget(), stops[i % stops.size()].second) << "after tab " << i;
+    }
+    for (std::size_t i = stops.size(); i-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), stops[i].second) << "back to stop " << i;
     }
 }
 

@@ -106,8 +106,8 @@ TEST_F(MelodyExportTest, EveryFilterOfTheDialogWritesAFileOfItsFormat) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
-        const std::string path =
-            (std::filesystem::current_path() / ("m" + std::to_string(n++) + c.ending)).string();
+        const std::string name = std::string("m").append(std::to_string(n++)).append(c.ending);
+        const std::string path = (std::filesystem::current_path() / name).string();
         QStringList offered;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

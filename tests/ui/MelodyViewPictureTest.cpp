@@ -22,7 +22,7 @@
 
 namespace {
 
-// The pictures of the melody view while a melody plays, for the README: the
+// The pictures of the melody view while a melody plays, for the manual: the
 // name in the build folder's screenshots/ and the one in docs/, where
 // scripts/update-screenshots.sh copies them.
 struct Picture {

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolTip>
 
+#include "tests/support/ContextMenus.h"
 #include "tests/ui/LaggingOutput.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/Besm4Window.h"
@@ -73,6 +71,7 @@ struct OpenCase {
     const char* name;
     From from;
     Way way;
+    friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const OpenCase OpenCases[] = {
@@ -81,26 +80,6 @@ const OpenCase OpenCases[] = {
     {"Besm4CtrlL", From::Besm4, Way::CtrlL},
     {"Besm4Menu", From::Besm4, Way::ContextMenu},
 };
-
-// Right-clicks the face of a window at a label and picks the one entry of
-// its menu, as a person does; returns the entries the menu showed.
-QStringList PickFromContextMenu(QWidget* face) {
-    QStringList entries;
-    QTimer::singleShot(0, [&entries] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            entries << action->text();
-        ASSERT_FALSE(menu->actions().isEmpty());
-        QAction* entry = menu->actions().front();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    });
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, face->mapToGlobal(at));
-    QApplication::sendEvent(face, &event);
-    QCoreApplication::processEvents();
-    return entries;
-}
 
 class MelodyViewOpenTest : public MelodyViewTest, public testing::WithParamInterface<OpenCase> {};
 
@@ -124,7 +103,7 @@ TEST_P(MelodyViewOpenTest, OpensOneOwnedViewAndRaisesItAgain) {
             QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
         } else {
             // The melody view's entry first, the gallery's after it.
-            EXPECT_EQ(PickFromContextMenu(face),
+            EXPECT_EQ(PickFromContextMenu(face, 0),
                       (QStringList{Q("Нотная лента ..."), Q("Сочинённые мелодии ...")}));
         }
         Settle();

@@ -13,7 +13,7 @@
 #include "pianoroll/RollPalette.h"
 #include "ui/toolkit/Fonts.h"
 
-// What the picture tests share: where the README's pictures are, and the
+// What the picture tests share: where the manual's pictures are, and the
 // setup that draws them.
 
 inline QString DocsDir() {

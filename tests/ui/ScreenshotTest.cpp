@@ -27,7 +27,7 @@ namespace {
 
 // The pictures of the three windows: the name the test gives each in the
 // build folder's screenshots/, and the one it has in docs/, where
-// scripts/update-screenshots.sh copies it for the README.
+// scripts/update-screenshots.sh copies it for the manual and the README.
 struct Picture {
     const char* buildName;
     const char* docsName;

@@ -15,7 +15,7 @@
 #include "melody_data/IntegerText.h"
 #include "melody_data/UserMessages.h"
 #include "synthesis/Composer.h"
-#include "tests/synthesis/RandomCases.h"
+#include "tests/support/RandomCases.h"
 #include "tests/workbench/StepsFixture.h"
 #include "workbench/ComposerSweep.h"
 #include "workbench/MelodyFigures.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "synthesis/Composer.h"
+#include "tests/support/RandomCases.h"
 #include "tests/synthesis/LiteralComposer.h"
-#include "tests/synthesis/RandomCases.h"
 #include "tests/synthesis/StateDifferences.h"
 #include "workbench/CompositionReport.h"
 
@@ -49,23 +49,12 @@ std::string ReportDifferences(const CompositionReport& report, const TMelod& lit
     return out;
 }
 
-struct Suite {
-    const char* name;
-    SourceKind sources;
-    OrderKind order;
-    int cases;
-};
-
-void PrintTo(const Suite& suite, std::ostream* os) {
-    *os << suite.name;
-}
-
-class ReportAgainstLiteral : public testing::TestWithParam<Suite> {};
+class ReportAgainstLiteral : public testing::TestWithParam<RandomSuite> {};
 
 // Each case composes one to three times on the same states, so that the
 // winning score carried from one composition to the next is covered too.
 TEST_P(ReportAgainstLiteral, RecordsWhatTheLiteralComposerWritesDown) {
-    const Suite& suite = GetParam();
+    const RandomSuite& suite = GetParam();
     CaseRandom rnd(0xE4B1A1Au + static_cast<std::uint64_t>(suite.order) * 31 +
                    static_cast<std::uint64_t>(suite.sources));
     for (int n = 0; n < suite.cases; ++n) {
@@ -91,7 +80,7 @@ TEST_P(ReportAgainstLiteral, RecordsWhatTheLiteralComposerWritesDown) {
             literal::Explanation written;
             literal::ComposeAndWriteDown(slow, written);
 
-            const std::string where = std::string(suite.name) + ", case " + std::to_string(n) +
+            const std::string where = RandomSuiteName(suite) + ", case " + std::to_string(n) +
                                       ", composition " + std::to_string(k) + ":\n";
             const std::string changed =
                 ComposedStateDifferences(observed, plain, "without observer");
@@ -111,24 +100,22 @@ TEST_P(ReportAgainstLiteral, RecordsWhatTheLiteralComposerWritesDown) {
 
 // Fewer cases than the composer's own comparison: that one covers the
 // melodies, this one the account of them.
-const Suite suites[] = {
-    {"TunesFromOne", SourceKind::Tunes, OrderKind::PermutationFromOne, 12},
-    {"TunesRepeats", SourceKind::Tunes, OrderKind::Repeats, 8},
-    {"TunesAnything", SourceKind::Tunes, OrderKind::Anything, 8},
-    {"TunesFewPositions", SourceKind::Tunes, OrderKind::FewPositions, 300},
-    {"WideFewPositions", SourceKind::WideIntervals, OrderKind::FewPositions, 150},
-    {"ExtremesAnything", SourceKind::Extremes, OrderKind::Anything, 5},
-    {"ExtremesFewPositions", SourceKind::Extremes, OrderKind::FewPositions, 100},
-    {"NearCopiesFromOne", SourceKind::NearCopies, OrderKind::PermutationFromOne, 8},
-    {"NearCopiesFewPositions", SourceKind::NearCopies, OrderKind::FewPositions, 150},
-    {"TunesOutsideThenRankZero", SourceKind::Tunes, OrderKind::OutsideThenRankZero, 300},
-    {"NearCopiesOutsideThenRankZero", SourceKind::NearCopies, OrderKind::OutsideThenRankZero, 150},
+const RandomSuite suites[] = {
+    {SourceKind::Tunes, OrderKind::PermutationFromOne, 12},
+    {SourceKind::Tunes, OrderKind::Repeats, 8},
+    {SourceKind::Tunes, OrderKind::Anything, 8},
+    {SourceKind::Tunes, OrderKind::FewPositions, 300},
+    {SourceKind::WideIntervals, OrderKind::FewPositions, 150},
+    {SourceKind::Extremes, OrderKind::Anything, 5},
+    {SourceKind::Extremes, OrderKind::FewPositions, 100},
+    {SourceKind::NearCopies, OrderKind::PermutationFromOne, 8},
+    {SourceKind::NearCopies, OrderKind::FewPositions, 150},
+    {SourceKind::Tunes, OrderKind::OutsideThenRankZero, 300},
+    {SourceKind::NearCopies, OrderKind::OutsideThenRankZero, 150},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportAgainstLiteral, testing::ValuesIn(suites),
-                         [](const testing::TestParamInfo<Suite>& info) {
-                             return std::string(info.param.name);
-                         });
+                         RandomSuiteTestName);
 
 // A new melody whose intervals vary, and a source melody that moves as it
 // does, a fifth higher, except over the intervals listed (interval i runs

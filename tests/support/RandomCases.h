@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Reproducible random composer inputs for the comparison with the literal
+// Reproducible random composer inputs for the tests that hold the composer,
+// its account of a composition and varnel explain against the literal
 // composer. The generator is written out so that every platform and library
 // gives the same cases for the same seed.
 
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "melody_data/MuzTypeUnit.h"
 
@@ -186,4 +191,56 @@ inline std::int32_t SomeMinStat(CaseRandom& rnd) {
     if (rnd.OneIn(20))
         return rnd.OneIn(2) ? 0 : INT_MIN;
     return rnd.In(1, 13);
+}
+
+// A run of random cases of one kind of sources and one kind of order.
+struct RandomSuite {
+    SourceKind sources;
+    OrderKind order;
+    int cases;
+};
+
+// The suite's name, from its two kinds: "TunesFromOne", "WideFewPositions".
+inline std::string RandomSuiteName(const RandomSuite& suite) {
+    std::string name;
+    switch (suite.sources) {
+    case SourceKind::Tunes:
+        name = "Tunes";
+        break;
+    case SourceKind::WideIntervals:
+        name = "Wide";
+        break;
+    case SourceKind::Extremes:
+        name = "Extremes";
+        break;
+    case SourceKind::NearCopies:
+        name = "NearCopies";
+        break;
+    }
+    switch (suite.order) {
+    case OrderKind::PermutationFromOne:
+        return name + "FromOne";
+    case OrderKind::Permutation:
+        return name + "Permutation";
+    case OrderKind::Repeats:
+        return name + "Repeats";
+    case OrderKind::OutsideEntries:
+        return name + "Outside";
+    case OrderKind::Anything:
+        return name + "Anything";
+    case OrderKind::FewPositions:
+        return name + "FewPositions";
+    case OrderKind::OutsideThenRankZero:
+        return name + "OutsideThenRankZero";
+    }
+    return name;
+}
+
+inline void PrintTo(const RandomSuite& suite, std::ostream* out) {
+    *out << RandomSuiteName(suite);
+}
+
+// Names a test of a table of suites by its suite, for INSTANTIATE_TEST_SUITE_P.
+inline std::string RandomSuiteTestName(const testing::TestParamInfo<RandomSuite>& info) {
+    return RandomSuiteName(info.param);
 }
