@@ -29,6 +29,31 @@ std::string JoinNotes(const TMelod& melody) {
     return line;
 }
 
+Args SplitOptionValues(const Args& args, const std::vector<std::string>& withValue) {
+    const auto takesValue = [&withValue](const std::string& option) {
+        return std::find(withValue.begin(), withValue.end(), option) != withValue.end();
+    };
+    Args words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (takesValue(word)) {
+            words.push_back(word);
+            if (i + 1 < args.size())
+                words.push_back(args[++i]);
+            continue;
+        }
+        const std::size_t equals = word.find('=');
+        if (word.rfind("--", 0) == 0 && equals != std::string::npos &&
+            takesValue(word.substr(0, equals))) {
+            words.push_back(word.substr(0, equals));
+            words.push_back(word.substr(equals + 1));
+            continue;
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
 namespace {
 
 // The ranks of steps 2..8: exactly seven items separated by commas.

@@ -29,6 +29,11 @@ class StartUpFailed : public ReportedError {
 
 using Args = std::vector<std::string>;
 
+// The words with every "--option=value" of an option in withValue made the
+// two words "--option" "value", as getopt-style tools take them; a word that
+// is the value of the option before it stays as it is.
+Args SplitOptionValues(const Args& args, const std::vector<std::string>& withValue);
+
 // Runs the start-up on the files of the current directory. On failure prints
 // "Runtime error 217 at XXXXXXXX" and the cause on stderr, then throws
 // StartUpFailed.

@@ -74,6 +74,8 @@ std::string Usage(std::string_view command) {
     std::string usage(command);
     if (text != nullptr)
         usage.append(" ").append(Tr(text->arguments));
+    if (text != nullptr && text->fileUsage != nullptr)
+        usage.append(text->fileUsage());
     return TrFormat("использование: varnel %1", {usage});
 }
 
@@ -149,6 +151,28 @@ std::string ShowFileOptions() {
             scores.append(scores.empty() ? "" : ", ").append(WithFile(row));
     return EntriesOf(ExportKind::Picture) +
            OptionEntry(scores, Tr("записать её партитурой, как у play (varnel help play)"));
+}
+
+namespace {
+
+std::string UsageWordsOf(std::span<const ExportKind> kinds) {
+    std::string words;
+    for (const ExportOption& option : OptionsOf(kinds)) {
+        words.append(" [").append(option.name).append(" ").append(Tr("ФАЙЛ")).append("]");
+        if (const char* flag = RowOf(option.format).flag; flag != nullptr)
+            words.append(" [").append(flag).append("]");
+    }
+    return words;
+}
+
+} // namespace
+
+std::string PlayFileUsage() {
+    return UsageWordsOf(PlayWrites);
+}
+
+std::string ShowFileUsage() {
+    return UsageWordsOf(ShowWrites);
 }
 
 std::string ShortHint() {

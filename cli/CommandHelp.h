@@ -23,6 +23,10 @@ std::string CommandHelp(std::string_view command);
 // scores, show its pictures and names the scores as at play.
 std::string PlayFileOptions();
 std::string ShowFileOptions();
+// The same options in the usage lines of play and show, each format's flag
+// after it: " [--wav ФАЙЛ] [--midi ФАЙЛ] [--tempered] ...".
+std::string PlayFileUsage();
+std::string ShowFileUsage();
 
 // The hint of bad usage without a command: "usage: varnel COMMAND [ARGS];
 // try 'varnel --help'".

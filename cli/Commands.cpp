@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cli/CommandHelp.h"
+#include "cli/ExportTargets.h"
 
 // The handlers, each in the file of its command.
 int RunRead(const Args& args);
@@ -14,8 +15,27 @@ int RunPlay(const Args& args);
 int RunShow(const Args& args);
 int RunImport(const Args& args);
 int RunSweep(const Args& args);
+std::vector<std::string> ImportOptionsWithValue();
+std::vector<std::string> SweepOptionsWithValue();
 
 namespace {
+
+// The composer's settings of a new melody, and the file options of the
+// formats the command writes.
+std::vector<std::string> TargetOptionsWithValue(std::span<const ExportKind> kinds) {
+    std::vector<std::string> options = ComposerSettingOptions();
+    for (const ExportOption& option : OptionsOf(kinds))
+        options.push_back(option.name);
+    return options;
+}
+
+std::vector<std::string> PlayOptionsWithValue() {
+    return TargetOptionsWithValue(PlayWrites);
+}
+
+std::vector<std::string> ShowOptionsWithValue() {
+    return TargetOptionsWithValue(ShowWrites);
+}
 
 // clang-format off
 const Command Table[] = {
@@ -35,7 +55,7 @@ const Command Table[] = {
      "                      оценке нота, 2 следующая и так далее (по умолчанию 1)\n"
      "  --append            добавить мелодию в конец Muz72Out.TXT, когда она\n"
      "                      напечатана\n",
-     RunCompose},
+     RunCompose, nullptr, nullptr, ComposerSettingOptions},
     {"explain",
      "[--order N] [--minstat N] [--ranks R2,R3,R4,R5,R6,R7,R8] [--append] [--json]",
      "Сочиняет точно так же, как compose, с теми же параметрами, сообщениями и\n"
@@ -49,7 +69,7 @@ const Command Table[] = {
      "  --order N, --minstat N, --ranks R2,...,R8, --append\n"
      "                      как у compose (varnel help compose)\n"
      "  --json              напечатать всё это одной строкой компактного JSON\n",
-     RunExplain},
+     RunExplain, nullptr, nullptr, ComposerSettingOptions},
     {"read",
      "K",
      "Печатает номер прочитанной мелодии, двоеточие и 64 ноты мелодии K из списка\n"
@@ -70,9 +90,9 @@ const Command Table[] = {
      "                      с --append она добавляется в список, когда её тоны\n"
      "                      напечатаны\n"
      "  besm4               четыре мелодии БЭСМ-4 1972 года\n",
-     RunTones},
+     RunTones, nullptr, nullptr, ComposerSettingOptions},
     {"play",
-     "source N | list K | new [параметры compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ]",
+     "source N | list K | new [параметры compose] | besm4",
      "Играет цель на звуковом устройстве или вместо этого записывает её в указанные\n"
      "файлы: мелодия из 64 нот длится 25,6 с, мелодии БЭСМ-4 около 98 с. Ctrl+C или\n"
      "SIGTERM останавливает игру (код выхода 130 или 143). Экспорт никогда не\n"
@@ -82,9 +102,9 @@ const Command Table[] = {
      "цели: как у tones (varnel help tones)\n"
      "\n"
      "параметры:\n",
-     RunPlay, PlayFileOptions},
+     RunPlay, PlayFileOptions, PlayFileUsage, PlayOptionsWithValue},
     {"show",
-     "source N | list K | new [параметры compose] | besm4 [--svg ФАЙЛ] [--png ФАЙЛ]",
+     "source N | list K | new [параметры compose] | besm4",
      "Рисует цель нотной лентой с её заголовком, не играя её: картинку SVG или PNG\n"
      "вдвое большего размера; одна команда может записать обе. Новая мелодия с\n"
      "--append добавляется в список, когда картинки записаны.\n"
@@ -92,10 +112,10 @@ const Command Table[] = {
      "цели: как у tones (varnel help tones)\n"
      "\n"
      "параметры:\n",
-     RunShow, ShowFileOptions},
+     RunShow, ShowFileOptions, ShowFileUsage, ShowOptionsWithValue},
     {"import",
      "ФАЙЛ [--track N] [--channel N] [--part ID] [--voice ID] [--tune X] [--from N] "
-     "[--repeat] [ФАЙЛ ...] [--row N | --write ФАЙЛ] [--json]",
+     "[--repeat] [--as-written] [--rests] [ФАЙЛ ...] [--row N | --write ФАЙЛ] [--json]",
      "Берёт исходную мелодию из стандартного файла MIDI (типа 0 или 1), MusicXML\n"
      "(.musicxml, .xml, сжатого .mxl) или ABC и сообщает: файл, взятую линию, ноты\n"
      "прочитанные и отброшенные, паузы, транспозицию, первую ноту и 64 ноты. Из\n"
@@ -118,7 +138,7 @@ const Command Table[] = {
      "  --row N             записать её исходной мелодией N (1..11) в Muz72IN.TXT\n"
      "  --write ФАЙЛ        записать новый файл из 11 мелодий (11 ФАЙЛОВ)\n"
      "  --json              напечатать отчёт одной строкой JSON\n",
-     RunImport},
+     RunImport, nullptr, nullptr, ImportOptionsWithValue},
     {"sweep",
      "[--order СПИСОК] [--minstat СПИСОК] [--ranks R2,R3,R4,R5,R6,R7,R8] [--json] [--svg ФАЙЛ] "
      "[--append N]",
@@ -137,7 +157,7 @@ const Command Table[] = {
      "  --json              напечатать JSON вместо CSV\n"
      "  --svg ФАЙЛ          нарисовать мелодии сеткой маленьких нотных лент\n"
      "  --append N          добавить N самых новых мелодий в Muz72Out.TXT\n",
-     RunSweep},
+     RunSweep, nullptr, nullptr, SweepOptionsWithValue},
     {"help",
      "[КОМАНДА]",
      "Показывает справку varnel или справку КОМАНДЫ, которую показывает и\n"

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CliSupport.h"
 
@@ -25,7 +26,17 @@ struct Command {
     // The lines of its file options after its details, made from the table
     // of export formats (CommandHelp.h); null for a command without them.
     std::string (*fileOptions)() = nullptr;
+    // The same options as the usage line shows them after its arguments,
+    // "[--wav ФАЙЛ] [--midi ФАЙЛ] [--tempered] ...", from the same table.
+    std::string (*fileUsage)() = nullptr;
+    // The options that take a value, which may also be given as
+    // "--option=value" (SplitOptionValues); null for a command without them.
+    std::vector<std::string> (*optionsWithValue)() = nullptr;
 };
+
+// The endings of the files that import reads, "mid" and the others, without
+// their dots, for the completion (ImportCommand.cpp).
+std::vector<std::string> TuneFileEndings();
 
 // Every command, in the order the help lists them.
 std::span<const Command> AllCommands();

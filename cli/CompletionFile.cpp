@@ -3,7 +3,7 @@
 // varnel.in) at build time, so that the completion offers the commands of
 // the table of commands, the options of the composer's settings, and the
 // file options of the table of export formats, each option with the endings
-// of its format's files.
+// of its format's files, and the tune files that import reads.
 //   varnel_completion TEMPLATE OUTPUT
 #include <fstream>
 #include <iostream>
@@ -23,17 +23,20 @@ std::string Commands() {
     return words;
 }
 
-// "wav", or "'@(mid|midi)'" for a format of several endings, as _filedir
-// takes them.
+// "wav", or "'@(mid|midi)'" for several endings, as _filedir takes them.
+std::string FilePattern(const std::vector<std::string>& endings) {
+    std::string alternatives;
+    for (const std::string& ending : endings)
+        alternatives.append(alternatives.empty() ? "" : "|").append(ending);
+    return endings.size() == 1 ? alternatives : "'@(" + alternatives + ")'";
+}
+
 std::string FilePattern(const ExportFormatRow& row) {
     std::istringstream words(row.endings);
-    std::string ending;
-    std::string alternatives;
-    int count = 0;
-    while (words >> ending) {
-        alternatives.append(count++ == 0 ? "" : "|").append(ending);
-    }
-    return count == 1 ? alternatives : "'@(" + alternatives + ")'";
+    std::vector<std::string> endings;
+    for (std::string ending; words >> ending;)
+        endings.push_back(ending);
+    return FilePattern(endings);
 }
 
 std::string ExportFileCases() {
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
     Replace(completion, "@EXPORT_FILE_CASES@\n", ExportFileCases());
     Replace(completion, "@PLAY_FILE_OPTIONS@", FileOptions(PlayWrites));
     Replace(completion, "@SHOW_FILE_OPTIONS@", FileOptions(ShowWrites));
+    Replace(completion, "@TUNE_FILES@", FilePattern(TuneFileEndings()));
     std::ofstream out(argv[2], std::ios::binary);
     out << completion;
     out.close();

@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "varnel import FILE [tune options] ... [--row N | --write FILE] [--json]":
 // source melodies from the files musicians have.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <string_view>
 
 #include "cli/CommandHelp.h"
 #include "cli/Commands.h"
@@ -15,9 +22,35 @@
 
 #include <cmath>
 
+std::vector<std::string> ImportOptionsWithValue() {
+    return {"--track", "--channel", "--part", "--voice", "--tune", "--from", "--row", "--write"};
+}
+
 namespace {
 
 enum class TuneFormat { Midi, MusicXml, Mxl, Abc };
+
+// The endings of the tune files, which name the format of a file that does
+// not begin as MIDI, zip or XML do; the completion offers these files.
+struct TuneEnding {
+    const char* ending;
+    TuneFormat format;
+};
+const TuneEnding TuneEndings[] = {
+    {"mid", TuneFormat::Midi},          {"midi", TuneFormat::Midi},    {"mxl", TuneFormat::Mxl},
+    {"musicxml", TuneFormat::MusicXml}, {"xml", TuneFormat::MusicXml}, {"abc", TuneFormat::Abc},
+};
+
+} // namespace
+
+std::vector<std::string> TuneFileEndings() {
+    std::vector<std::string> endings;
+    for (const TuneEnding& ending : TuneEndings)
+        endings.emplace_back(ending.ending);
+    return endings;
+}
+
+namespace {
 
 struct TuneRequest {
     std::string file;
@@ -40,9 +73,9 @@ ImportOptions ParseImport(const Args& args) {
     ImportOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        const bool takesValue = word == "--track" || word == "--channel" || word == "--part" ||
-                                word == "--voice" || word == "--tune" || word == "--from" ||
-                                word == "--row" || word == "--write";
+        const std::vector<std::string> withValue = ImportOptionsWithValue();
+        const bool takesValue =
+            std::find(withValue.begin(), withValue.end(), word) != withValue.end();
         if (takesValue && i + 1 >= args.size())
             throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("import")}));
         const bool tuneOption = takesValue && word != "--row" && word != "--write";
@@ -85,6 +118,12 @@ ImportOptions ParseImport(const Args& args) {
     }
     if (options.tunes.empty())
         throw UsageError(Usage("import"));
+    // Standard input is read once.
+    if (std::count_if(options.tunes.begin(), options.tunes.end(), [](const TuneRequest& tune) {
+            return tune.file == TuneFile::StandardInput;
+        }) > 1)
+        throw UsageError(TrFormat("- указан дважды, а стандартный ввод читается один раз; %1",
+                                  {Usage("import")}));
     if (options.row && options.write)
         throw UsageError(TrFormat("--row и --write исключают друг друга; %1", {Usage("import")}));
     if (options.row && (*options.row < 1 || *options.row > InputMelodyCount))
@@ -97,6 +136,30 @@ ImportOptions ParseImport(const Args& args) {
     return options;
 }
 
+// A compressed MusicXML is read from a file by its name: one from standard
+// input is put into a file of memory first, as large as a tune read whole.
+SourceTune ReadMxl(TuneFile& file, const TuneReading& reading) {
+    if (file.Path() != TuneFile::StandardInput)
+        return ReadMxlTune(file.Path(), reading);
+    const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
+    const int fd = ::memfd_create("varnel-import", MFD_CLOEXEC);
+    if (fd < 0)
+        throw EInOutError::FromErrno(errno, "");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            throw EInOutError::FromErrno(errno, "");
+        done += static_cast<std::size_t>(put);
+    }
+    return ReadMxlTune("/proc/self/fd/" + std::to_string(fd), reading);
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
     if (text.size() < end.size())
         return false;
@@ -104,6 +167,42 @@ bool EndsWith(const std::string& text, const std::string& end) {
         if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
             return false;
     return true;
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, std::string_view start,
+                std::size_t at = 0) {
+    return bytes.size() >= at + start.size() &&
+           std::equal(
+               start.begin(), start.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+               [](char c, std::uint8_t byte) { return static_cast<std::uint8_t>(c) == byte; });
+}
+
+// What a file that holds no tune is, by what it begins with, in the words of
+// the refusal; null for a file that may hold one. A picture or a sound is
+// often given by mistake, and so are the program's own melody files, which
+// begin with nothing but numbers, as no tune file does.
+const char* NoTuneKind(const std::vector<std::uint8_t>& start) {
+    if (StartsWith(start, "RIFF") && StartsWith(start, "WAVE", 8))
+        return "файл звука WAV";
+    if (StartsWith(start, "\x89PNG\r\n\x1a\n"))
+        return "картинка PNG";
+    if (StartsWith(start, "\xFF\xD8\xFF"))
+        return "картинка JPEG";
+    if (StartsWith(start, "OggS") || StartsWith(start, "fLaC") || StartsWith(start, "ID3"))
+        return "файл звука";
+    if (StartsWith(start, "%PDF-"))
+        return "документ PDF";
+    const std::string text(start.begin(), start.end());
+    if (text.find("<svg") != std::string::npos && text.find("<score-") == std::string::npos)
+        return "картинка SVG";
+    const bool numbers = std::all_of(start.begin(), start.end(), [](std::uint8_t byte) {
+        return std::isdigit(byte) || byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' ||
+               byte == '-';
+    });
+    if (numbers &&
+        std::any_of(start.begin(), start.end(), [](std::uint8_t b) { return std::isdigit(b); }))
+        return "файл из одних чисел, как файлы мелодий программы";
+    return nullptr;
 }
 
 // The format by what the file begins with, then by its name.
@@ -116,12 +215,9 @@ TuneFormat FormatOf(const std::string& path, const std::vector<std::uint8_t>& by
     const std::size_t first = start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     if (first != std::string::npos && start[first] == '<')
         return TuneFormat::MusicXml;
-    if (EndsWith(path, ".mid") || EndsWith(path, ".midi"))
-        return TuneFormat::Midi;
-    if (EndsWith(path, ".mxl"))
-        return TuneFormat::Mxl;
-    if (EndsWith(path, ".musicxml") || EndsWith(path, ".xml"))
-        return TuneFormat::MusicXml;
+    for (const TuneEnding& ending : TuneEndings)
+        if (EndsWith(path, std::string(".") + ending.ending))
+            return ending.format;
     return TuneFormat::Abc;
 }
 
@@ -152,6 +248,9 @@ struct ImportResult {
 
 ImportResult Import(const TuneRequest& request) {
     TuneFile file(request.file);
+    if (const char* kind = NoTuneKind(file.Start()))
+        throw ImportRefused(
+            TrFormat("%1: это %2, а не мелодия MIDI, MusicXML или ABC", {request.file, Tr(kind)}));
     const TuneFormat format = FormatOf(request.file, file.Start());
     CheckOptionsFit(request, format);
     SourceTune tune;
@@ -165,7 +264,7 @@ ImportResult Import(const TuneRequest& request) {
             tune = ReadMusicXmlTune(file, reading);
             break;
         case TuneFormat::Mxl:
-            tune = ReadMxlTune(request.file, reading);
+            tune = ReadMxl(file, reading);
             break;
         case TuneFormat::Abc: {
             std::string text;
@@ -354,10 +453,12 @@ std::string TextOf(const ImportResult& r) {
     std::string transposition = m.transposition > 0 ? "+" : "";
     transposition.append(IntToStr(m.transposition));
     text += TrFormat("Транспозиция: %1 полутонов", {transposition}) + "\n";
-    text += (m.repeated ? TrFormat("Первая нота: %1; нот меньше 64, они повторены с неё",
-                                   {IntToStr(m.first)})
-                        : TrFormat("Первая нота: %1", {IntToStr(m.first)})) +
-            "\n";
+    // The position in the line that --from names, not a note's value.
+    text +=
+        (m.repeated ? TrFormat("Первая позиция (--from): %1; нот меньше 64, они повторены с неё",
+                               {IntToStr(m.first)})
+                    : TrFormat("Первая позиция (--from): %1", {IntToStr(m.first)})) +
+        "\n";
     text += TrFormat("Мелодия: %1", {JoinNotes(m.melody)}) + "\n";
     return text;
 }
@@ -374,6 +475,9 @@ void CheckWriteTarget(const std::string& write, const std::vector<TuneRequest>& 
                                                             : Tr("список сочинённых мелодий"),
                       refusal->melodyFile}));
     for (const TuneRequest& tune : tunes) {
+        // Standard input is read before anything is written.
+        if (tune.file == TuneFile::StandardInput)
+            continue;
         const std::optional<ExportRefusal> same = RefusalOf(
             {{"--write", ExportFormat::Svg, write}, {"FILE", ExportFormat::Svg, tune.file}});
         // Both the source melodies' file, under two names, are one file too.

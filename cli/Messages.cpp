@@ -33,6 +33,11 @@ void PrintMessage(std::string_view text) {
 
 void PrintFileError(const EInOutError& error) {
     const std::string& name = error.FileName();
+    if (!error.MissingFolder().empty()) {
+        PrintMessage(
+            WithFullStop(TrFormat("%1: каталог %2 не существует", {name, error.MissingFolder()})));
+        return;
+    }
     const std::string message = WithFullStop(error.what());
     // A message that names its file already is not prefixed with it again.
     PrintMessage(name.empty() || error.MessageNamesFile() ? message : name + ": " + message);

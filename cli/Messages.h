@@ -21,7 +21,8 @@ void PrintMessage(std::string_view text);
 
 // The report of a file error: "NAME: MESSAGE." when it names a file,
 // "MESSAGE." when it does not (standard output) or when the message names the
-// file itself ("Invalid file name - NAME."), and, when another instance
+// file itself ("Invalid file name - NAME."), "NAME: каталог FOLDER не
+// существует." when the file's folder is missing, and, when another instance
 // of the program held the file, a second line that says so.
 void PrintFileError(const EInOutError& error);
 

@@ -8,6 +8,8 @@
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
 #include "cli/PlayTargets.h"
+#include "cli/PlayedTime.h"
+#include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
 #include "sound/PlaybackStop.h"
 #include "sound/SoundDevice.h"
@@ -31,6 +33,19 @@ int RunTones(const Args& args) {
 
 namespace {
 
+// Plays the target on the device, with the time played of the whole on a
+// terminal (ProgressLine.h), taken away once it has played or stopped.
+void PlayOnDevice(MelodyState& state, MelodyTarget kind, ToneOutput& device) {
+    ToneRecorder recorder;
+    PlayTarget(state, kind, recorder);
+    std::uint64_t totalMs = 0;
+    for (const ToneRecorder::Request& request : recorder.requests)
+        totalMs += request.durationMs;
+    ProgressLine line;
+    PlayedTimeOutput output(device, totalMs, line);
+    PlayTarget(state, kind, output);
+}
+
 // Plays the prepared target on the sound device, or writes it to the files
 // asked for. The files take their targets' places together, only once all
 // are complete; a play stopped by a signal writes no file at all, and the
@@ -42,7 +57,7 @@ int PerformTarget(MelodyState& state, const Target& target, const ExportOptions&
     if (!AnyExport(exports)) {
         SoundDevice device;
         if (StopSignal() == 0)
-            PlayTarget(state, target.kind, device);
+            PlayOnDevice(state, target.kind, device);
         return StopSignal();
     }
     settings.stop = CommandStop();

@@ -13,6 +13,7 @@
 #include "cli/CommandHelp.h"
 #include "cli/Commands.h"
 #include "cli/ExportTargets.h"
+#include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
 #include "cli/SweepOutput.h"
 #include "melody_data/IntegerText.h"
@@ -21,6 +22,16 @@
 #include "sound/ExportFile.h"
 #include "texts/Language.h"
 #include "workbench/ComposerSweep.h"
+
+// Its --append takes the number of melodies to add, where compose's is a flag.
+constexpr const char* AppendOption = "--append";
+
+std::vector<std::string> SweepOptionsWithValue() {
+    std::vector<std::string> options = ComposerSettingOptions();
+    options.emplace_back(RowOf(ExportFormat::Svg).option);
+    options.emplace_back(AppendOption);
+    return options;
+}
 
 namespace {
 
@@ -45,7 +56,7 @@ SweepOptions ParseSweepOptions(const Args& args, ExportOptions& exports) {
         const std::string& word = rest[i];
         if (TakeComposerSetting(rest, i, options.texts, ranksNotSeven, Usage("sweep")))
             continue;
-        if (word == "--append") {
+        if (word == AppendOption) {
             if (i + 1 >= rest.size())
                 throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("sweep")}));
             options.append = true;
@@ -58,46 +69,6 @@ SweepOptions ParseSweepOptions(const Args& args, ExportOptions& exports) {
     }
     return options;
 }
-
-// The line that tells a person at a terminal how far a long sweep is; it is
-// written over in place and taken away at the end. Nothing at all when
-// stderr is no terminal, and nothing for a sweep over within a moment.
-class ProgressLine {
-  public:
-    ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
-    ~ProgressLine() { Clear(); }
-
-    void Show(std::uint64_t done, std::uint64_t total) {
-        if (!shown_ || Clock::now() - start_ < Delay)
-            return;
-        const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
-        // Appended to the "\r", not added to it: at -O3 GCC 12 takes that
-        // addition for an overlapping copy (-Wrestrict).
-        std::string text = "\r";
-        text.append(
-            TrFormat("перебор: %1 из %2 комбинаций (%3%)",
-                     {std::to_string(done), std::to_string(total), std::to_string(percent)}));
-        std::fputs(text.c_str(), stderr);
-        std::fflush(stderr);
-        drawn_ = true;
-    }
-
-    void Clear() {
-        if (!drawn_)
-            return;
-        // Back to the line's start, the rest of the line wiped.
-        std::fputs("\r\x1b[K", stderr);
-        std::fflush(stderr);
-        drawn_ = false;
-    }
-
-  private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds Delay{500};
-    bool shown_;
-    bool drawn_ = false;
-    Clock::time_point start_ = Clock::now();
-};
 
 std::vector<TMelod> MostNovel(const SweepResult& result, std::int32_t count) {
     std::vector<TMelod> melodies;
@@ -127,6 +98,11 @@ int RunSweep(const Args& args) {
     ExportOptions exports = {{RowOf(ExportFormat::Svg).option, ExportFormat::Svg, {}}};
     const SweepOptions options = ParseSweepOptions(args, exports);
     CheckExportTargets(exports);
+    // Standard output holds the sweep's rows already.
+    if (exports[0].path == ExportFile::StandardStream)
+        throw UsageError(TrFormat("--svg - записал бы картинку в стандартный вывод, где строки "
+                                  "перебора; дайте ей имя файла; %1",
+                                  {Usage("sweep")}));
     // Caught from here on, so that once the picture's temporary is there a
     // Ctrl+C stops the sweep rather than ending varnel.
     StopOnInterrupt();
@@ -151,11 +127,15 @@ int RunSweep(const Args& args) {
 
     SweepResult result;
     {
-        ProgressLine progress;
+        // Nothing for a sweep over within a moment.
+        ProgressLine progress(stderr, std::chrono::milliseconds(500));
         SweepControl control;
         control.stopRequested = [] { return StopSignal() != 0; };
         control.progress = [&progress](std::uint64_t done, std::uint64_t total) {
-            progress.Show(done, total);
+            const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+            progress.Show(
+                TrFormat("перебор: %1 из %2 комбинаций (%3%)",
+                         {std::to_string(done), std::to_string(total), std::to_string(percent)}));
         };
         result = ComposeSweep(state, plan, control);
     }

@@ -57,7 +57,10 @@ int Dispatch(int argc, char** argv) {
         WriteOutput(CommandHelp(about));
         return ExitOk;
     }
-    return found->run(Args(argv + 2, argv + argc));
+    Args args(argv + 2, argv + argc);
+    if (found->optionsWithValue != nullptr)
+        args = SplitOptionValues(args, found->optionsWithValue());
+    return found->run(args);
 }
 
 } // namespace

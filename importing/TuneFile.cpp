@@ -16,9 +16,11 @@ std::string TooLongRefusal(std::size_t most) {
 }
 
 TuneFile::TuneFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool standard = path == StandardInput;
+    fd_ = standard ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                   : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
-        throw EInOutError::OpenFailure(errno, path);
+        throw standard ? EInOutError::FromErrno(errno, "") : EInOutError::OpenFailure(errno, path);
     start_.resize(StartBytes);
     std::size_t got = 0;
     while (got < StartBytes) {

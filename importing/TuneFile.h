@@ -27,9 +27,13 @@ std::string TooLongRefusal(std::size_t most);
 class TuneFile {
   public:
     static constexpr std::size_t StartBytes = 64;
+    // The path that is standard input, as for other tools.
+    static constexpr const char* StandardInput = "-";
 
     // Opens path as any program opens a file (a FIFO's open waits for its
-    // writer) and reads its first bytes; failures throw EInOutError.
+    // writer), or takes standard input for StandardInput, and reads its
+    // first bytes; failures throw EInOutError, naming no file for standard
+    // input.
     explicit TuneFile(const std::string& path);
     ~TuneFile();
     TuneFile(const TuneFile&) = delete;

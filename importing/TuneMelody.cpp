@@ -36,6 +36,22 @@ std::string Lines(const SourceTune& tune) {
     return text;
 }
 
+// No line was chosen by name, and every line with notes is percussion, which
+// is taken only when named: the file has no tune to take on its own.
+bool OnlyPercussion(const SourceTune& tune, const LineChoice& choice) {
+    if (choice.track || choice.channel || choice.part || choice.voice)
+        return false;
+    bool any = false;
+    for (const SourceLine& line : tune.lines) {
+        if (line.notes.empty())
+            continue;
+        if (!line.percussion)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 std::string LineLabel(const SourceTune& tune, const SourceLine& line) {
@@ -125,6 +141,10 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
         }
     }
     taken.byChoice = Named(settings.line);
+    if (best == nullptr && OnlyPercussion(tune, settings.line))
+        throw ImportRefused(TrFormat("в файле только ударные: %1; линию ударных берут "
+                                     "--channel и --voice",
+                                     {Lines(tune)}));
     if (best == nullptr)
         throw ImportRefused(
             tune.lines.empty()

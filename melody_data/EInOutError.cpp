@@ -38,8 +38,14 @@ EInOutError EInOutError::OpenFailure(int err, const std::string& name) {
         std::string::size_type slash = name.rfind('/');
         std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
         struct stat info {};
-        if (::stat(directory.c_str(), &info) != 0 || info.st_nlink == 0)
-            return EInOutError::InvalidFileName(name).OnFile(name);
+        const bool missing = ::stat(directory.c_str(), &info) != 0;
+        const int statError = errno;
+        if (missing || info.st_nlink == 0) {
+            EInOutError error = EInOutError::InvalidFileName(name).OnFile(name);
+            if (missing && statError == ENOENT)
+                error.missingFolder_ = directory.substr(0, slash);
+            return error;
+        }
     }
     return FromErrno(err, name);
 }

@@ -23,6 +23,10 @@ class EInOutError : public ReportedError {
     // True when the message itself names the file ("Invalid file name -
     // NAME"), so that a report need not name it again.
     bool MessageNamesFile() const { return messageNamesFile_; }
+    // The folder of the file, as the name gives it, when the failure was that
+    // this folder does not exist (OpenFailure); empty otherwise. varnel says
+    // so, where the windows keep the runtime's message.
+    const std::string& MissingFolder() const { return missingFolder_; }
 
     // The same error, naming the file it happened on.
     EInOutError& OnFile(const std::string& name) {
@@ -50,4 +54,5 @@ class EInOutError : public ReportedError {
     std::string fileName_;
     bool heldByAnotherInstance_ = false;
     bool messageNamesFile_ = false;
+    std::string missingFolder_;
 };

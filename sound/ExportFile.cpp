@@ -149,6 +149,10 @@ std::string ExportDestination(const std::string& target) {
 ExportFile::ExportFile(const std::string& target, PlaybackStop stop)
     : target_(target), destination_(ExportDestination(target)), stop_(stop) {
     ReportFileSizeLimitAsWriteError();
+    if (target_ == StandardStream) {
+        OpenStandardOutput();
+        return;
+    }
     mode_t mode = NewFileMode();
     struct stat info {};
     if (::stat(target_.c_str(), &info) == 0) {
@@ -245,6 +249,13 @@ void ExportFile::OpenInMemory() {
         DiscardAndThrow(errno);
 }
 
+void ExportFile::OpenStandardOutput() {
+    kind_ = Kind::Standard;
+    fd_ = ::memfd_create("varnel-export", MFD_CLOEXEC);
+    if (fd_ < 0)
+        throw ErrorFor(errno);
+}
+
 void ExportFile::OpenInPlace(mode_t kind) {
     kind_ = Kind::InPlace;
     // A FIFO's open waits for a reader, as long as none comes, unless stopped.
@@ -262,7 +273,10 @@ ExportFile::~ExportFile() {
 }
 
 EInOutError ExportFile::ErrorFor(int err) const {
-    return EInOutError::FromErrno(err != 0 ? err : EIO, target_);
+    // Standard output is named by no file, as in the reports of the
+    // commands' own output.
+    return EInOutError::FromErrno(err != 0 ? err : EIO,
+                                  kind_ == Kind::Standard ? std::string() : target_);
 }
 
 void ExportFile::Write(const void* data, std::size_t size) {
@@ -334,6 +348,9 @@ void ExportFile::Publish() {
     case Kind::InMemory:
         WriteOverTarget();
         break;
+    case Kind::Standard:
+        CopyGatheredTo(STDOUT_FILENO);
+        break;
     case Kind::InPlace:
         break;
     }
@@ -349,7 +366,20 @@ void ExportFile::Publish() {
 }
 
 void ExportFile::WriteOverTarget() {
-    if (::ftruncate(targetFd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+    if (::ftruncate(targetFd_, 0) != 0)
+        DiscardAndThrow(errno);
+    CopyGatheredTo(targetFd_);
+    const int target = targetFd_;
+    targetFd_ = -1;
+    int err = ::fsync(target) != 0 ? errno : 0;
+    if (::close(target) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
+        DiscardAndThrow(err);
+}
+
+void ExportFile::CopyGatheredTo(int target) {
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
         DiscardAndThrow(errno);
     std::vector<char> block(64 * 1024);
     for (;;) {
@@ -362,7 +392,7 @@ void ExportFile::WriteOverTarget() {
             break;
         for (ssize_t done = 0; done < got;) {
             const ssize_t put =
-                ::write(targetFd_, block.data() + done, static_cast<std::size_t>(got - done));
+                ::write(target, block.data() + done, static_cast<std::size_t>(got - done));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
@@ -370,13 +400,6 @@ void ExportFile::WriteOverTarget() {
             done += put;
         }
     }
-    const int target = targetFd_;
-    targetFd_ = -1;
-    int err = ::fsync(target) != 0 ? errno : 0;
-    if (::close(target) != 0 && err == 0)
-        err = errno;
-    if (err != 0)
-        DiscardAndThrow(err);
 }
 
 void ExportFile::Commit() {

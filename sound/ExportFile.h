@@ -48,6 +48,10 @@ class ExportStopped : public std::exception {
 // complete (the bytes are gathered in memory until then): that write is not
 // atomic, and a failure or a kill in it can leave the target part written.
 //
+// The target "-" (StandardStream) is standard output, as for other tools:
+// the bytes are gathered in memory and written to it once the export is
+// complete, so that a failure or a stop before then writes nothing there.
+//
 // A stop that stop sees (PlaybackStop.h), while the FIFO's open waits or
 // before a write, ends the export with ExportStopped. Every error names the
 // target as the user gave it.
@@ -55,6 +59,7 @@ class ExportFile {
   public:
     static constexpr const char* TemporaryPrefix = ".varnel-export-";
     static constexpr const char* TemporarySuffix = ".part";
+    static constexpr const char* StandardStream = "-";
 
     // Creates the file at once, so that a bad path fails before playing: a
     // missing folder is "Invalid file name - TARGET", a file that cannot be
@@ -87,12 +92,14 @@ class ExportFile {
         Named,    // a temporary in the target's folder
         InMemory, // gathered in memory, then written over the target in place
         InPlace,  // the target itself, written as it comes
+        Standard, // gathered in memory, then written to standard output
     };
 
     int OpenUnnamed(const std::string& folder, mode_t mode);
     int OpenNamed(const std::string& folder, mode_t mode);
     void OpenInMemory();
     void OpenInPlace(mode_t kind);
+    void OpenStandardOutput();
     void SetMode(mode_t mode);
 
     // Commit in three steps, so that several files change as nearly at once
@@ -104,6 +111,7 @@ class ExportFile {
     bool PublishesInOneStep() const { return kind_ == Kind::Unnamed || kind_ == Kind::Named; }
     void LinkUnderTemporaryName();
     void WriteOverTarget();
+    void CopyGatheredTo(int target);
     [[noreturn]] void DiscardAndThrow(int err);
     void Discard() noexcept;
 

@@ -2,6 +2,7 @@
 #include "workbench/Exports.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +26,17 @@ struct FileIdentity {
 FileIdentity IdentityOf(const std::string& path) {
     FileIdentity identity;
     struct stat info {};
+    // Standard output is the file it was opened on, which may be a melody
+    // file or another export's.
+    if (path == ExportFile::StandardStream) {
+        identity.resolved = path;
+        if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+            identity.exists = true;
+            identity.device = info.st_dev;
+            identity.inode = info.st_ino;
+        }
+        return identity;
+    }
     if (::stat(path.c_str(), &info) == 0) {
         identity.exists = true;
         identity.device = info.st_dev;

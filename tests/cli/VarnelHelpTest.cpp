@@ -101,6 +101,37 @@ TEST(VarnelHelp, BeginsWithTheUsageLineOfTheCommandsErrors) {
     }
 }
 
+std::set<std::string> OptionsIn(const std::string& text) {
+    static const std::regex option("--[a-z]+");
+    std::set<std::string> options;
+    for (auto i = std::sregex_iterator(text.begin(), text.end(), option);
+         i != std::sregex_iterator(); ++i)
+        options.insert(i->str());
+    return options;
+}
+
+// The usage line names every option that the help's list of options gives,
+// the file options of play and show and their flags among them.
+TEST(VarnelHelp, TheUsageLineNamesEveryOptionOfItsList) {
+    TempWorkDir dir;
+    for (const Command& row : AllCommands()) {
+        const std::string command(row.name);
+        SCOPED_TRACE(command);
+        for (const VarnelRun& how : {VarnelRun{}, InEnglish}) {
+            const std::vector<std::string> lines = Lines(RunVarnel("help " + command, how).out);
+            ASSERT_FALSE(lines.empty());
+            const std::set<std::string> inUsage = OptionsIn(lines[0]);
+            std::set<std::string> listed;
+            for (const std::string& line : lines)
+                if (line.rfind("  --", 0) == 0)
+                    for (const std::string& option : OptionsIn(line))
+                        listed.insert(option);
+            for (const std::string& option : listed)
+                EXPECT_EQ(inUsage.count(option), 1u) << option << " is not in " << lines[0];
+        }
+    }
+}
+
 // The whole help lists every command, help among them, and says the same in
 // both languages; "varnel help" alone is "varnel --help".
 TEST(VarnelHelp, TheWholeHelpInBothLanguages) {

@@ -234,21 +234,36 @@ TEST_F(VarnelPlayTest, BadUsageAndErrors) {
     }
 }
 
-// The runtime's message for a missing folder names the file itself: the
-// report does not name it again before it.
-TEST_F(VarnelPlayTest, AFileInAMissingFolderIsNamedOnce) {
-    for (const char* arguments :
-         {"play source 1 --wav nodir/a.wav", "play besm4 --midi no/such/x.mid",
-          "play list 1 --wav a.wav --midi nodir/a.mid", "show besm4 --svg nodir/a.svg",
-          "show besm4 --png nodir/a.png"}) {
-        SCOPED_TRACE(arguments);
-        const std::string named =
-            std::string(arguments).substr(std::string(arguments).rfind(' ') + 1);
-        const VarnelResult run = RunVarnel(arguments);
+// A file in a folder that is not there: the report names the file once,
+// and says that its folder does not exist, in the language of the run; an
+// import from such a folder says the same.
+TEST_F(VarnelPlayTest, AFileInAMissingFolderIsNamedWithItsFolder) {
+    struct Case {
+        const char* arguments;
+        const char* folder;
+    };
+    for (const Case& c :
+         {Case{"play source 1 --wav nodir/a.wav", "nodir"},
+          Case{"play besm4 --midi no/such/x.mid", "no/such"},
+          Case{"play list 1 --wav a.wav --midi nodir/a.mid", "nodir"},
+          Case{"play besm4 --ly=nodir/a.ly", "nodir"},
+          Case{"show besm4 --svg nodir/a.svg", "nodir"},
+          Case{"show besm4 --png nodir/a.png", "nodir"}, Case{"import nodir/a.mid", "nodir"},
+          Case{"import a/b/c/tune.abc --from 2", "a/b/c"}}) {
+        SCOPED_TRACE(c.arguments);
+        const std::string words = c.arguments;
+        std::string named = words.substr(words.find(c.folder));
+        named = named.substr(0, named.find(' '));
+        const VarnelResult run = RunVarnel(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Invalid file name - " + named + ".\n");
+        EXPECT_EQ(run.err, named + ": каталог " + c.folder + " не существует.\n");
+        const VarnelResult english = RunVarnel(c.arguments, {.setUp = "export LANGUAGE=en"});
+        EXPECT_EQ(english.err, named + ": the folder " + c.folder + " does not exist.\n");
     }
+    // A path through a file is still the runtime's invalid file name.
+    const VarnelResult throughFile = RunVarnel("play besm4 --wav Muz72IN.TXT/a.wav");
+    EXPECT_EQ(throughFile.err, "Invalid file name - Muz72IN.TXT/a.wav.\n");
     // Other file errors still name their file first.
     std::remove((folder + "/Muz72Out.TXT").c_str());
     EXPECT_EQ(RunVarnel("read 1").err, "Muz72Out.TXT: The specified file was not found.\n");
@@ -367,7 +382,7 @@ TEST_F(VarnelPlayTest, AFailedExportLeavesTheTargetsAndTheListAsTheyWere) {
     // A folder that is not there: the export's error, and nothing appended.
     const VarnelResult missing = RunVarnel("play new --append --midi no/such/x.mid");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "Invalid file name - no/such/x.mid.\n");
+    EXPECT_EQ(missing.err, "no/such/x.mid: каталог no/such не существует.\n");
     EXPECT_EQ(FolderContent(folder), before);
 
     // Without the limit the same export replaces the target and appends.

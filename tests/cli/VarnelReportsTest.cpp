@@ -19,11 +19,13 @@ namespace {
 const std::string TonesUsage =
     "использование: varnel tones source N | list K | new [параметры compose] | besm4";
 const std::string PlayUsage = "использование: varnel play source N | list K | new [параметры "
-                              "compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ]";
+                              "compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ] [--tempered] "
+                              "[--musicxml ФАЙЛ] [--abc ФАЙЛ] [--ly ФАЙЛ]";
 const std::string EnglishTonesUsage =
     "usage: varnel tones source N | list K | new [compose options] | besm4";
 const std::string EnglishPlayUsage = "usage: varnel play source N | list K | new [compose "
-                                     "options] | besm4 [--wav FILE] [--midi FILE]";
+                                     "options] | besm4 [--wav FILE] [--midi FILE] [--tempered] "
+                                     "[--musicxml FILE] [--abc FILE] [--ly FILE]";
 // The runs under English: the test environment's own language is Russian.
 const VarnelRun InEnglish{.setUp = "export LANGUAGE=en"};
 
@@ -109,7 +111,7 @@ TEST_F(VarnelReports, ControlBytesOfAnArgumentAreEscaped) {
              Case{R"sh(compose --order "$(printf '\177\001')")sh", 2,
                   "''\\x7f\\x01'' is not a valid integer value"},
              Case{R"sh(play besm4 --wav "$(printf 'no/such/\033.wav')")sh", 1,
-                  "Invalid file name - no/such/\\x1b.wav."},
+                  "no/such/\\x1b.wav: каталог no/such не существует."},
              // Other bytes stay as they are: UTF-8, a backslash.
              Case{R"sh('ё\x')sh", 2, "неизвестная команда «ё\\x»; см. «varnel --help»"},
          }) {

@@ -248,7 +248,7 @@ TEST_F(VarnelSweep, ReportsWhatItCannotDo) {
         {"the picture over the list", "sweep --svg Muz72Out.TXT", 1,
          "Muz72Out.TXT is the melody file Muz72Out.TXT; choose another name for the export"},
         {"a picture in no folder", "sweep --svg nowhere/s.svg", 1,
-         "Invalid file name - nowhere/s.svg."},
+         "nowhere/s.svg: the folder nowhere does not exist."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,14 +21,15 @@ fi
 
 # File names are offered from a folder of our own, a working folder with the
 # sample source melodies and orders and a list of three melodies; a link that
-# looks like a WAV file leads to the list. The completion runs the varnel
+# looks like a WAV file leads to the list, and one that looks like an ABC
+# tune to the source melodies. The completion runs the varnel
 # found on the PATH, the one given.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/pictures" "$work/scores"
 touch "$work/melody.wav" "$work/roll.svg" "$work/notes.txt" "$work/tune.mid" \
   "$work/tune.MIDI" "$work/roll.png" "$work/Melody.WAV" "$work/tune.abc" "$work/tune.ly" \
-  "$work/tune.musicxml"
+  "$work/tune.musicxml" "$work/tune.xml" "$work/tune.mxl" "$work/Tune.ABC"
 sample=$4
 cp "$sample/Muz72IN.TXT" "$sample/Posledovatel.TXT" "$work/" || exit 1
 # Melodies as the program appends them: a line break, then 64 notes in fields
@@ -37,11 +38,14 @@ ones=$(printf '%3d' $(yes 1 | head -n 64))
 printf '\r\n%s\r\n%s\r\n%s' "$ones" "$ones" "$ones" >"$work/Muz72Out.TXT"
 ln -s Muz72Out.TXT "$work/list.wav"
 ln -s Posledovatel.TXT "$work/orders.svg"
+ln -s Muz72IN.TXT "$work/sources.abc"
 cd "$work" || exit 1
 PATH=$(dirname "$(realpath "$3")"):$PATH
 
 dirs="pictures scores"
 compose="--append --minstat --order --ranks"
+# The files import reads, by their endings in any case, and the folders.
+tunes="$dirs Tune.ABC tune.MIDI tune.abc tune.mid tune.musicxml tune.mxl tune.xml"
 
 # Each case: the command line up to the cursor, then the words offered,
 # sorted.
@@ -93,9 +97,14 @@ cases=(
   "varnel play besm4 --wav M|Melody.WAV"
   "varnel play besm4 --wav l|"
   "varnel show besm4 --svg o|"
-  "varnel play besm4 --abc |$dirs tune.abc"
+  "varnel play besm4 --abc |$dirs Tune.ABC tune.abc"
   "varnel play besm4 --ly |$dirs tune.ly"
-  "varnel play besm4 --musicxml |$dirs tune.musicxml"
+  "varnel play besm4 --musicxml |$dirs tune.musicxml tune.xml"
+  "varnel import |$tunes"
+  "varnel import t|tune.MIDI tune.abc tune.mid tune.musicxml tune.mxl tune.xml"
+  "varnel import tune.mid |$tunes"
+  "varnel import tune.mid --track 2 |$tunes"
+  "varnel import tune.mid --row 3 tune.abc --write |$dirs Melody.WAV Muz72IN.TXT Muz72Out.TXT Posledovatel.TXT Tune.ABC list.wav melody.wav notes.txt orders.svg roll.png roll.svg sources.abc tune.MIDI tune.abc tune.ly tune.mid tune.musicxml tune.mxl tune.xml"
   "varnel read |1 2 3"
   "varnel read 2|2"
   "varnel read 4|"

@@ -27,9 +27,11 @@ namespace {
 
 const std::string Software = std::string("VarnelKompozitor ") + VARNEL_VERSION;
 const std::string PlayUsage = "использование: varnel play source N | list K | new [параметры "
-                              "compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ]";
+                              "compose] | besm4 [--wav ФАЙЛ] [--midi ФАЙЛ] [--tempered] "
+                              "[--musicxml ФАЙЛ] [--abc ФАЙЛ] [--ly ФАЙЛ]";
 const std::string ShowUsage = "использование: varnel show source N | list K | new [параметры "
-                              "compose] | besm4 [--svg ФАЙЛ] [--png ФАЙЛ]";
+                              "compose] | besm4 [--svg ФАЙЛ] [--png ФАЙЛ] [--musicxml ФАЙЛ] "
+                              "[--abc ФАЙЛ] [--ly ФАЙЛ]";
 
 // Source melody 1 is all 13; melody 2 the whole table, then two empty notes,
 // one above the table (a rest) and a negative one; the list holds a melody
@@ -356,7 +358,7 @@ TEST_F(VarnelShowTest, APictureIsWrittenWholeAndThenTheMelodyAppended) {
     // A folder that is not there fails before anything is written.
     const VarnelResult missing = Varnel("show new --append --svg fine.svg --png no/such/x.png");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "Invalid file name - no/such/x.png.\n");
+    EXPECT_EQ(missing.err, "no/such/x.png: каталог no/such не существует.\n");
     EXPECT_EQ(FolderContent(dir.Path()), before);
 
     const VarnelResult done = Varnel("show new --append --svg old.svg --png old.png");

@@ -237,6 +237,62 @@ TEST(ExportFileTest, ExportsCommittedTogetherChangeBothOrNeither) {
     }
 }
 
+// Standard output, for the duration of the object, is a file of the test's.
+class StandardOutputTo {
+  public:
+    explicit StandardOutputTo(const std::string& path)
+        : saved_(::dup(STDOUT_FILENO)),
+          file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
+        EXPECT_GE(saved_, 0);
+        EXPECT_GE(file_, 0);
+        EXPECT_EQ(::dup2(file_, STDOUT_FILENO), STDOUT_FILENO);
+    }
+    ~StandardOutputTo() {
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        ::close(file_);
+    }
+
+  private:
+    int saved_;
+    int file_;
+};
+
+// "-" gathers the export and writes it to standard output only when it is
+// committed, with the others: one that fails, or is never committed, writes
+// nothing there, and no file named "-" is made.
+TEST(ExportFileTest, AHyphenIsStandardOutputWrittenOnceComplete) {
+    TempWorkDir dir;
+    {
+        StandardOutputTo output("out");
+        ExportFile standard(ExportFile::StandardStream);
+        standard.Write("the picture", 11);
+        EXPECT_EQ(ReadBytes("out"), "") << "nothing before the commit";
+        ExportFile other("other.svg");
+        other.Write("x", 1);
+        CommitTogether({&standard, &other});
+    }
+    EXPECT_EQ(ReadBytes("out"), "the picture");
+    EXPECT_EQ(ReadBytes("other.svg"), "x");
+    {
+        StandardOutputTo output("uncommitted");
+        ExportFile standard(ExportFile::StandardStream);
+        standard.Write("never", 5);
+    }
+    EXPECT_EQ(ReadBytes("uncommitted"), "");
+    {
+        StandardOutputTo output("failed");
+        std::filesystem::create_directory("gone");
+        ExportFile standard(ExportFile::StandardStream);
+        ExportFile other("gone/other.svg");
+        standard.Write("never", 5);
+        std::filesystem::remove("gone");
+        EXPECT_THROW(CommitTogether({&standard, &other}), EInOutError);
+    }
+    EXPECT_EQ(ReadBytes("failed"), "");
+    EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
 // Whether thread tid of this process is in openat(2) now.
 bool InOpen(pid_t tid) {
     std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
