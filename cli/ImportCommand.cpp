@@ -20,6 +20,8 @@
 #include "melody_data/IntegerText.h"
 #include "texts/Language.h"
 
+#include <cmath>
+
 std::vector<std::string> ImportOptionsWithValue() {
     return {"--track", "--channel", "--part", "--voice", "--tune", "--from", "--row", "--write"};
 }
@@ -77,13 +79,18 @@ ImportOptions ParseImport(const Args& args) {
         if (takesValue && i + 1 >= args.size())
             throw UsageError(TrFormat("после %1 нужно значение; %2", {word, Usage("import")}));
         const bool tuneOption = takesValue && word != "--row" && word != "--write";
-        if ((tuneOption || word == "--repeat") && options.tunes.empty())
+        const bool tuneFlag = word == "--repeat" || word == "--as-written" || word == "--rests";
+        if ((tuneOption || tuneFlag) && options.tunes.empty())
             throw UsageError(TrFormat("%1 ставится после ФАЙЛА, к которому относится; %2",
                                       {word, Usage("import")}));
         if (word == "--json") {
             options.json = true;
         } else if (word == "--repeat") {
             options.tunes.back().settings.repeat = true;
+        } else if (word == "--as-written") {
+            options.tunes.back().settings.reading.asWritten = true;
+        } else if (word == "--rests") {
+            options.tunes.back().settings.reading.rests = true;
         } else if (word == "--row") {
             options.row = Number(args[++i]);
         } else if (word == "--write") {
@@ -131,9 +138,9 @@ ImportOptions ParseImport(const Args& args) {
 
 // A compressed MusicXML is read from a file by its name: one from standard
 // input is put into a file of memory first, as large as a tune read whole.
-SourceTune ReadMxl(TuneFile& file) {
+SourceTune ReadMxl(TuneFile& file, const TuneReading& reading) {
     if (file.Path() != TuneFile::StandardInput)
-        return ReadMxlTune(file.Path());
+        return ReadMxlTune(file.Path(), reading);
     const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
     const int fd = ::memfd_create("varnel-import", MFD_CLOEXEC);
     if (fd < 0)
@@ -150,7 +157,7 @@ SourceTune ReadMxl(TuneFile& file) {
             throw EInOutError::FromErrno(errno, "");
         done += static_cast<std::size_t>(put);
     }
-    return ReadMxlTune("/proc/self/fd/" + std::to_string(fd));
+    return ReadMxlTune("/proc/self/fd/" + std::to_string(fd), reading);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -247,16 +254,17 @@ ImportResult Import(const TuneRequest& request) {
     const TuneFormat format = FormatOf(request.file, file.Start());
     CheckOptionsFit(request, format);
     SourceTune tune;
+    const TuneReading& reading = request.settings.reading;
     try {
         switch (format) {
         case TuneFormat::Midi:
-            tune = ReadMidiTune(file.Whole(MaxTuneFileBytes));
+            tune = ReadMidiTune(file.Whole(MaxTuneFileBytes), reading);
             break;
         case TuneFormat::MusicXml:
-            tune = ReadMusicXmlTune(file);
+            tune = ReadMusicXmlTune(file, reading);
             break;
         case TuneFormat::Mxl:
-            tune = ReadMxl(file);
+            tune = ReadMxl(file, reading);
             break;
         case TuneFormat::Abc: {
             std::string text;
@@ -264,7 +272,7 @@ ImportResult Import(const TuneRequest& request) {
                 const std::vector<std::uint8_t> bytes = file.Whole(MaxTuneFileBytes);
                 text.assign(bytes.begin(), bytes.end());
             }
-            tune = ReadAbcTune(text, request.tune.value_or(0));
+            tune = ReadAbcTune(text, request.tune.value_or(0), reading);
             break;
         }
         }
@@ -275,6 +283,82 @@ ImportResult Import(const TuneRequest& request) {
     } catch (const ImportRefused& refused) {
         throw ImportRefused(request.file + ": " + refused.what());
     }
+}
+
+// A figure of the choice with one decimal, as C writes it in any locale.
+std::string Tenths(double value) {
+    const long long tenths = std::llround(value * 10);
+    const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
+    return (tenths < 0 ? "-" : "") + IntToStr(static_cast<int>(whole)) + "." +
+           IntToStr(static_cast<int>((tenths < 0 ? -tenths : tenths) % 10));
+}
+
+int Percent(double share) {
+    return static_cast<int>(std::lround(share * 100));
+}
+
+// A factor of the tune's score as the report names it.
+std::string FactorLabel(const std::string& factor) {
+    if (factor == "name")
+        return Tr("имя");
+    if (factor == "chords")
+        return Tr("аккорды");
+    if (factor == "pitch")
+        return Tr("высота");
+    if (factor == "density")
+        return Tr("плотность");
+    if (factor == "notes")
+        return Tr("число нот");
+    return Tr("узость");
+}
+
+// A line as the list of candidates names it: its label, name, instrument.
+std::string CandidateLabel(const SourceTune& tune, const LineCandidate& line) {
+    std::string label = LineLabel(tune, line.line);
+    if (!line.line.name.empty())
+        label += " «" + line.line.name + "»";
+    if (!line.line.instrument.empty() && line.line.instrument != line.line.name)
+        label += " (" + line.line.instrument + ")";
+    return label;
+}
+
+// Why the line was taken: the options, or the score and what made it.
+std::string Why(const ImportedMelody& m) {
+    const LineCandidate& taken = m.candidates[m.taken];
+    if (m.byChoice && taken.named) {
+        int named = 0;
+        for (const LineCandidate& line : m.candidates)
+            named += line.named ? 1 : 0;
+        if (named == 1)
+            return Tr("её называют параметры --track, --channel, --part, --voice");
+    }
+    std::string parts;
+    for (const ScorePart& part : taken.parts)
+        parts.append(parts.empty() ? "" : ", ")
+            .append(FactorLabel(part.factor))
+            .append(" ")
+            .append(part.points > 0 ? "+" : "")
+            .append(Tenths(part.points));
+    return TrFormat("наибольшая оценка напева, %1: %2", {Tenths(taken.score), parts});
+}
+
+std::string CandidatesText(const ImportResult& r) {
+    const ImportedMelody& m = r.melody;
+    if (m.candidates.size() < 2)
+        return "";
+    std::string text = Tr("Линии, из которых можно взять мелодию:") + "\n";
+    for (std::size_t c = 0; c < m.candidates.size(); ++c) {
+        const LineCandidate& line = m.candidates[c];
+        text += (c == m.taken ? "* " : "  ") + IntToStr(static_cast<int>(c + 1)) + ". " +
+                TrFormat("%1: нот %2, клавиши MIDI %3..%4, аккордов %5%, оценка %6",
+                         {CandidateLabel(r.tune, line), IntToStr(line.notes), IntToStr(line.low),
+                          IntToStr(line.high), IntToStr(Percent(line.chordShare)),
+                          Tenths(line.score)}) +
+                "\n";
+    }
+    text +=
+        TrFormat("Взята линия %1: %2", {IntToStr(static_cast<int>(m.taken + 1)), Why(m)}) + "\n";
+    return text;
 }
 
 std::string JsonString(const std::string& text) {
@@ -296,8 +380,7 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string JsonLine(const ImportResult& r) {
-    const SourceLine& line = r.melody.line;
+std::string JsonWhere(const ImportResult& r, const SourceLine& line) {
     std::string where;
     if (r.tune.format == "MIDI")
         where = "{\"track\":" + IntToStr(line.track) + ",\"channel\":" + IntToStr(line.channel);
@@ -306,6 +389,36 @@ std::string JsonLine(const ImportResult& r) {
     else
         where = "{\"tune\":" + IntToStr(r.tune.number) + ",\"voice\":" + JsonString(line.voice);
     where += std::string(",\"percussion\":") + (line.percussion ? "true" : "false") + "}";
+    return where;
+}
+
+// The lines the tune could be taken from, when there are several.
+std::string JsonCandidates(const ImportResult& r) {
+    const ImportedMelody& m = r.melody;
+    if (m.candidates.size() < 2)
+        return "";
+    std::string out = ",\"candidates\":[";
+    for (std::size_t c = 0; c < m.candidates.size(); ++c) {
+        const LineCandidate& line = m.candidates[c];
+        std::string parts = "{";
+        for (const ScorePart& part : line.parts)
+            parts +=
+                (parts.size() > 1 ? "," : "") + JsonString(part.factor) + ":" + Tenths(part.points);
+        parts += "}";
+        out += std::string(c > 0 ? "," : "") + "{\"number\":" + IntToStr(static_cast<int>(c + 1)) +
+               ",\"line\":" + JsonWhere(r, line.line) + ",\"name\":" + JsonString(line.line.name) +
+               ",\"instrument\":" + JsonString(line.line.instrument) +
+               ",\"notes\":" + IntToStr(line.notes) + ",\"low\":" + IntToStr(line.low) +
+               ",\"high\":" + IntToStr(line.high) +
+               ",\"chord_share\":" + Tenths(line.chordShare * 100) +
+               ",\"score\":" + Tenths(line.score) + ",\"score_parts\":" + parts +
+               ",\"taken\":" + (c == m.taken ? "true" : "false") + "}";
+    }
+    return out + "],\"why\":" + JsonString(Why(m));
+}
+
+std::string JsonLine(const ImportResult& r) {
+    const std::string where = JsonWhere(r, r.melody.line);
     std::string notes = "[";
     // Piece by piece: at -O3 GCC 12 takes "," + a number for an overlapping
     // copy (-Wrestrict); so the transposition below.
@@ -319,7 +432,8 @@ std::string JsonLine(const ImportResult& r) {
            ",\"notes_dropped\":" + IntToStr(m.dropped) + ",\"onsets\":" + IntToStr(m.onsets) +
            ",\"rests\":" + IntToStr(m.rests) + ",\"grace_notes\":" + IntToStr(m.leftOut) +
            ",\"transposition\":" + IntToStr(m.transposition) + ",\"first\":" + IntToStr(m.first) +
-           ",\"repeated\":" + (m.repeated ? "true" : "false") + ",\"melody\":" + notes + "}";
+           ",\"repeated\":" + (m.repeated ? "true" : "false") + JsonCandidates(r) +
+           ",\"melody\":" + notes + "}";
 }
 
 std::string TextOf(const ImportResult& r) {
@@ -329,7 +443,7 @@ std::string TextOf(const ImportResult& r) {
     std::string text = TrFormat("Файл: %1 (%2%3)", {r.file, r.tune.format, tune}) + "\n";
     text += TrFormat("Линия: %1, из %2 линий с нотами",
                      {LineLabel(r.tune, m.line), IntToStr(m.lineCount)}) +
-            "\n";
+            "\n" + CandidatesText(r);
     // clang-format off
     text += TrFormat("Нот прочитано: %1, отброшено в аккордах: %2, позиций: %3, пауз: %4, форшлагов пропущено: %5",
                      // clang-format on

@@ -169,10 +169,27 @@ KeySignature KeyOf(const std::string& field) {
     return signature;
 }
 
+// A voice's name as V: gives it: name="..." (or nm="..."), or a word.
+std::string VoiceName(const std::string& field) {
+    for (const char* key : {"name=", "nm="}) {
+        std::size_t at = field.find(key);
+        if (at == std::string::npos || (at > 0 && field[at - 1] != ' ' && field[at - 1] != '\t'))
+            continue;
+        at += std::string(key).size();
+        if (at < field.size() && field[at] == '"') {
+            const std::size_t end = field.find('"', at + 1);
+            return ShownName(field.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+        }
+        return ShownName(field.substr(at, field.find_first_of(" \t", at) - at));
+    }
+    return "";
+}
+
 struct VoiceState {
     double unit = 0.5; // the unit note length in quarters (L:1/8)
     KeySignature key;
     bool percussion = false;
+    std::string name;               // V:'s name= or nm=
     SourceBars written;             // the bars ended, and every note
     SourceBar bar;                  // the bar being read: its notes from bar.firstNote on
     double barStart = 0;            // cursor at the bar's start, for an overlay (&)
@@ -192,7 +209,8 @@ struct VoiceState {
 
 class AbcBody {
   public:
-    AbcBody(double unit, double meter, KeySignature key) : unit_(unit), meter_(meter), key_(key) {}
+    AbcBody(double unit, double meter, KeySignature key, const TuneReading& reading)
+        : unit_(unit), meter_(meter), key_(key), reading_(reading) {}
 
     void Field(char name, const std::string& value) {
         VoiceState& v = Voice();
@@ -238,12 +256,14 @@ class AbcBody {
             order_.push_back(name);
         }
         current_ = name;
+        if (const std::string given = VoiceName(value); !given.empty())
+            voices_[name].name = given;
     }
     void EndBar(VoiceState& v, bool repeatEnd, bool repeatStart, bool endsEnding) {
         v.bar.length = std::max(v.cursor, v.bar.length);
         v.bar.repeatStart = v.repeatStartNext;
-        v.bar.repeatEnd = repeatEnd ? 2 : 0;
         v.bar.endings = v.ending;
+        v.bar.repeatEnd = RepeatTimes(repeatEnd ? 2 : 0, false, v.bar.endings);
         v.bar.noteCount = v.written.notes.size() - v.bar.firstNote;
         const bool empty = v.bar.noteCount == 0 && v.bar.rests == 0 && v.bar.length <= 0;
         if (!empty || repeatEnd) {
@@ -272,6 +292,7 @@ class AbcBody {
     double unit_;
     double meter_;
     KeySignature key_;
+    TuneReading reading_;
     std::map<std::string, VoiceState> voices_;
     std::vector<std::string> order_;
     std::string current_;
@@ -583,6 +604,10 @@ std::size_t AbcBody::NoteRestOrChord(const std::string& s, std::size_t i) {
     if (rest || measureRest) {
         ++v.bar.rests;
         v.lastCount = 0;
+        if (reading_.rests) {
+            budget_.Notes();
+            v.written.notes.push_back(SourceNote::Rest(v.cursor, length));
+        }
     } else {
         v.lastFirst = v.written.notes.size() - v.bar.firstNote;
         const double onset = v.cursor;
@@ -603,8 +628,9 @@ SourceTune AbcBody::Finish(int number) {
     for (const std::string& name : order_) {
         VoiceState& v = voices_[name];
         EndBar(v, false, false, true);
-        SourceLine line = PlayOutBars(std::move(v.written), budget_);
+        SourceLine line = PlayOutBars(std::move(v.written), budget_, reading_.asWritten);
         line.voice = name;
+        line.name = v.name;
         line.percussion = v.percussion;
         tune.lines.push_back(std::move(line));
     }
@@ -698,7 +724,7 @@ AbcHeader ReadHeader(LinesOf& lines) {
 
 } // namespace
 
-SourceTune ReadAbcTune(const std::string& text, int number) {
+SourceTune ReadAbcTune(const std::string& text, int number, const TuneReading& reading) {
     // The tune: from its X: line to the next blank line or X:.
     int x = 0;
     LinesOf lines(text, FindTune(text, number, x));
@@ -706,7 +732,7 @@ SourceTune ReadAbcTune(const std::string& text, int number) {
     // Without L:, a meter below 3/4 takes sixteenths, any other eighths.
     if (header.unit == 0)
         header.unit = header.meter > 0 && header.meter < 3 ? 0.25 : 0.5;
-    AbcBody body(header.unit, header.meter, header.key);
+    AbcBody body(header.unit, header.meter, header.key, reading);
     for (const std::string& d : header.directives)
         body.Directive(d);
     for (std::string line; header.bodyFollows && lines.Next(line);) {

@@ -42,6 +42,13 @@ class Bytes {
         }
         Broken();
     }
+    std::string Text(std::size_t count) {
+        if (count > end_ - pos_)
+            Broken();
+        const auto first = b_.begin() + static_cast<std::ptrdiff_t>(pos_);
+        pos_ += count;
+        return ShownName(std::string(first, first + static_cast<std::ptrdiff_t>(count)));
+    }
     void Skip(std::size_t count) {
         if (count > end_ - pos_)
             Broken();
@@ -65,6 +72,14 @@ struct RawNote {
 
 // Each line's notes as they start, by (track, channel).
 using RawLines = std::map<std::pair<int, int>, std::vector<RawNote>>;
+
+// Each track's name and its instrument's (meta events 3 and 4), the first given.
+struct TrackNames {
+    std::string name;
+    std::string instrument;
+    std::uint64_t endTick = 0; // where the track ends: a silence may come last
+};
+using NamesOfTracks = std::map<int, TrackNames>;
 
 struct Header {
     int trackCount = 0;
@@ -104,7 +119,7 @@ Header ReadHeader(const std::vector<std::uint8_t>& bytes) {
 // The notes of one track's events. The notes sounding of each channel and
 // key wait in the order they began, the first to end at the front: however
 // many overlap, each note-on and note-off takes the same few steps.
-void ReadTrack(Bytes events, int track, RawLines& lines, TuneBudget& budget) {
+void ReadTrack(Bytes events, int track, RawLines& lines, NamesOfTracks& names, TuneBudget& budget) {
     std::uint64_t tick = 0;
     std::uint8_t running = 0;
     std::map<std::pair<int, int>, std::deque<std::size_t>> sounding; // (channel, key)
@@ -121,6 +136,14 @@ void ReadTrack(Bytes events, int track, RawLines& lines, TuneBudget& budget) {
         if (status == 0xFF) {
             const std::uint8_t type = events.Byte();
             const std::uint32_t size = events.VariableLength();
+            if (type == 0x03 || type == 0x04) {
+                std::string& text = type == 0x03 ? names[track].name : names[track].instrument;
+                if (text.empty())
+                    text = events.Text(size);
+                else
+                    events.Skip(size);
+                continue;
+            }
             // A tempo change (type 0x51) moves the notes in seconds, not in
             // quarters, which is what a melody's positions are counted by.
             events.Skip(size);
@@ -157,6 +180,7 @@ void ReadTrack(Bytes events, int track, RawLines& lines, TuneBudget& budget) {
             }
         }
     }
+    names[track].endTick = tick;
     // A note the track never ends lasts to the track's end.
     for (auto& [where, open] : sounding)
         for (std::size_t index : open)
@@ -164,8 +188,10 @@ void ReadTrack(Bytes events, int track, RawLines& lines, TuneBudget& budget) {
 }
 
 // A line's notes in quarters; a silence of a sixteenth or more between them
-// is a rest.
-SourceLine LineOf(std::pair<int, int> where, std::vector<RawNote>& raw, double ticksPerQuarter) {
+// (or, when rests are kept as notes, before the first or after the last up
+// to the track's end) is a rest.
+SourceLine LineOf(std::pair<int, int> where, std::vector<RawNote>& raw, double ticksPerQuarter,
+                  bool keepRests, std::uint64_t endTick) {
     std::stable_sort(raw.begin(), raw.end(),
                      [](const RawNote& a, const RawNote& b) { return a.onTick < b.onTick; });
     SourceLine line;
@@ -177,19 +203,28 @@ SourceLine LineOf(std::pair<int, int> where, std::vector<RawNote>& raw, double t
     for (const RawNote& note : raw) {
         const double onset = note.onTick / ticksPerQuarter;
         const double length = (note.offTick - note.onTick) / ticksPerQuarter;
-        if (!line.notes.empty() && onset - soundingUntil >= 0.25 - 1e-9)
+        const bool silence = onset - soundingUntil >= 0.25 - 1e-9;
+        if (silence && !line.notes.empty())
             ++line.rests;
+        if (silence && keepRests) {
+            line.notes.push_back(SourceNote::Rest(soundingUntil, onset - soundingUntil));
+        }
         line.notes.push_back({onset, note.key, length});
         soundingUntil = std::max(soundingUntil, onset + length);
+    }
+    const double end = endTick / ticksPerQuarter;
+    if (keepRests && end - soundingUntil >= 0.25 - 1e-9) {
+        line.notes.push_back(SourceNote::Rest(soundingUntil, end - soundingUntil));
     }
     return line;
 }
 
 } // namespace
 
-SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
+SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes, const TuneReading& reading) {
     const Header header = ReadHeader(bytes);
     RawLines lines;
+    NamesOfTracks names;
     TuneBudget budget;
     std::size_t pos = header.end;
     for (int track = 1; track <= header.trackCount && pos + 8 <= bytes.size(); ++track) {
@@ -203,7 +238,7 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
             --track;
             continue;
         }
-        ReadTrack(Bytes(bytes, start, end), track, lines, budget);
+        ReadTrack(Bytes(bytes, start, end), track, lines, names, budget);
     }
 
     SourceTune tune;
@@ -211,7 +246,10 @@ SourceTune ReadMidiTune(const std::vector<std::uint8_t>& bytes) {
     for (auto& [where, raw] : lines) {
         if (raw.empty())
             continue;
-        tune.lines.push_back(LineOf(where, raw, header.ticksPerQuarter));
+        tune.lines.push_back(
+            LineOf(where, raw, header.ticksPerQuarter, reading.rests, names[where.first].endTick));
+        tune.lines.back().name = names[where.first].name;
+        tune.lines.back().instrument = names[where.first].instrument;
         // What is taken is let go at once: a file of a million notes holds
         // them twice only one line at a time.
         std::vector<RawNote>().swap(raw);

@@ -50,6 +50,8 @@ double MusicXmlNumber(const xmlNode* node, double otherwise) {
 void PartReader::Measure(const xmlNode* measure) {
     Cursor cursor;
     Marks marks;
+    // An ending goes on over the bars between its start and its stop.
+    marks.endings = openEnding_;
     for (const xmlNode* item = measure->children; item != nullptr; item = item->next) {
         if (NamedNode(item, "attributes")) {
             if (const xmlNode* d = ChildNamed(item, "divisions"))
@@ -60,11 +62,14 @@ void PartReader::Measure(const xmlNode* measure) {
                 FiniteTuneNumber(cursor.at + (NamedNode(item, "backup") ? -quarters : quarters));
         } else if (NamedNode(item, "barline")) {
             Barline(item, marks);
+        } else if (NamedNode(item, "direction") || NamedNode(item, "sound")) {
+            Direction(item, marks);
         } else if (NamedNode(item, "note")) {
             Note(item, cursor);
         }
     }
     marks.length = cursor.longest;
+    marks.repeatEnd = RepeatTimes(marks.repeatEnd, marks.timesGiven, marks.endings);
     partBars_.Bars();
     marks_.push_back(std::move(marks));
 }
@@ -75,19 +80,72 @@ void PartReader::Barline(const xmlNode* item, Marks& marks) {
             marks.repeatStart = true;
         } else {
             const std::string times = AttributeOf(repeat, "times");
+            marks.timesGiven = !times.empty();
             marks.repeatEnd = times.empty() ? 2 : std::max(2, WholeNumber(times));
         }
     }
     if (const xmlNode* ending = ChildNamed(item, "ending")) {
         const std::string numbers = AttributeOf(ending, "number");
+        std::vector<int> passes;
         for (std::size_t i = 0; i < numbers.size();) {
             const std::size_t comma = numbers.find_first_of(", ", i);
             const int number = WholeNumber(numbers.substr(i, comma - i));
-            if (number > 0 && std::find(marks.endings.begin(), marks.endings.end(), number) ==
-                                  marks.endings.end())
-                marks.endings.push_back(number);
+            if (number > 0 && std::find(passes.begin(), passes.end(), number) == passes.end())
+                passes.push_back(number);
             i = comma == std::string::npos ? numbers.size() : comma + 1;
         }
+        // A stop or discontinue may leave its numbers to the start.
+        if (!passes.empty())
+            marks.endings = passes;
+        if (AttributeOf(ending, "type") == "start")
+            openEnding_ = marks.endings;
+        else
+            openEnding_.clear();
+    }
+}
+
+namespace {
+
+// The jumps a <sound> element plays; false when it names none.
+bool SoundJumps(const xmlNode* sound, BarJumps& bar) {
+    bool any = false;
+    const auto has = [&](const char* name) {
+        const bool set = !AttributeOf(sound, name).empty();
+        any = any || set;
+        return set;
+    };
+    if (has("dacapo") && AttributeOf(sound, "dacapo") == "yes")
+        bar.jump = BarJumps::Jump::DaCapo;
+    if (has("dalsegno"))
+        bar.jump = BarJumps::Jump::DalSegno;
+    bar.segno = has("segno") || bar.segno;
+    bar.coda = has("coda") || bar.coda;
+    bar.toCoda = has("tocoda") || bar.toCoda;
+    bar.fine = has("fine") || bar.fine;
+    return any;
+}
+
+} // namespace
+
+// A direction's <sound> plays its jumps; words alone ("D.C. al Fine",
+// "To Coda") and a segno sign play theirs when it has none.
+void PartReader::Direction(const xmlNode* item, Marks& marks) {
+    if (NamedNode(item, "sound")) {
+        SoundJumps(item, marks.jumps);
+        return;
+    }
+    if (const xmlNode* sound = ChildNamed(item, "sound"))
+        if (SoundJumps(sound, marks.jumps))
+            return;
+    // The segno sign is one place; a coda sign marks both To Coda and the
+    // coda, so only its words or its sound tell which.
+    for (const xmlNode* type = item->children; type != nullptr; type = type->next) {
+        if (!NamedNode(type, "direction-type"))
+            continue;
+        if (const xmlNode* words = ChildNamed(type, "words"))
+            ReadJumpWords(TextOf(words), marks.jumps);
+        if (ChildNamed(type, "segno") != nullptr)
+            marks.jumps.segno = true;
     }
 }
 
@@ -193,6 +251,10 @@ void PartReader::Note(const xmlNode* item, Cursor& cursor) {
     cursor.longest = std::max(cursor.longest, cursor.at);
     if (note.rest != nullptr) {
         ++bar.rests;
+        if (reading_.rests) {
+            AddNote(voice, SourceNote::Rest(onset, quarters));
+            ++bar.noteCount;
+        }
         return;
     }
     if (note.unpitched != nullptr)
@@ -233,6 +295,7 @@ std::map<std::string, SourceBars> PartReader::Finish(bool& unpitchedOnly) {
             bar.repeatStart = marks_[i].repeatStart;
             bar.repeatEnd = marks_[i].repeatEnd;
             bar.endings = marks_[i].endings;
+            bar.jumps = marks_[i].jumps;
         }
     }
     voices_.clear();

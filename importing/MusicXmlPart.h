@@ -21,7 +21,8 @@ double MusicXmlNumber(const xmlNode* node, double otherwise = 0);
 // read is held as elements: each voice's notes, bar after bar.
 class PartReader {
   public:
-    explicit PartReader(TuneBudget& budget) : budget_(budget) {}
+    PartReader(TuneBudget& budget, const TuneReading& reading)
+        : budget_(budget), reading_(reading) {}
     void Measure(const xmlNode* measure);
     // Each voice's bars, every voice with every bar (empty where it is
     // silent), so that the voices' bars stay in step and their repeats are
@@ -36,6 +37,8 @@ class PartReader {
         bool repeatStart = false;
         int repeatEnd = 0;
         std::vector<int> endings;
+        bool timesGiven = false; // the repeat's times attribute
+        BarJumps jumps;
     };
     struct Cursor {
         double at = 0;
@@ -70,14 +73,17 @@ class PartReader {
         double lastOnset = 0; // for chords
     };
     void Barline(const xmlNode* item, Marks& marks);
+    static void Direction(const xmlNode* item, Marks& marks);
     void Note(const xmlNode* item, Cursor& cursor);
     Voice& VoiceNamed(const std::string& name);
     // The voice's bar of the measure being read, made when it is first met.
     SourceBar& BarOf(Voice& voice);
     void AddNote(Voice& voice, const SourceNote& note);
 
-    TuneBudget& budget_;  // the tune's, for its notes and lines
-    TuneBudget partBars_; // the part's bars, let go with it
+    TuneBudget& budget_; // the tune's, for its notes and lines
+    TuneReading reading_;
+    std::vector<int> openEnding_; // the passes of an ending begun and not yet stopped
+    TuneBudget partBars_;         // the part's bars, let go with it
     double divisions_ = 1;
     bool anyPitched_ = false;
     bool anyUnpitched_ = false;

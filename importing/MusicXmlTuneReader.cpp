@@ -21,21 +21,34 @@ std::string NotXml() {
     throw ImportRefused(xml.Refusal(NotXml()));
 }
 
-// Parts whose instrument plays on MIDI channel 10 are percussion.
-void ReadPartList(const xmlNode* list, std::map<std::string, bool>& percussion) {
-    for (const xmlNode* part = list->children; part != nullptr; part = part->next)
-        if (NamedNode(part, "score-part"))
-            for (const xmlNode* m = part->children; m != nullptr; m = m->next)
-                if (NamedNode(m, "midi-instrument") &&
-                    MusicXmlNumber(ChildNamed(m, "midi-channel")) == 10)
-                    percussion[AttributeOf(part, "id")] = true;
+// What the part list says of a part: its name, its instrument's, and
+// whether the instrument plays on MIDI channel 10 (percussion).
+struct PartNames {
+    std::string name;
+    std::string instrument;
+    bool percussion = false;
+};
+
+void ReadPartList(const xmlNode* list, std::map<std::string, PartNames>& parts) {
+    for (const xmlNode* part = list->children; part != nullptr; part = part->next) {
+        if (!NamedNode(part, "score-part"))
+            continue;
+        PartNames& names = parts[AttributeOf(part, "id")];
+        names.name = ShownName(TextOf(ChildNamed(part, "part-name")));
+        if (const xmlNode* instrument = ChildNamed(part, "score-instrument"))
+            names.instrument = ShownName(TextOf(ChildNamed(instrument, "instrument-name")));
+        for (const xmlNode* m = part->children; m != nullptr; m = m->next)
+            if (NamedNode(m, "midi-instrument") &&
+                MusicXmlNumber(ChildNamed(m, "midi-channel")) == 10)
+                names.percussion = true;
+    }
 }
 
 // A part's measures, each expanded in its turn and let go after.
 void ReadPart(XmlStream& xml, SourceTune& tune, std::vector<bool>& unpitchedOnly,
-              TuneBudget& budget) {
+              TuneBudget& budget, const TuneReading& reading) {
     const std::string id = xml.Attribute("id");
-    PartReader part(budget);
+    PartReader part(budget, reading);
     if (!xml.Empty()) {
         const int depth = xml.Depth();
         bool more = xml.Read();
@@ -55,7 +68,7 @@ void ReadPart(XmlStream& xml, SourceTune& tune, std::vector<bool>& unpitchedOnly
     }
     bool unpitched = false;
     for (auto& [voice, bars] : part.Finish(unpitched)) {
-        SourceLine line = PlayOutBars(std::move(bars), budget);
+        SourceLine line = PlayOutBars(std::move(bars), budget, reading.asWritten);
         line.part = id;
         line.voice = voice;
         tune.lines.push_back(std::move(line));
@@ -63,7 +76,7 @@ void ReadPart(XmlStream& xml, SourceTune& tune, std::vector<bool>& unpitchedOnly
     }
 }
 
-SourceTune ReadScore(XmlInput input) {
+SourceTune ReadScore(XmlInput input, const TuneReading& reading) {
     XmlStream xml(std::move(input), "score.musicxml");
     bool more = xml.Read();
     while (more && !xml.AtElement())
@@ -83,7 +96,7 @@ SourceTune ReadScore(XmlInput input) {
 
     SourceTune tune;
     tune.format = "MusicXML";
-    std::map<std::string, bool> percussion;
+    std::map<std::string, PartNames> parts;
     bool partList = false;
     std::vector<bool> unpitchedOnly; // each line's
     TuneBudget budget;
@@ -96,10 +109,10 @@ SourceTune ReadScore(XmlInput input) {
             const xmlNode* list = xml.Expand();
             if (list == nullptr)
                 RefuseUnread(xml);
-            ReadPartList(list, percussion);
+            ReadPartList(list, parts);
             more = xml.Next();
         } else if (xml.Named("part")) {
-            ReadPart(xml, tune, unpitchedOnly, budget);
+            ReadPart(xml, tune, unpitchedOnly, budget, reading);
             more = xml.Read();
         } else {
             more = xml.Next();
@@ -108,8 +121,16 @@ SourceTune ReadScore(XmlInput input) {
     if (!xml.ReadToEnd())
         RefuseUnread(xml);
     // The part list may come after the parts.
-    for (std::size_t i = 0; i < tune.lines.size(); ++i)
-        tune.lines[i].percussion = unpitchedOnly[i] || percussion[tune.lines[i].part];
+    for (std::size_t i = 0; i < tune.lines.size(); ++i) {
+        SourceLine& line = tune.lines[i];
+        const auto names = parts.find(line.part);
+        const bool listed = names != parts.end();
+        line.percussion = unpitchedOnly[i] || (listed && names->second.percussion);
+        if (listed) {
+            line.name = names->second.name;
+            line.instrument = names->second.instrument;
+        }
+    }
     return tune;
 }
 
@@ -122,28 +143,31 @@ const Zip& LoadZipOrRefuse() {
 
 } // namespace
 
-SourceTune ReadMusicXmlTune(const std::vector<std::uint8_t>& bytes) {
+SourceTune ReadMusicXmlTune(const std::vector<std::uint8_t>& bytes, const TuneReading& reading) {
     return ReadScore(
         XmlBounded(XmlFromMemory(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                   MaxStreamedTuneBytes, TooLongRefusal(MaxStreamedTuneBytes)));
+                   MaxStreamedTuneBytes, TooLongRefusal(MaxStreamedTuneBytes)),
+        reading);
 }
 
-SourceTune ReadMusicXmlTune(TuneFile& file) {
+SourceTune ReadMusicXmlTune(TuneFile& file, const TuneReading& reading) {
     return ReadScore(XmlBounded(
-        [&file](char* buffer, int size, std::string& refusal) {
-            // Nothing may be thrown through the library's own frames.
-            try {
-                return static_cast<int>(file.Read(reinterpret_cast<std::uint8_t*>(buffer),
-                                                  static_cast<std::size_t>(size)));
-            } catch (const std::exception& error) {
-                refusal = error.what();
-                return -1;
-            }
-        },
-        MaxStreamedTuneBytes, TooLongRefusal(MaxStreamedTuneBytes)));
+                         [&file](char* buffer, int size, std::string& refusal) {
+                             // Nothing may be thrown through the library's own frames.
+                             try {
+                                 return static_cast<int>(
+                                     file.Read(reinterpret_cast<std::uint8_t*>(buffer),
+                                               static_cast<std::size_t>(size)));
+                             } catch (const std::exception& error) {
+                                 refusal = error.what();
+                                 return -1;
+                             }
+                         },
+                         MaxStreamedTuneBytes, TooLongRefusal(MaxStreamedTuneBytes)),
+                     reading);
 }
 
-SourceTune ReadMxlTune(const std::string& path) {
+SourceTune ReadMxlTune(const std::string& path, const TuneReading& reading) {
     const Zip& z = LoadZipOrRefuse();
     MxlArchive archive(z, path);
     // The container names the score: the first rootfile's full-path.
@@ -171,5 +195,5 @@ SourceTune ReadMxlTune(const std::string& path) {
     }
     if (score.empty())
         throw ImportRefused(Tr("в архиве .mxl не назван файл партитуры"));
-    return ReadScore(archive.Entry(score, MaxStreamedTuneBytes));
+    return ReadScore(archive.Entry(score, MaxStreamedTuneBytes), reading);
 }

@@ -2,6 +2,7 @@
 #include "importing/TuneMelody.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int KeyOffset = 56;
-constexpr double SameOnset = 1e-6; // quarters
 
 bool Chosen(const SourceLine& line, const LineChoice& choice) {
     if (choice.track && line.track != *choice.track)
@@ -28,8 +28,11 @@ bool Chosen(const SourceLine& line, const LineChoice& choice) {
 std::string Lines(const SourceTune& tune) {
     std::string text;
     for (const SourceLine& line : tune.lines)
-        text += (text.empty() ? "" : "; ") + LineLabel(tune, line) + " (" +
-                std::to_string(line.notes.size()) + ")";
+        text +=
+            (text.empty() ? "" : "; ") + LineLabel(tune, line) + " (" +
+            std::to_string(std::count_if(line.notes.begin(), line.notes.end(),
+                                         [](const SourceNote& note) { return !note.IsRest(); })) +
+            ")";
     return text;
 }
 
@@ -63,16 +66,81 @@ std::string LineLabel(const SourceTune& tune, const SourceLine& line) {
     return line.percussion ? label + Tr(", ударные") : label;
 }
 
+namespace {
+
+bool Named(const LineChoice& choice) {
+    return choice.track || choice.channel || choice.part || choice.voice;
+}
+
+LineCandidate CandidateOf(const SourceLine& line, const LineFigures& figures) {
+    LineCandidate candidate;
+    candidate.line.track = line.track;
+    candidate.line.channel = line.channel;
+    candidate.line.part = line.part;
+    candidate.line.voice = line.voice;
+    candidate.line.name = line.name;
+    candidate.line.instrument = line.instrument;
+    candidate.line.percussion = line.percussion;
+    candidate.notes = figures.notes;
+    candidate.low = figures.low;
+    candidate.high = figures.high;
+    candidate.chordShare = figures.chordShare;
+    return candidate;
+}
+
+bool HasNotes(const SourceLine& line) {
+    return std::any_of(line.notes.begin(), line.notes.end(),
+                       [](const SourceNote& note) { return !note.IsRest(); });
+}
+
+} // namespace
+
 ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings) {
-    const SourceLine* best = nullptr;
+    ImportedMelody taken;
+    // Each line that may be taken: its place among the tune's lines, figures.
+    std::vector<std::size_t> lineOf;
+    std::vector<LineFigures> figures;
+    std::vector<bool> fits;
     int lineCount = 0;
-    for (const SourceLine& line : tune.lines) {
-        lineCount += line.notes.empty() ? 0 : 1;
-        if (line.notes.empty() || !Chosen(line, settings.line))
+    for (std::size_t l = 0; l < tune.lines.size(); ++l) {
+        const SourceLine& line = tune.lines[l];
+        if (!HasNotes(line))
             continue;
-        if (best == nullptr || line.notes.size() > best->notes.size())
-            best = &line;
+        ++lineCount;
+        const bool chosen = Chosen(line, settings.line);
+        if (line.percussion && !chosen)
+            continue;
+        lineOf.push_back(l);
+        fits.push_back(chosen);
     }
+    // One line is taken without a look at it: a tune of millions of notes
+    // is gone through once.
+    for (std::size_t c = 0; c < lineOf.size(); ++c) {
+        const SourceLine& line = tune.lines[lineOf[c]];
+        figures.push_back(lineOf.size() > 1 ? FiguresOf(line, PositionsOf(line, false))
+                                            : LineFigures{});
+        taken.candidates.push_back(CandidateOf(line, figures.back()));
+        taken.candidates.back().named = fits[c] && Named(settings.line);
+    }
+    double densest = 0;
+    int most = 0;
+    for (std::size_t c = 0; c < figures.size(); ++c)
+        if (fits[c]) {
+            densest = std::max(densest, figures[c].density);
+            most = std::max(most, figures[c].positions);
+        }
+    const SourceLine* best = nullptr;
+    for (std::size_t c = 0; c < figures.size(); ++c) {
+        const LineScore score = ScoreOf(figures[c], densest, most);
+        LineCandidate& candidate = taken.candidates[c];
+        candidate.score = score.total;
+        candidate.parts = score.parts;
+        if (fits[c] && (best == nullptr || score.total > taken.candidates[taken.taken].score)) {
+            best = &tune.lines[lineOf[c]];
+            taken.taken = c;
+        }
+    }
+    taken.byChoice = Named(settings.line);
     if (best == nullptr && OnlyPercussion(tune, settings.line))
         throw ImportRefused(TrFormat("в файле только ударные: %1; линию ударных берут "
                                      "--channel и --voice",
@@ -86,31 +154,17 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
                            // clang-format on
                            {Lines(tune)}));
 
-    ImportedMelody taken;
     // The line's own fields, not its notes, which may be millions.
-    taken.line.track = best->track;
-    taken.line.channel = best->channel;
-    taken.line.part = best->part;
-    taken.line.voice = best->voice;
-    taken.line.percussion = best->percussion;
+    taken.line = taken.candidates[taken.taken].line;
     taken.line.rests = best->rests;
     taken.line.leftOut = best->leftOut;
     taken.lineCount = lineCount;
-    taken.notesRead = static_cast<int>(best->notes.size());
     taken.rests = best->rests;
     taken.leftOut = best->leftOut;
-    // One position an onset: the highest note that starts there.
-    std::vector<int> keys;
-    double onset = 0;
-    for (const SourceNote& note : best->notes) {
-        if (!keys.empty() && std::abs(note.onset - onset) < SameOnset) {
-            keys.back() = std::max(keys.back(), note.key);
-            ++taken.dropped;
-            continue;
-        }
-        keys.push_back(note.key);
-        onset = note.onset;
-    }
+    const LinePositions positions = PositionsOf(*best, settings.reading.rests);
+    taken.notesRead = positions.notes;
+    taken.dropped = positions.dropped;
+    const std::vector<int>& keys = positions.keys;
     taken.onsets = static_cast<int>(keys.size());
 
     taken.first = settings.from;
@@ -125,11 +179,19 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
                      // clang-format on
                      {std::to_string(settings.from), std::to_string(available)}));
     taken.repeated = available < MelodyLength;
-    for (int p = 1; p <= MelodyLength; ++p)
-        taken.melody[p] =
-            keys[static_cast<std::size_t>(settings.from - 1 + (p - 1) % available)] - KeyOffset;
+    std::vector<int> sounding; // the positions' notes that sound
+    std::array<bool, MelodyLength + 1> silent{};
+    for (int p = 1; p <= MelodyLength; ++p) {
+        const int key = keys[static_cast<std::size_t>(settings.from - 1 + (p - 1) % available)];
+        silent[p] = key == 0;
+        taken.melody[p] = silent[p] ? SilentNote : key - KeyOffset;
+        if (!silent[p])
+            sounding.push_back(taken.melody[p]);
+    }
+    if (sounding.empty())
+        throw ImportRefused(Tr("в 64 позициях мелодии нет ни одной звучащей ноты"));
 
-    const auto [low, high] = std::minmax_element(taken.melody.begin() + 1, taken.melody.end());
+    const auto [low, high] = std::minmax_element(sounding.begin(), sounding.end());
     const int width = *high - *low;
     if (width > NoteCount - 1)
         // clang-format off
@@ -150,6 +212,7 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
                      {std::to_string(*low), std::to_string(*high)}));
     taken.transposition = *shift;
     for (int p = 1; p <= MelodyLength; ++p)
-        taken.melody[p] += *shift;
+        if (!silent[p])
+            taken.melody[p] += *shift;
     return taken;
 }

@@ -5,17 +5,20 @@
 #include <string>
 
 #include "importing/SourceLines.h"
+#include "importing/TuneChoice.h"
 
 // How a tune becomes a source melody of 64 note numbers, one a position.
 //
-// - The line: the lines that --track, --channel, --part and --voice name (all
-//   of them when none is given); a percussion line only when --channel or
-//   --voice names it. Of these, the one with the most notes (the first of
-//   equals).
-// - One position an onset: at each onset the highest note sounding from it,
-//   as melody extractors take the tune out of chords; the others are counted
-//   as dropped. A note's length and the rests take no position: the melody
-//   plays every position for 400 ms, so only the order of the pitches stays.
+// - The line: of the lines that --track, --channel, --part and --voice name
+//   (all of them when none is given; a percussion line only when --channel
+//   or --voice names it), the one that scores highest as the tune
+//   (TuneChoice.h): the first of equals.
+// - One position an onset (PositionsOf): at each onset the highest note that
+//   begins there, unless a higher note of the line begun before still sounds;
+//   the others are counted as dropped. A note's length and the rests take no
+//   position unless `rests`: the melody plays every position for 400 ms, so
+//   only the order of the pitches stays. With `rests` a rest is a silent
+//   position, note SilentNote.
 // - 64 positions from note `from` (counted from 1 among the onsets); a line
 //   with fewer is refused unless `repeat`, which goes on from `from` again.
 // - Whole octaves up or down, the fewest that put every note into 1..60 (note
@@ -32,6 +35,23 @@ struct ImportSettings {
     LineChoice line;
     int from = 1;
     bool repeat = false;
+    TuneReading reading; // --as-written, --rests
+};
+
+// The note a silent position takes: any number above the program's 60 notes
+// is played as a rest of its length.
+inline constexpr int SilentNote = NoteCount + 1;
+
+// A line the tune could be taken from, as the report lists it.
+struct LineCandidate {
+    SourceLine line; // without its notes
+    int notes = 0;
+    int low = 0; // MIDI keys of its positions
+    int high = 0;
+    double chordShare = 0;
+    double score = 0;
+    std::vector<ScorePart> parts;
+    bool named = false; // by --track, --channel, --part, --voice
 };
 
 struct ImportedMelody {
@@ -45,6 +65,11 @@ struct ImportedMelody {
     int transposition = 0; // semitones, a multiple of 12
     int first = 1;         // the first note taken
     bool repeated = false; // the line was shorter than 64 notes from `first`
+    // Every line that is no percussion, in the file's order, and which of them
+    // is taken (an index).
+    std::vector<LineCandidate> candidates;
+    std::size_t taken = 0;
+    bool byChoice = false; // the options named lines: the taken one is the best of them
     TMelod melody{};
 };
 

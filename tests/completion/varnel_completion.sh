@@ -83,7 +83,7 @@ cases=(
   "varnel show new --|$compose --abc --ly --musicxml --png --svg"
   "varnel show besm4 --|--abc --ly --musicxml --png --svg"
   "varnel show besm4 --svg roll.svg --|--abc --ly --musicxml --png"
-  "varnel import --|--channel --from --json --part --repeat --row --track --tune --voice --write"
+  "varnel import --|--as-written --channel --from --json --part --repeat --rests --row --track --tune --voice --write"
   "varnel import tune.mid --row |"
   "varnel tones new --|$compose"
   "varnel tones besm4 --|"
@@ -191,7 +191,7 @@ compare "commands" "$( (help_entries commands:; echo --help; echo --version) | s
   "$(offered 'varnel ' | tr ' ' '\n' | sorted_line)"
 compare "targets" "$(help_entries targets: | sorted_line)" \
   "$(offered 'varnel show ' | tr ' ' '\n' | sorted_line)"
-compare "options" "$(printf '%s\n' "$help" | grep -o -- '--[a-z][a-z]*' | sorted_line)" \
+compare "options" "$(printf '%s\n' "$help" | grep -o -- '--[a-z][a-z-]*[a-z]' | sorted_line)" \
   "$(for line in 'varnel --' 'varnel explain --' 'varnel play new --' 'varnel show new --' \
                  'varnel import --' 'varnel sweep --'; do
        offered "$line" | tr ' ' '\n'; echo

@@ -63,7 +63,7 @@ same_set() {
 
 help_commands=$(help_entries "commands:")
 help_targets=$(help_entries "targets:")
-help_options=$(printf '%s\n' "$help" | grep -o -- '--[a-z][a-z]*' | sort -u)
+help_options=$(printf '%s\n' "$help" | grep -o -- '--[a-z][a-z-]*[a-z]' | sort -u)
 help_codes=$(printf '%s\n' "$help" | sed -n '/^exit codes:/,$p' | grep -o '[0-9][0-9]*' | sort -u)
 
 # Every synopsis line names a command or an option after "varnel", or
@@ -71,7 +71,7 @@ help_codes=$(printf '%s\n' "$help" | sed -n '/^exit codes:/,$p' | grep -o '[0-9]
 synopsis_commands=$(section SYNOPSIS | awk '$1 == "varnel" && $2 !~ /^-/ && $2 !~ /^[A-Z]+$/ { print $2 }')
 synopsis_options=$(section SYNOPSIS | awk '$1 == "varnel" && $2 ~ /^-/ { print $2 }')
 page_options=$( (section SYNOPSIS; section COMMANDS; section TARGETS; section OPTIONS) |
-  grep -o -- '--[a-z][a-z]*' | sort -u)
+  grep -o -- '--[a-z][a-z-]*[a-z]' | sort -u)
 
 same_set "commands (SYNOPSIS)" "$help_commands" "$synopsis_commands"
 same_set "commands (COMMANDS)" "$help_commands" "$(tags COMMANDS)"
@@ -106,8 +106,8 @@ for command in $help_commands; do
     ;;
   esac
   same_set "options of $command (its help, its entry in COMMANDS)" \
-    "$(printf '%s\n' "$own" | grep -o -- '--[a-z][a-z]*' | sort -u)" \
-    "$(command_entry "$command" | grep -o -- '--[a-z][a-z]*' | sort -u)"
+    "$(printf '%s\n' "$own" | grep -o -- '--[a-z][a-z-]*[a-z]' | sort -u)" \
+    "$(command_entry "$command" | grep -o -- '--[a-z][a-z-]*[a-z]' | sort -u)"
 done
 
 # The page's header names the version that varnel reports.
