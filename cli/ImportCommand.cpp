@@ -516,7 +516,7 @@ int RunImport(const Args& args) {
     if (options.json) {
         out = "{\"tunes\":[";
         for (std::size_t i = 0; i < results.size(); ++i)
-            out += (i > 0 ? "," : "") + JsonLine(results[i]);
+            out.append(i > 0 ? "," : "").append(JsonLine(results[i]));
         out += "],\"row\":" + (options.row ? IntToStr(*options.row) : std::string("null")) +
                ",\"written\":" +
                (options.row     ? JsonString(InputFileName)
@@ -525,7 +525,7 @@ int RunImport(const Args& args) {
                "}\n";
     } else {
         for (std::size_t i = 0; i < results.size(); ++i)
-            out += (i > 0 ? "\n" : "") + TextOf(results[i]);
+            out.append(i > 0 ? "\n" : "").append(TextOf(results[i]));
         if (!action.empty())
             out += "\n" + action + "\n";
     }

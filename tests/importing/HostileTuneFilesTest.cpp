@@ -213,8 +213,8 @@ TEST(HostileAbc, NumbersBeyondTheBoundsAreRefused) {
         {"C99999999999", "9999999"},
         {"C/99999999999", "9999999"},
         {"|: C :|99999999999 D", "9999999"},
-        {"C" + std::string(100000, ','), "-10000"},
-        {"c" + std::string(100000, '\''), "10000"},
+        {std::string("C").append(100000, ','), "-10000"},
+        {std::string("c").append(100000, '\''), "10000"},
     };
     for (const auto& c : cases) {
         const std::string refusal = RefusalOf([&] { ReadAbcTune(header + c.body + "\n", 0); });

@@ -528,7 +528,7 @@ TEST(TuneChoice, RestsKeepTheSilentPositionsOfAnExport) {
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     std::string expected;
     for (int p = 1; p <= 64; ++p)
-        expected += (p > 1 ? "," : "") + std::to_string(note(1, p) > 60 ? 61 : note(1, p));
+        expected.append(p > 1 ? "," : "").append(std::to_string(note(1, p) > 60 ? 61 : note(1, p)));
     for (const char* file : {"t.mid", "t.musicxml", "t.abc"}) {
         const VarnelResult run = RunVarnel(std::string("import ") + file + " --rests --json");
         ASSERT_EQ(run.exitCode, 0) << file << run.err;
