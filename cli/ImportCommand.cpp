@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <iostream>
 #include <string_view>
 
 #include "cli/CommandHelp.h"
@@ -18,6 +19,7 @@
 #include "importing/TuneReaders.h"
 #include "melody_data/EInOutError.h"
 #include "melody_data/IntegerText.h"
+#include "sound/ExportFile.h"
 #include "texts/Language.h"
 
 #include <cmath>
@@ -528,6 +530,12 @@ int RunImport(const Args& args) {
             out.append(i > 0 ? "\n" : "").append(TextOf(results[i]));
         if (!action.empty())
             out += "\n" + action + "\n";
+    }
+    // With the new file on standard output, the report goes beside it, to
+    // standard error, so that the file stays whole.
+    if (options.write && *options.write == ExportFile::StandardStream) {
+        std::cerr << out;
+        return ExitOk;
     }
     WriteOutput(out);
     return ExitOk;

@@ -255,12 +255,19 @@ void WriteSourceRow(const std::string& path, int row, const TMelod& melody) {
 
 void WriteSourceFile(const std::string& path,
                      const std::array<TMelod, InputMelodyCount + 1>& melodies) {
-    HeldFile held(path, false);
     std::string text;
     std::vector<std::int32_t> expected;
     for (int m = 1; m <= InputMelodyCount; ++m) {
         text += SourceRowText(melodies[m]) + "\r\n";
         expected.insert(expected.end(), melodies[m].begin() + 1, melodies[m].end());
     }
+    if (path == ExportFile::StandardStream) {
+        // Standard output has no file of ours to lock or to replace.
+        ExportFile out(path);
+        out.Write(text.data(), text.size());
+        out.Commit();
+        return;
+    }
+    HeldFile held(path, false);
     Replace(path, text, expected);
 }

@@ -29,7 +29,8 @@
 void WriteSourceRow(const std::string& path, int row, const TMelod& melody);
 
 // Writes a whole new file of 11 melodies, one line of 64 notes each separated
-// by blanks, lines ending in CR LF, as the sample file is written.
+// by blanks, lines ending in CR LF, as the sample file is written. The path
+// "-" is standard output.
 void WriteSourceFile(const std::string& path,
                      const std::array<TMelod, InputMelodyCount + 1>& melodies);
 

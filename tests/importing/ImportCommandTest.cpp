@@ -42,6 +42,21 @@ TEST(ImportCommand, WriteMayReplaceTheSourceMelodiesFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 4);
 }
 
+// "-" is standard output: the new file goes there whole, byte for byte as
+// it is written to a file, and the report goes to standard error beside it.
+TEST(ImportCommand, WriteToAHyphenGivesTheFileOnStandardOutput) {
+    TempWorkDir dir;
+    WriteMelodyFiles([](int m, int p) { return m + p % 5; });
+    WriteBytes("tune.abc", Tune);
+    const VarnelResult toFile = RunVarnel("import" + ElevenTunes() + " --write new.txt");
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+    const VarnelResult run = RunVarnel("import" + ElevenTunes() + " --write -");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, ReadBytes("new.txt"));
+    EXPECT_NE(run.err.find("tune.abc"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
 // The orders and the list are never written by an import: the refusal says
 // what the file is, in either language, and nothing changes.
 TEST(ImportCommand, WriteRefusesTheOrdersAndTheListNamingThem) {
