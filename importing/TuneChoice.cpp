@@ -149,7 +149,7 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
     struct Place {
         double onset;
         double length; // of a silence
-        int key;       // 0 for a silence
+        int key;       // SourceNote::RestKey for a silence
     };
     std::vector<Place> places;
     std::vector<double> onsets; // of the sounding places
@@ -160,7 +160,7 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
     for (std::size_t i = 0; i < notes.size();) {
         if (notes[i].IsRest()) {
             if (rests)
-                places.push_back({notes[i].onset, notes[i].length, 0});
+                places.push_back({notes[i].onset, notes[i].length, SourceNote::RestKey});
             ++i;
             continue;
         }
@@ -215,7 +215,7 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
     std::stable_sort(places.begin(), places.end(),
                      [](const Place& a, const Place& b) { return a.onset < b.onset; });
     for (const Place& place : places) {
-        if (place.key != 0) {
+        if (place.key != SourceNote::RestKey) {
             taken.keys.push_back(place.key);
             continue;
         }
@@ -224,7 +224,7 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
         // has more positions than a tune may have notes.
         for (long long k = 0;
              k < std::min<long long>(silent, MelodyLength) && taken.keys.size() < MaxTuneNotes; ++k)
-            taken.keys.push_back(0);
+            taken.keys.push_back(SourceNote::RestKey);
     }
     return taken;
 }
@@ -238,7 +238,7 @@ LineFigures FiguresOf(const SourceLine& line, const LinePositions& positions) {
     double sum = 0;
     bool any = false;
     for (int key : positions.keys) {
-        if (key == 0)
+        if (key == SourceNote::RestKey)
             continue;
         ++figures.positions;
         sum += key;

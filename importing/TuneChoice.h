@@ -12,10 +12,11 @@
 // The positions of a line, one an onset: the highest note that begins there,
 // unless a higher note of the line begun before still sounds (then the note
 // is an inner voice under a held note of the tune, and no position). With
-// rests, a rest is silent (key 0), one position for each step of the line's
+// rests, a rest is silent (SourceNote::RestKey, which no note has: MIDI key 0
+// is a note), one position for each step of the line's
 // commonest distance between onsets it lasts, at least one.
 struct LinePositions {
-    std::vector<int> keys; // MIDI keys, 0 for a silence
+    std::vector<int> keys; // MIDI keys, SourceNote::RestKey for a silence
     int notes = 0;         // the line's notes, rests aside
     int dropped = 0;       // notes that are no position: lower notes of chords, inner voices
     int chordOnsets = 0;   // onsets where two notes or more begin

@@ -183,7 +183,7 @@ ImportedMelody TakeMelody(const SourceTune& tune, const ImportSettings& settings
     std::array<bool, MelodyLength + 1> silent{};
     for (int p = 1; p <= MelodyLength; ++p) {
         const int key = keys[static_cast<std::size_t>(settings.from - 1 + (p - 1) % available)];
-        silent[p] = key == 0;
+        silent[p] = key == SourceNote::RestKey;
         taken.melody[p] = silent[p] ? SilentNote : key - KeyOffset;
         if (!silent[p])
             sounding.push_back(taken.melody[p]);

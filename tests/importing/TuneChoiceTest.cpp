@@ -265,6 +265,30 @@ TEST(TuneChoice, AnInnerVoiceUnderAHeldNoteIsNoPosition) {
     EXPECT_EQ(PositionsOf(droned.lines.front(), false).keys, expected);
 }
 
+// MIDI key 0 is a note like any other, never a silence: without rests a
+// line of keys 0..70 is too wide for the program's notes and refused, and
+// with them key 0 sounds.
+TEST(TuneChoice, KeyZeroIsANoteNotASilence) {
+    TrackNotes wide{"", 1, {}};
+    for (int i = 0; i < 64; ++i)
+        wide.notes.emplace_back(i % 2 == 0 ? 0 : 70, i * 96, 96);
+    const SourceTune read = ReadMidiTune(MidiOf({wide}));
+    ASSERT_EQ(read.lines.size(), 1U);
+    EXPECT_EQ(PositionsOf(read.lines.front(), false).keys.front(), 0);
+    EXPECT_THROW(TakeMelody(read, {}), ImportRefused);
+
+    TrackNotes low{"", 1, {}};
+    for (int i = 0; i < 64; ++i)
+        low.notes.emplace_back(i % 3, i * 96, 96);
+    for (bool rests : {false, true}) {
+        ImportSettings settings;
+        settings.reading.rests = rests;
+        const ImportedMelody taken = TakeMelody(ReadMidiTune(MidiOf({low})), settings);
+        for (int p = 1; p <= MelodyLength; ++p)
+            EXPECT_EQ(taken.melody[p], taken.melody[1] + (p - 1) % 3) << "position " << p;
+    }
+}
+
 // Percussion is never the tune, however it scores, unless named; a name
 // that says tune outweighs a few notes more.
 TEST(TuneChoice, NamesAndPercussion) {
