@@ -170,7 +170,10 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
         double length = notes[i].length;
         int count = 0;
         std::size_t j = i;
-        for (; j < notes.size() && std::abs(notes[j].onset - onset) < SameOnset; ++j) {
+        // The first is always taken, so that an onset that compares with
+        // nothing (a length gone infinite in a broken file) still moves on.
+        for (; j < notes.size() && (j == i || std::abs(notes[j].onset - onset) < SameOnset);
+             ++j) {
             if (notes[j].IsRest())
                 continue;
             ++count;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -287,6 +288,16 @@ TEST(TuneChoice, KeyZeroIsANoteNotASilence) {
         for (int p = 1; p <= MelodyLength; ++p)
             EXPECT_EQ(taken.melody[p], taken.melody[1] + (p - 1) % 3) << "position " << p;
     }
+}
+
+// A broken file can make a length, and so the onsets after it, infinite:
+// each note is still a position, and the count of positions ends.
+TEST(TuneChoice, OnsetsThatCompareWithNothingStillEnd) {
+    const double far = std::numeric_limits<double>::infinity();
+    SourceLine line;
+    line.notes = {{0, 60, 1}, {far, 62, 1}, {far, 64, 1}};
+    const LinePositions positions = PositionsOf(line, false);
+    EXPECT_EQ(positions.keys, (std::vector<int>{60, 62, 64}));
 }
 
 // Percussion is never the tune, however it scores, unless named; a name
