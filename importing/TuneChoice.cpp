@@ -172,8 +172,7 @@ LinePositions PositionsOf(const SourceLine& line, bool rests) {
         std::size_t j = i;
         // The first is always taken, so that an onset that compares with
         // nothing (a length gone infinite in a broken file) still moves on.
-        for (; j < notes.size() && (j == i || std::abs(notes[j].onset - onset) < SameOnset);
-             ++j) {
+        for (; j < notes.size() && (j == i || std::abs(notes[j].onset - onset) < SameOnset); ++j) {
             if (notes[j].IsRest())
                 continue;
             ++count;
