@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an arbitrary MusicXML file from memory and as the program streams it
-// from a file: both give the same lines, or the same refusal.
+// from a file: both give the same lines, or both refuse it. A file with
+// several faults may be refused for another of them: libxml2 finds a fault
+// of the XML sooner or later after the element before it, as the text comes
+// to it whole or in pieces, and a number out of bounds in that element is
+// refused first when the element comes first.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return ReadMusicXmlTune(tuneFile);
         },
         fromFile);
-    if (memory != file || !SameLines(fromMemory, fromFile))
+    if (memory.empty() != file.empty() || (memory.empty() && !SameLines(fromMemory, fromFile)))
         std::abort();
     if (memory.empty())
         CheckTune(fromMemory);
