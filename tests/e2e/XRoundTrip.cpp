@@ -12,6 +12,8 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 // Round trips that show when what a test sent has been taken in, so that it
 // waits for that and never for a fixed time.
@@ -29,7 +31,10 @@
 // where the window has one). Before the command the server's clock is read
 // until it has moved on, so the press has a later time than any input sent
 // before; once the stamp has reached that time, the program has read the
-// press.
+// press. The stamp is looked for on every window of the program (those
+// with WINDOW's _NET_WM_PID): Qt stamps the window it holds focused, which
+// is not yet the one the server gave the focus when the focus has just
+// moved between its windows.
 //
 // x_round_trip wm: returns once the window manager has handled all that
 // reached it before, such as the mapping of a new window and whatever it
@@ -122,15 +127,46 @@ int Run(char** command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// Every window in the tree under root.
+void AllWindows(xcb_connection_t* c, xcb_window_t root, std::vector<xcb_window_t>& windows) {
+    Reply reply(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    auto* tree = static_cast<xcb_query_tree_reply_t*>(reply.get());
+    if (tree == nullptr)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        windows.push_back(children[i]);
+        AllWindows(c, children[i], windows);
+    }
+}
+
+// The windows of the program that owns window: window, and every other one
+// with its _NET_WM_PID.
+std::vector<xcb_window_t> ProgramWindows(xcb_connection_t* c, xcb_window_t window) {
+    std::vector<xcb_window_t> program{window};
+    const xcb_atom_t pidAtom = Atom(c, "_NET_WM_PID");
+    const std::optional<std::uint32_t> pid = Cardinal(c, window, pidAtom, XCB_ATOM_CARDINAL);
+    if (!pid)
+        return program;
+    std::vector<xcb_window_t> all;
+    AllWindows(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, all);
+    for (const xcb_window_t other : all)
+        if (other != window && Cardinal(c, other, pidAtom, XCB_ATOM_CARDINAL) == pid)
+            program.push_back(other);
+    return program;
+}
+
 int SeenInput(xcb_connection_t* c, xcb_window_t own, xcb_window_t window, char** command,
               long deadline) {
     const xcb_atom_t userTime = Atom(c, "_NET_WM_USER_TIME");
     const xcb_atom_t userTimeWindow = Atom(c, "_NET_WM_USER_TIME_WINDOW");
     const xcb_atom_t clock = Atom(c, "_VARNEL_ROUND_TRIP_CLOCK");
-    // Told of every change to the window's properties: the user time, or
+    // Told of every change to the windows' properties: the user time, or
     // the user time window that the toolkit may make on the first press.
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+    const std::vector<xcb_window_t> program = ProgramWindows(c, window);
+    for (const xcb_window_t w : program)
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &events);
 
     const std::optional<xcb_timestamp_t> before = ServerTime(c, own, clock, deadline);
     std::optional<xcb_timestamp_t> start = before;
@@ -145,18 +181,19 @@ int SeenInput(xcb_connection_t* c, xcb_window_t own, xcb_window_t window, char**
     if (status != 0)
         return status;
 
-    std::optional<xcb_window_t> watched;
+    std::set<xcb_window_t> watched(program.begin(), program.end());
     for (;;) {
-        const std::optional<std::uint32_t> named =
-            Cardinal(c, window, userTimeWindow, XCB_ATOM_WINDOW);
-        const xcb_window_t stamped = named ? *named : window;
-        if (stamped != window && watched != stamped) {
-            xcb_change_window_attributes(c, stamped, XCB_CW_EVENT_MASK, &events);
-            watched = stamped;
+        for (const xcb_window_t w : program) {
+            const std::optional<std::uint32_t> named =
+                Cardinal(c, w, userTimeWindow, XCB_ATOM_WINDOW);
+            const xcb_window_t stamped = named ? *named : w;
+            if (watched.insert(stamped).second)
+                xcb_change_window_attributes(c, stamped, XCB_CW_EVENT_MASK, &events);
+            const std::optional<std::uint32_t> time =
+                Cardinal(c, stamped, userTime, XCB_ATOM_CARDINAL);
+            if (time && NotBefore(*time, *start))
+                return 0;
         }
-        const std::optional<std::uint32_t> time = Cardinal(c, stamped, userTime, XCB_ATOM_CARDINAL);
-        if (time && NotBefore(*time, *start))
-            return 0;
         xcb_generic_event_t* event = NextEvent(c, deadline);
         if (event == nullptr) {
             std::fprintf(stderr, "x_round_trip: the program did not read the input to 0x%x\n",
