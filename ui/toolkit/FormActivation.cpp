@@ -259,7 +259,13 @@ void FormActivation::ActiveWindowNamed(quintptr active) {
 void FormActivation::HandBack(QWidget* from) {
     if (QWidget* back = WindowToHandBackTo()) {
         OweFocusTo(back);
-        RequestActivationNow(*back, from);
+        // A window manager that focuses on a click focuses first and then
+        // passes the click on: the focus that came with a press in the
+        // window is the user's, and is not handed back once that press has
+        // been read.
+        QPointer<QWidget> shown = from;
+        RequestActivationNow(*back, from,
+                             [this, shown] { return !shown || ActivatedByShowing(shown); });
     }
 }
 

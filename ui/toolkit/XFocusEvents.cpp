@@ -72,13 +72,14 @@ class FocusFilter : public QAbstractNativeEventFilter {
         return false;
     }
 
-    void RequestActivation(QWidget& window, const QWidget* focusedInstead) {
+    void RequestActivation(QWidget& window, const QWidget* focusedInstead,
+                           std::function<bool()> stillWanted) {
         const auto id = static_cast<xcb_window_t>(window.winId());
         // An empty append changes nothing but is answered with the time.
         xcb_change_property(connection_, XCB_PROP_MODE_APPEND, id, timestampAtom_,
                             XCB_ATOM_CARDINAL, 32, 0, nullptr);
         xcb_flush(connection_);
-        requested_.push_back({&window, focusedInstead});
+        requested_.push_back({&window, focusedInstead, std::move(stillWanted)});
     }
 
   private:
@@ -162,7 +163,7 @@ class FocusFilter : public QAbstractNativeEventFilter {
                 requested_.push_back(request);
                 continue;
             }
-            if (!request.window->isVisible())
+            if (!request.window->isVisible() || (request.stillWanted && !request.stillWanted()))
                 continue;
             SendActiveWindowRequest(window, time);
             // Given directly, the focus is stamped with the server's time
@@ -269,6 +270,7 @@ class FocusFilter : public QAbstractNativeEventFilter {
     struct Request {
         QPointer<QWidget> window;
         QPointer<const QWidget> focusedInstead;
+        std::function<bool()> stillWanted;
     };
     std::vector<Request> requested_;
 };
@@ -313,13 +315,15 @@ bool WatchXFocus(XFocusReports reports) {
 #endif
 }
 
-void RequestActivationNow(QWidget& window, const QWidget* focusedInstead) {
+void RequestActivationNow(QWidget& window, const QWidget* focusedInstead,
+                          std::function<bool()> stillWanted) {
 #ifdef VARNEL_HAVE_XCB
     if (TheFilter() != nullptr) {
-        TheFilter()->RequestActivation(window, focusedInstead);
+        TheFilter()->RequestActivation(window, focusedInstead, std::move(stillWanted));
         return;
     }
 #endif
     (void)focusedInstead;
+    (void)stillWanted;
     window.activateWindow();
 }

@@ -52,4 +52,10 @@ bool WatchXFocus(XFocusReports reports);
 // of its own: a window manager that does not follow requests for activation
 // (twm has none, sway marks the window instead) would otherwise leave the
 // keys where they are.
-void RequestActivationNow(QWidget& window, const QWidget* focusedInstead = nullptr);
+//
+// The request waits for the server's time; stillWanted, where given, is
+// asked once it has come, and the request is dropped when it says no: what
+// the program has read in the meantime (the click that gave the focus it
+// answers) may have made it moot.
+void RequestActivationNow(QWidget& window, const QWidget* focusedInstead = nullptr,
+                          std::function<bool()> stillWanted = {});
