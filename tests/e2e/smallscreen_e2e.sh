@@ -123,7 +123,10 @@ narrow=$(title_ink narrow.png) || fail "no screenshot narrow.png"
 [ "$narrow" != none ] || fail "no title line in sight in the view"
 read -r nl _ nw _ ncount <<<"$narrow"
 synthesis_focused "the view painted"
-[ "$(frame_of "$view")" = "$placed" ] || fail "the view has moved from $placed to $(frame_of "$view")"
+# The window manager may redo the frame as the view paints (xfwm4 now and
+# then reports another place for a moment): the view is to stay where it
+# was placed, or come back there.
+wait_for 5 frame_is "$view" "$placed" || fail "the view has moved from $placed to $(frame_of "$view")"
 [ $((nl + nw)) -le $((client_width - RIGHT_MARGIN)) ] ||
   fail "the title line's text ($narrow) runs to the right edge of the ${client_width} pixels wide view"
 # Made wide, the view shows the whole line on one line: that much text is

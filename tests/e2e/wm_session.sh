@@ -13,8 +13,9 @@
 # its own, without the first start's wizard and the status bar) and
 # herbstluftwm (with the one Debian installs), and twm, which names no
 # supporting window: it manages the screen once it has made its own windows
-# (twm takes on the windows mapped before too). $wm_pid is the window manager itself, so that
-# ending it also ends its D-Bus session. One that exits before it manages the
+# (twm takes on the windows mapped before too). $wm_pid is the window
+# manager itself, under a D-Bus session the session's child ($wm_session_pid
+# the session). One that exits before it manages the
 # screen (as any of them now and then finds a display that has just started
 # unreachable) is started again on a new display, as x_session.sh does.
 start_any_window_manager() {
@@ -77,6 +78,7 @@ start_any_window_manager() {
   # Under dbus-run-session the window manager is its child.
   if [ "$1" = xfwm4 ] || [ "$1" = metacity ]; then
     wm_pid=$(pgrep -P "$session" -x "$1") || fail "no $1 under its D-Bus session"
+    wm_name=$1
     wm_session_pid=$session
   fi
 }
@@ -102,10 +104,21 @@ end_process() {
   wait "$1" 2>/dev/null
 }
 
-# Ends the window manager and, once it has gone, its D-Bus session.
+# Ends the window manager and, once it has gone, its D-Bus session. Under
+# a D-Bus session the window manager is the session's child, not this
+# script's: once it has ended (as it does when its display has gone) the
+# session may have waited for it and its number may be another process's by
+# now (another run's X server, on a busy machine), so it is ended only while
+# it is still the session's child, and the session, this script's own
+# child, is waited for.
 stop_any_window_manager() {
-  end_process "$wm_pid"
-  end_process "${wm_session_pid:-}"
+  if [ -n "${wm_session_pid:-}" ]; then
+    wait_for 10 process_ended "$wm_session_pid" ||
+      pkill -TERM -P "$wm_session_pid" -x "$wm_name" 2>/dev/null
+    end_process "$wm_session_pid"
+  else
+    end_process "$wm_pid"
+  fi
   wm_pid="" wm_session_pid=""
 }
 
