@@ -387,12 +387,14 @@ TEST_F(VarnelSweep, DrawsEveryDistinctMelodyTheMostNovelFirst) {
         EXPECT_EQ(entry.path().filename().string().rfind(".varnel-export-", 0), std::string::npos);
 }
 
-// A sweep of about 10,000 combinations on one processor, started by fork so
-// that the test holds its process: long enough to stop and to show progress.
-const char* const LongSweep[] = {VARNEL_PATH, "sweep", "--order",  "1,2",
-                                 "--minstat", "1..10", "--ranks",  "1..5,1..5,1..5,1..4,1,1,1",
-                                 "--svg",     "s.svg", "--append", "5",
-                                 nullptr};
+// A sweep of 250,000 combinations on one processor, started by fork so that
+// the test holds its process: about a quarter of a minute, so that it is
+// still running when the signal comes, however busy the machine is.
+const char* const LongSweep[] = {
+    VARNEL_PATH, "sweep", "--order",  "1,2",
+    "--minstat", "1..10", "--ranks",  "1..5,1..5,1..5,1..5,1..5,1..4,1",
+    "--svg",     "s.svg", "--append", "5",
+    nullptr};
 
 void OnOneProcessor() {
     cpu_set_t one;
@@ -452,8 +454,8 @@ TEST_F(VarnelSweep, CtrlCStopsItWithWhatIsDoneWrittenAndTheListAsItWas) {
     const std::string prefix = "перебор остановлен: сочинено ";
     ASSERT_EQ(errLines[0].rfind(prefix, 0), 0u) << errLines[0];
     const long long composed = std::stoll(errLines[0].substr(prefix.size()));
-    EXPECT_LT(composed, 10000);
-    EXPECT_NE(errLines[0].find(" из 10000 комбинаций"), std::string::npos);
+    EXPECT_LT(composed, 250000);
+    EXPECT_NE(errLines[0].find(" из 250000 комбинаций"), std::string::npos);
     long long inRows = 0;
     for (const Row& row : Rows(ReadBytes("out.csv")))
         inRows += row.combinations;
