@@ -24,6 +24,7 @@ begin_run() {
 }
 end_run() {
   local pid
+  report_display_gone
   for pid in "$other_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
@@ -95,8 +96,20 @@ start_display() {
 }
 
 stop_display() {
+  report_display_gone
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
+}
+
+# An X server that has ended before the run stopped it (every client of it
+# then fails) says why in its log.
+report_display_gone() {
+  [ -n "$xvfb_pid" ] || return 0
+  local state
+  state=$(cut -d' ' -f3 "/proc/$xvfb_pid/stat" 2>/dev/null)
+  [ -n "$state" ] && [ "$state" != Z ] && return 0
+  echo "note: the X server $DISPLAY had ended before the run stopped it:"
+  tail -n 5 "$work/xvfb.log" 2>/dev/null | sed 's/^/  Xvfb: /'
 }
 
 manages_screen() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
