@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list_scan/ListStretches.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -27,21 +24,6 @@ bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-// Fills buffer[0, size) from offset of fd; false when a read fails or the
-// file ends first.
-bool ReadWhole(int fd, unsigned char* buffer, std::size_t size, std::int64_t offset) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 StretchCount CountStretch(int fd, std::int64_t from, std::int64_t to, GroupScanner scanner,
                           unsigned char* buffer) {
     StretchCount count;
@@ -52,7 +34,7 @@ StretchCount CountStretch(int fd, std::int64_t from, std::int64_t to, GroupScann
     for (std::int64_t at = from; at < to;) {
         const std::size_t size =
             static_cast<std::size_t>(std::min<std::int64_t>(StretchBufferSize, to - at));
-        if (!ReadWhole(fd, buffer, size, at))
+        if (!ReadWholeAt(fd, buffer, size, at))
             return {};
         if (at == from)
             while (count.leadingDigits <

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -16,3 +17,7 @@ using PageAlignedBuffer = std::unique_ptr<unsigned char[], FreeReadBuffer>;
 
 // Throws std::bad_alloc when there is no memory for it.
 PageAlignedBuffer AllocatePageAligned(std::size_t size);
+
+// Fills buffer[0, size) from offset of fd with pread, taking up reads that a
+// signal cut short; false when a read fails or the file ends first.
+bool ReadWholeAt(int fd, unsigned char* buffer, std::size_t size, std::int64_t offset);

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list_scan/StretchParse.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <system_error>
 #include <thread>
+
+#include "list_scan/ReadBuffer.h"
 
 namespace {
 
@@ -23,19 +22,6 @@ bool IsPlainSeparator(unsigned char c) {
 
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
-}
-
-bool ReadWhole(int fd, unsigned char* buffer, std::size_t size, std::int64_t offset) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A line of a list as the program appends it, after its line break: 64
@@ -63,7 +49,7 @@ ParsedPart ParsePart(int fd, std::int64_t from, std::int64_t to,
     const std::int64_t first = from > 0 ? from - 1 : 0;
     const std::int64_t last = to + MaxPlainDigits + 1;
     bytes.resize(static_cast<std::size_t>(last - first));
-    if (!ReadWhole(fd, bytes.data(), bytes.size(), first))
+    if (!ReadWholeAt(fd, bytes.data(), bytes.size(), first))
         return {};
     const unsigned char* data = bytes.data();
     std::size_t i = static_cast<std::size_t>(from - first);
