@@ -487,8 +487,8 @@ void CheckWriteTarget(const std::string& write, const std::vector<TuneRequest>& 
             RefusalOf({{"FILE", ExportFormat::Svg, tune.file}});
         const bool bothSourceFile = refusal && tuneIs && tuneIs->melodyFile == InputFileName;
         if (bothSourceFile || (same && same->kind == ExportRefusal::Kind::SameFile))
-            throw RefusedExport(write + " is the tune " + tune.file +
-                                " being imported; choose another name");
+            throw RefusedExport(
+                TrFormat("%1 — импортируемый напев %2; выберите другое имя", {write, tune.file}));
     }
 }
 

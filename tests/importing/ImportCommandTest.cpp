@@ -91,9 +91,17 @@ TEST(ImportCommand, WriteRefusesTheOrdersAndTheListNamingThem) {
     EXPECT_EQ(ReadBytes("Posledovatel.TXT"), orders);
     EXPECT_EQ(ReadBytes("Muz72Out.TXT"), list);
     // A tune being read is not written over either.
-    const VarnelResult tune = RunVarnel("import" + ElevenTunes() + " --write tune.abc");
+    const std::string tuneWritten = "import" + ElevenTunes() + " --write tune.abc";
+    const VarnelResult tune = RunVarnel(tuneWritten);
     EXPECT_EQ(tune.exitCode, 1);
-    EXPECT_NE(tune.err.find("being imported"), std::string::npos) << tune.err;
+    EXPECT_EQ(tune.err.find("tune.abc — импортируемый напев tune.abc; выберите другое имя"), 0u)
+        << tune.err;
+    const VarnelResult tuneInEnglish = RunVarnel(tuneWritten, {.setUp = "export LANGUAGE=en"});
+    EXPECT_EQ(tuneInEnglish.exitCode, 1);
+    EXPECT_EQ(
+        tuneInEnglish.err.find("tune.abc is the tune tune.abc being imported; choose another name"),
+        0u)
+        << tuneInEnglish.err;
     EXPECT_EQ(ReadBytes("tune.abc"), Tune);
 }
 
