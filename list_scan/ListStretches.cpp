@@ -5,10 +5,9 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "list_scan/ReadBuffer.h"
+#include "list_scan/WorkThreads.h"
 
 namespace {
 
@@ -100,16 +99,6 @@ std::vector<StretchCount> CountStretches(int fd, const std::vector<std::int64_t>
         for (std::size_t i; (i = next.fetch_add(1)) < stretches;)
             counts[i] = CountStretch(fd, bounds[i], bounds[i + 1], scanner, buffer.get());
     };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads && static_cast<std::size_t>(t) < stretches; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the others take the rest
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    RunOnThreads(threads, stretches, work);
     return counts;
 }

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 
 #include "list_scan/ReadBuffer.h"
+#include "list_scan/WorkThreads.h"
 
 namespace {
 
@@ -128,16 +127,6 @@ std::vector<ParsedPart> ParseParts(int fd, const std::vector<std::int64_t>& boun
         for (std::size_t i; (i = next.fetch_add(1)) < parts;)
             parsed[i] = ParsePart(fd, bounds[i], bounds[i + 1], bytes);
     };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads && static_cast<std::size_t>(t) < parts; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the others take the rest
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    RunOnThreads(threads, parts, work);
     return parsed;
 }
