@@ -18,6 +18,7 @@
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/FixtureMelodyFiles.h"
 #include "tests/support/TempWorkDir.h"
+#include "tests/support/TerminalRun.h"
 
 namespace {
 
@@ -92,33 +93,11 @@ class VarnelProgress : public ::testing::Test {
     // Runs varnel with the words on a new terminal; until is what, once it
     // has been seen there, SIGINT is sent for (empty: it runs to its end).
     // Returns what the terminal showed and the exit code.
-    std::pair<std::string, int> OnTerminal(std::vector<const char*> words,
-                                           const std::string& until) {
-        int terminal = -1;
-        const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-        if (pid == 0) {
-            words.insert(words.begin(), VARNEL_PATH);
-            words.push_back(nullptr);
-            ::execv(VARNEL_PATH, const_cast<char**>(words.data()));
-            ::_exit(127);
-        }
-        std::string seen;
-        char buffer[4096];
-        bool sent = false;
-        for (;;) {
-            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-            if (n <= 0)
-                break; // the terminal is closed once varnel has ended
-            seen.append(buffer, static_cast<std::size_t>(n));
-            if (!sent && !until.empty() && seen.find(until) != std::string::npos) {
-                ::kill(pid, SIGINT);
-                sent = true;
-            }
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(terminal);
-        return {seen, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    static std::pair<std::string, int> OnTerminal(std::vector<std::string> words,
+                                                  const std::string& until) {
+        words.insert(words.begin(), VARNEL_PATH);
+        const TerminalResult r = RunOnTerminal(words, {.interruptOnceSeen = until});
+        return {r.seen, r.exitCode};
     }
 
     TempWorkDir dir_;

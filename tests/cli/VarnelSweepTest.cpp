@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,6 +28,7 @@
 #include "tests/support/MelodyText.h"
 #include "tests/support/RunVarnel.h"
 #include "tests/support/TempWorkDir.h"
+#include "tests/support/TerminalRun.h"
 
 namespace {
 
@@ -467,35 +467,17 @@ TEST_F(VarnelSweep, CtrlCStopsItWithWhatIsDoneWrittenAndTheListAsItWas) {
 }
 
 TEST_F(VarnelSweep, ShowsItsProgressOnATerminalAndTakesTheLineAwayAtTheEnd) {
-    int terminal = -1;
     const int out = ::open("out.csv", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(out, 0);
-    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(out, STDOUT_FILENO);
-        OnOneProcessor();
-        const char* const arguments[] = {
-            VARNEL_PATH, "sweep", "--order", "1,2",
-            "--minstat", "1..10", "--ranks", "1..5,1..5,1..5,1..4,1,1,1",
-            nullptr};
-        ::execv(VARNEL_PATH, const_cast<char**>(arguments));
-        ::_exit(127);
-    }
+    const TerminalResult run = RunOnTerminal({VARNEL_PATH, "sweep", "--order", "1,2", "--minstat",
+                                              "1..10", "--ranks", "1..5,1..5,1..5,1..4,1,1,1"},
+                                             {.inChild = [out] {
+                                                 ::dup2(out, STDOUT_FILENO);
+                                                 OnOneProcessor();
+                                             }});
     ::close(out);
-    std::string seen;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-        if (n <= 0)
-            break; // the terminal is closed once varnel has ended
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::close(terminal);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string& seen = run.seen;
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(seen.find("\rперебор: "), std::string::npos) << seen;
     EXPECT_NE(seen.find(" из 10000 комбинаций ("), std::string::npos);
     EXPECT_EQ(seen.find('\n'), std::string::npos) << "the line is written over in place";
