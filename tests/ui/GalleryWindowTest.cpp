@@ -26,6 +26,7 @@
 #include "tests/support/ContextMenus.h"
 #include "tests/support/ExportContent.h"
 #include "tests/support/MidiFileReader.h"
+#include "tests/ui/OpenCases.h"
 #include "tests/ui/StoppableOutput.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/Besm4Window.h"
@@ -88,23 +89,6 @@ class GalleryTest : public WindowTest {
     }
 };
 
-enum class Way { CtrlG, ContextMenu };
-enum class From { Synthesis, Besm4 };
-
-struct OpenCase {
-    const char* name;
-    From from;
-    Way way;
-    friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
-};
-
-const OpenCase OpenCases[] = {
-    {"SynthesisCtrlG", From::Synthesis, Way::CtrlG},
-    {"SynthesisMenu", From::Synthesis, Way::ContextMenu},
-    {"Besm4CtrlG", From::Besm4, Way::CtrlG},
-    {"Besm4Menu", From::Besm4, Way::ContextMenu},
-};
-
 class GalleryOpenTest : public GalleryTest, public testing::WithParamInterface<OpenCase> {};
 
 TEST_P(GalleryOpenTest, OpensOneOwnedGalleryFromTheWindowsAndRaisesItAgain) {
@@ -125,7 +109,7 @@ TEST_P(GalleryOpenTest, OpensOneOwnedGalleryFromTheWindowsAndRaisesItAgain) {
     ASSERT_EQ(GalleryWindow::Current(), nullptr);
     const auto open = [&] {
         Activate(window);
-        if (c.way == Way::CtrlG) {
+        if (c.way == Way::Shortcut) {
             QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
         } else {
             // The melody view's entry stays first, where it always stood.
@@ -137,11 +121,7 @@ TEST_P(GalleryOpenTest, OpensOneOwnedGalleryFromTheWindowsAndRaisesItAgain) {
     open();
     GalleryWindow* gallery = GalleryWindow::Current();
     ASSERT_NE(gallery, nullptr);
-    EXPECT_TRUE(gallery->isVisible());
-    EXPECT_TRUE(gallery->isWindow());
-    EXPECT_EQ(gallery->windowTitle(), Q("Сочинённые мелодии"));
-    EXPECT_EQ(gallery->parentWidget(), owner.get());
-    EXPECT_EQ(gallery->windowHandle()->transientParent(), owner->windowHandle());
+    ExpectTheOneOwnedWindow(gallery, owner.get(), Q("Сочинённые мелодии"));
     EXPECT_EQ(MelodyView::Current(), nullptr) << "the melody view is not opened with it";
 
     gallery->close();
@@ -149,17 +129,11 @@ TEST_P(GalleryOpenTest, OpensOneOwnedGalleryFromTheWindowsAndRaisesItAgain) {
     EXPECT_FALSE(gallery->isVisible());
     open();
     EXPECT_EQ(GalleryWindow::Current(), gallery) << "one gallery for the program";
-    EXPECT_TRUE(gallery->isVisible());
-    int galleries = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        galleries += widget->isVisible() && widget->windowTitle() == Q("Сочинённые мелодии");
-    EXPECT_EQ(galleries, 1);
+    ExpectTheOneOwnedWindow(gallery, owner.get(), Q("Сочинённые мелодии"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, GalleryOpenTest, testing::ValuesIn(OpenCases),
-                         [](const testing::TestParamInfo<OpenCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, GalleryOpenTest, testing::ValuesIn(OpenCases("CtrlG")),
+                         OpenCaseName);
 
 TEST_F(GalleryTest, ShowsEveryMelodyOfTheListWithItsFigures) {
     const std::string list = ListRecord(ListMelody1) + ListRecord(ListMelody2) +

@@ -6,6 +6,7 @@
 
 #include "tests/support/ContextMenus.h"
 #include "tests/ui/LaggingOutput.h"
+#include "tests/ui/OpenCases.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/Besm4Window.h"
 #include "ui/MelodyView.h"
@@ -64,23 +65,6 @@ class MelodyViewTest : public WindowTest {
     }
 };
 
-enum class Way { CtrlL, ContextMenu };
-enum class From { Synthesis, Besm4 };
-
-struct OpenCase {
-    const char* name;
-    From from;
-    Way way;
-    friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
-};
-
-const OpenCase OpenCases[] = {
-    {"SynthesisCtrlL", From::Synthesis, Way::CtrlL},
-    {"SynthesisMenu", From::Synthesis, Way::ContextMenu},
-    {"Besm4CtrlL", From::Besm4, Way::CtrlL},
-    {"Besm4Menu", From::Besm4, Way::ContextMenu},
-};
-
 class MelodyViewOpenTest : public MelodyViewTest, public testing::WithParamInterface<OpenCase> {};
 
 TEST_P(MelodyViewOpenTest, OpensOneOwnedViewAndRaisesItAgain) {
@@ -99,7 +83,7 @@ TEST_P(MelodyViewOpenTest, OpensOneOwnedViewAndRaisesItAgain) {
     ASSERT_EQ(MelodyView::Current(), nullptr);
     const auto open = [&] {
         Activate(window);
-        if (c.way == Way::CtrlL) {
+        if (c.way == Way::Shortcut) {
             QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
         } else {
             // The melody view's entry first, the gallery's after it.
@@ -111,28 +95,18 @@ TEST_P(MelodyViewOpenTest, OpensOneOwnedViewAndRaisesItAgain) {
     open();
     MelodyView* view = View();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->isVisible());
-    EXPECT_TRUE(view->isWindow());
-    EXPECT_EQ(view->windowTitle(), Q("Нотная лента"));
-    EXPECT_EQ(view->parentWidget(), owner.get());
-    EXPECT_EQ(view->windowHandle()->transientParent(), owner->windowHandle());
+    ExpectTheOneOwnedWindow(view, owner.get(), Q("Нотная лента"));
 
     view->close();
     Settle();
     EXPECT_FALSE(view->isVisible());
     open();
     EXPECT_EQ(MelodyView::Current(), view) << "one view for the program";
-    EXPECT_TRUE(view->isVisible());
-    int views = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        views += widget->isVisible() && widget->windowTitle() == Q("Нотная лента");
-    EXPECT_EQ(views, 1);
+    ExpectTheOneOwnedWindow(view, owner.get(), Q("Нотная лента"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, MelodyViewOpenTest, testing::ValuesIn(OpenCases),
-                         [](const testing::TestParamInfo<OpenCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, MelodyViewOpenTest, testing::ValuesIn(OpenCases("CtrlL")),
+                         OpenCaseName);
 
 TEST_F(MelodyViewTest, ShowsWhatTheWindowsDidLast) {
     TMuzForm3* window = OpenWindow();
