@@ -57,7 +57,6 @@ start_window_manager openbox
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
   >"$work/a11y-bus" 2>&1 || fail "no accessibility bus: $(cat "$work/a11y-bus")"
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 walk() { /usr/bin/python3 "$walker" "$@" >"$work/walk.out" 2>&1 || fail "$(cat "$work/walk.out")"; }
 
 make_working_folder

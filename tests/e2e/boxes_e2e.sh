@@ -72,8 +72,6 @@ fail() {
   exit 1
 }
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
-APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes
 
 start_display
 # Playing a source melody opens the sound device, whose audio back ends keep

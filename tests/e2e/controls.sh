@@ -5,6 +5,12 @@
 # One table for every end-to-end run; x_session.sh sources it.
 # shellcheck disable=SC2034
 
+# The windows' captions, as xdotool search --name takes them.
+MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
+APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes
+VIEW_CAPTION='^Нотная лента$'
+GALLERY_CAPTION='^Сочинённые мелодии$'
+
 # The main window.
 MAIN_BESM4="270 113"     # "Готовые мелодии от БЭСМ-4 ..."
 MAIN_SYNTHESIS="270 180" # "Синтез мелодий ..."

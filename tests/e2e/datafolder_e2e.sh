@@ -27,8 +27,6 @@ begin_run e2e ""
 start_display
 start_window_manager openbox
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
-APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes
 home=$work/home
 folder=$home/.local/share/varnelkompozitor
 mkdir -p "$home" "$work/terminal"

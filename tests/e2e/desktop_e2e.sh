@@ -28,7 +28,6 @@ begin_run e2e "$scenario"
 start_display
 start_window_manager openbox
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 BESM4_CAPTION='^VarnelMuzBESM4  V\. 1\.0\.0$'
 
 # Closes the active window from the keyboard, as the window manager offers.
@@ -54,7 +53,6 @@ expect_exit() {
   [ "$code" -eq "$1" ] || fail "exit code $code, expected $1"
 }
 
-APP_TITLE='^varnelkompozitor$' # the caption of the program's message boxes
 
 # Opens a synthesis window from the main window $main; sets $synthesis.
 open_active_synthesis_window() {

@@ -30,24 +30,12 @@ round_trip=$(realpath "$5")
 source "$(dirname "$0")/x_session.sh"
 source "$(dirname "$0")/wm_session.sh"
 require_x_tools "$wm" xterm
-case $wm in xfwm4 | metacity) require_x_tools dbus-run-session ;; esac
 
 begin_wm_run focus "$wm"
 
 step="start"
-fail() {
-  echo "FAIL ($wm, $step): $*"
-  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
-  exit 1
-}
+start_wm_display "$wm"
 
-start_display
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-start_any_window_manager "$wm"
-
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
-APP_TITLE='^varnelkompozitor$' # the caption of the program's boxes
-VIEW_CAPTION='^Нотная лента$'
 OTHER_CAPTION='^varnel-e2e-other$'
 FACE=$SYNTHESIS_FACE
 

@@ -29,9 +29,6 @@ start_display
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_window_manager openbox
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
-GALLERY_CAPTION='^Сочинённые мелодии$'
-VIEW_CAPTION='^Нотная лента$'
 
 # Whether a fresh picture of window $1 differs from the picture $2 (or is
 # the same, with "same" as $3); the fresh one is left as $2.now.png.

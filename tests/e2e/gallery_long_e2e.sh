@@ -31,9 +31,6 @@ start_display
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0"
 start_window_manager openbox
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
-GALLERY_CAPTION='^Сочинённые мелодии$'
-VIEW_CAPTION='^Нотная лента$'
 melodies=100000
 appends=10
 

@@ -36,20 +36,8 @@ require_x_tools "$wm"
 begin_wm_run managers "$wm"
 
 step="start"
-fail() {
-  echo "FAIL ($wm, $step): $*"
-  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
-  exit 1
-}
+start_wm_display "$wm"
 
-start_display
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-start_any_window_manager "$wm"
-
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
-APP_TITLE='^varnelkompozitor$' # the caption of the program's boxes
-VIEW_CAPTION='^Нотная лента$'
-GALLERY_CAPTION='^Сочинённые мелодии$'
 TYPED_MINSTAT=3
 
 # Not every one of these names the frame's extents: a window is taken on

@@ -29,9 +29,7 @@ start_display
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_window_manager openbox
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
 BESM4_CAPTION='^VarnelMuzBESM4  V\. 1\.0\.0$'
-VIEW_CAPTION='^Нотная лента$'
 
 # A visible window of the type given, such as _NET_WM_WINDOW_TYPE_TOOLTIP.
 window_of_type_shown() {

@@ -26,25 +26,13 @@ varnel=$(realpath "$5") round_trip=$(realpath "$6") shot_dir=$(realpath -m "$7")
 source "$(dirname "$0")/x_session.sh"
 source "$(dirname "$0")/wm_session.sh"
 require_x_tools "$wm"
-case $wm in xfwm4 | metacity) require_x_tools dbus-run-session ;; esac
 
 begin_wm_run small "$wm"
 
 step="start"
-fail() {
-  echo "FAIL ($wm, $step): $*"
-  [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
-  exit 1
-}
-
 screen_size=800x600
-start_display
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-start_any_window_manager "$wm"
+start_wm_display "$wm"
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
-APP_TITLE='^varnelkompozitor$' # the caption of the program's boxes
-VIEW_CAPTION='^Нотная лента$'
 # The title line's colour, and how far from it the solid part of its text
 # lies; nothing else in the view comes as near (the note names' grey is 0x55
 # and lighter).

@@ -75,9 +75,6 @@ export DISPLAY=$x_display WAYLAND_DISPLAY="$work/sway/$wayland_display"
 let_in() { "${as_compositor[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" xhost +si:localuser:"$(id -un)"; }
 wait_for 10 let_in || fail "Xwayland did not let this user in: $(let_in 2>&1)"
 
-MAIN_CAPTION='^VarnelKompozitor  V\. 1\.0\.1$'
-APP_TITLE='^varnelkompozitor$'
-VIEW_CAPTION='^Нотная лента$'
 # Xwayland's windows have no frame that X knows of: a window is taken on
 # once it is on the screen.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }

@@ -18,6 +18,17 @@
 # the session). One that exits before it manages the
 # screen (as any of them now and then finds a display that has just started
 # unreachable) is started again on a new display, as x_session.sh does.
+# A display of its own with the window manager $1 on it, for a run of the
+# program. The sound device's audio back ends keep allocations in modules
+# unloaded before a leak check could name them: a sanitizer build is not to
+# count those as the program's (see boxes_e2e.sh).
+start_wm_display() {
+  case $1 in xfwm4 | metacity) require_x_tools dbus-run-session ;; esac
+  start_display
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  start_any_window_manager "$1"
+}
+
 start_any_window_manager() {
   case $1 in
   openbox | icewm)

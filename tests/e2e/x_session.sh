@@ -13,8 +13,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/controls.sh"
 # The start of most runs: their private folder $work (varnel-$1-XXXXXX in
 # $TMPDIR), and on exit the processes they started (another program, the
 # program, the window manager, Xvfb) ended and the folder removed. fail names
-# the run by $run_label, which begins as $2, and shows what the program wrote
-# to its stderr ($work/app.err). A run with more to put right on exit sets a
+# the run by $run_label, which begins as $2, and the step by $step where the
+# run names its steps, and shows what the program wrote to its stderr
+# ($work/app.err). A run with more to put right on exit sets a
 # cleanup of its own.
 begin_run() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-$1-XXXXXX")
@@ -31,7 +32,7 @@ end_run() {
   rm -rf "$work"
 }
 fail() {
-  echo "FAIL${run_label:+ ($run_label)}: $*"
+  echo "FAIL${run_label:+ ($run_label${step:+, $step})}: $*"
   [ -f "$work/app.err" ] && sed 's/^/  program stderr: /' "$work/app.err"
   exit 1
 }
