@@ -61,12 +61,7 @@ walk() { /usr/bin/python3 "$walker" "$@" >"$work/walk.out" 2>&1 || fail "$(cat "
 
 make_working_folder
 (cd "$work/run" && "$varnel" compose --append >/dev/null 2>&1) || fail "varnel compose --append failed"
-(cd "$work/run" && QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-  exec "$program" >"$work/app.out" 2>"$work/app.err") &
-app_pid=$!
-wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
-main=$(visible_windows "$MAIN_CAPTION")
-wait_for 5 framed "$main" || fail "main window not framed"
+start_main_window QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 activate "$main"
 # shellcheck disable=SC2086
 click "$main" $MAIN_SYNTHESIS

@@ -126,11 +126,7 @@ is_framed_and_active() { framed "$1" && is_active_with_focus "$1"; }
 # $synthesis.
 start_program() {
   step="start"
-  (cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
-  app_pid=$!
-  wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
-  main=$(visible_windows "$MAIN_CAPTION")
-  wait_for 5 framed "$main" || fail "main window not framed"
+  start_main_window
   open_synthesis_window
   # It makes itself the active window when it opens.
   wait_for 5 is_framed_and_active "$synthesis" || fail "the synthesis window is not active"

@@ -125,11 +125,7 @@ wait_for 10 has_windows "$OTHER_CAPTION" 1 || fail "no xterm"
 other=$(visible_windows "$OTHER_CAPTION")
 wait_for 10 framed "$other" || fail "the xterm is not framed"
 
-(cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
-app_pid=$!
-wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
-main=$(visible_windows "$MAIN_CAPTION")
-wait_for 10 framed "$main" || fail "main window not framed"
+start_main_window
 wait_for 10 has_focus "$main" || fail "the main window did not get the focus"
 open_synthesis_window
 expect_synthesis_focused "shown"

@@ -44,11 +44,7 @@ picture_differs() {
 make_working_folder
 varnel_here() { (cd "$work/run" && "$varnel" "$@"); }
 
-(cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
-app_pid=$!
-wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
-main=$(visible_windows "$MAIN_CAPTION")
-wait_for 5 framed "$main" || fail "main window not framed"
+start_main_window
 activate "$main"
 open_synthesis_window
 

@@ -47,12 +47,7 @@ melodies_in_list() { grep -c '[0-9]' "$list"; }
 gate="$work/gate"
 mkfifo "$gate" || fail "no gate"
 
-(cd "$work/run" && LIST_GATE="$gate" LIST_GATE_AT=1000000 LD_PRELOAD="$read_gate" \
-  exec "$program" >"$work/app.out" 2>"$work/app.err") &
-app_pid=$!
-wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
-main=$(visible_windows "$MAIN_CAPTION")
-wait_for 5 framed "$main" || fail "main window not framed"
+start_main_window LIST_GATE="$gate" LIST_GATE_AT=1000000 LD_PRELOAD="$read_gate"
 activate "$main"
 open_synthesis_window
 

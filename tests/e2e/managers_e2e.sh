@@ -89,11 +89,7 @@ expect_box() {
 }
 no_box() { has_windows "$APP_TITLE" 0; }
 
-(cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
-app_pid=$!
-wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
-main=$(visible_windows "$MAIN_CAPTION")
-wait_for 10 managed "$main" || fail "the main window was not taken on"
+start_main_window
 wait_for 10 has_focus "$main" || fail "the main window did not get the focus"
 
 step="sizes"

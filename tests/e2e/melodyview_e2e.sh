@@ -87,11 +87,7 @@ lit_note_is_not() { [ "$(lit_note "$1")" != "$2" ]; }
 
 make_working_folder
 
-(cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
-app_pid=$!
-wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
-main=$(visible_windows "$MAIN_CAPTION")
-wait_for 5 framed "$main" || fail "main window not framed"
+start_main_window
 
 click "$main" $MAIN_BESM4 # "Готовые мелодии от БЭСМ-4 ..."
 wait_for 10 has_windows "$BESM4_CAPTION" 1 || fail "no BESM-4 window"

@@ -41,11 +41,7 @@ TITLE_SIZE=14 # pixels: a line's text stands less than twice that high
 RIGHT_MARGIN=8      # the title line keeps this clear of the view's right edge
 
 make_working_folder
-(cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
-app_pid=$!
-wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
-main=$(visible_windows "$MAIN_CAPTION")
-wait_for 10 framed "$main" || fail "main window not framed"
+start_main_window
 # The focus at start is the focus runs' to check; here a window manager that
 # starts the program's window unfocused (xfwm4 now and then, as it finishes
 # its own start on a loaded machine) is answered as a person would, by

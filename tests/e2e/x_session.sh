@@ -204,6 +204,19 @@ click() {
 # before its stamp could be read, so the caller waits for it to go instead.
 click_to_close() { xdotool mousemove --window "$1" "$2" "$3" click --delay 0 1; }
 
+# Starts the program in $work/run ($program, with the environment's
+# VARIABLE=VALUE words given), its output in $work/app.out and
+# $work/app.err, and waits for its main window: sets $app_pid, and $main once
+# the window manager has taken the window on (framed it, or as $taken_on
+# says for one that tells no frame extents).
+start_main_window() {
+  (cd "$work/run" && exec env "$@" "$program" >"$work/app.out" 2>"$work/app.err") &
+  app_pid=$!
+  wait_for 10 has_windows "$MAIN_CAPTION" 1 || fail "no main window"
+  main=$(visible_windows "$MAIN_CAPTION")
+  wait_for 10 "${taken_on:-framed}" "$main" || fail "the main window was not taken on"
+}
+
 # Opens a synthesis window by a click on "Синтез мелодий ..." in the main
 # window $main, waits for it (at most $1 seconds, 10 unless given) and sets
 # $synthesis once the window manager has taken it on: framed, or as
