@@ -221,20 +221,20 @@ musescore)
   mscore_field() {
     "$python" -c 'import re,sys; t=open(sys.argv[1]).read(); print(*re.findall("<%s>.*?<%s>(-?\\w+)</" % (sys.argv[2], sys.argv[3]), t, re.S))' "$@"
   }
+  # mscore_reads WHAT TARGET ELEMENT CHILD EXPECTED: MuseScore, given the
+  # score of TARGET (WHAT), writes EXPECTED as the CHILD of its ELEMENT.
+  mscore_reads() {
+    # shellcheck disable=SC2086
+    "$varnel" show $2 --musicxml read.musicxml && mscore3 -o read.mscx read.musicxml >/dev/null 2>&1 ||
+      fail "mscore3 on $1"
+    same "MuseScore reads $1" "$(mscore_field read.mscx "$3" "$4")" "$5"
+  }
   every_range
-  "$varnel" show source 1 --musicxml f.musicxml && mscore3 -o f.mscx f.musicxml >/dev/null 2>&1 ||
-    fail "mscore3 on source 1"
-  same "MuseScore reads source 1 in F major" "$(mscore_field f.mscx KeySig accidental)" "-1"
-  "$varnel" show source 6 --musicxml high.musicxml && mscore3 -o high.mscx high.musicxml >/dev/null 2>&1 ||
-    fail "mscore3 on the high tune"
-  same "MuseScore reads the high tune under 15ma" "$(mscore_field high.mscx Ottava subtype)" "15ma"
+  mscore_reads "source 1 in F major" "source 1" KeySig accidental -1
+  mscore_reads "the high tune under 15ma" "source 6" Ottava subtype 15ma
   climbing
-  "$varnel" show source 11 --musicxml climb.musicxml && mscore3 -o climb.mscx climb.musicxml >/dev/null 2>&1 ||
-    fail "mscore3 on the climbing tune"
-  same "MuseScore reads the climbing tune under one 8va" "$(mscore_field climb.mscx Ottava subtype)" "8va"
-  "$varnel" show source 7 --musicxml low.musicxml && mscore3 -o low.mscx low.musicxml >/dev/null 2>&1 ||
-    fail "mscore3 on the low tune"
-  same "MuseScore reads the low tune in the bass clef" "$(mscore_field low.mscx Clef concertClefType)" "F"
+  mscore_reads "the climbing tune under one 8va" "source 11" Ottava subtype 8va
+  mscore_reads "the low tune in the bass clef" "source 7" Clef concertClefType F
   for t in "${ranges[@]}"; do
     "$varnel" show $t --musicxml score.musicxml && mscore3 -o from-score.mid score.musicxml >/dev/null 2>&1 ||
       fail "mscore3 on $t"
