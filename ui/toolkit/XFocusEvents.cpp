@@ -88,7 +88,10 @@ class FocusFilter : public QAbstractNativeEventFilter {
         // held; not events that only tell the pointer's window, and not the
         // start of a grab, which takes the keyboard without moving the focus.
         if (focusIn.mode == XCB_NOTIFY_MODE_NORMAL && IsRoot(focusIn.event)) {
-            RootFocusIn();
+            // One move of the focus to the pointer's root tells the root
+            // twice: as the focus's window and as the pointer's.
+            if (focusIn.detail != XCB_NOTIFY_DETAIL_POINTER)
+                RootFocusIn();
             return;
         }
         if (focusIn.detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL ||
@@ -181,7 +184,12 @@ class FocusFilter : public QAbstractNativeEventFilter {
     // manager that takes no requests for activation. One that takes them
     // may leave the focus nowhere for a moment and then choose a window
     // itself, before it turns to the request (xfwm4 does): the request alone
-    // then leaves the focus where it was asked for, after its choice.
+    // then leaves the focus where it was asked for, after its choice. But
+    // one that already names the window active takes a request for it as
+    // done, whatever the server did with its own change of the focus (i3's
+    // is stamped with the time of the last event it read, and the server
+    // ignores it when a box's going has moved the focus to nowhere since):
+    // the focus nowhere under that window is given to it.
     bool FocusMayBeTaken(const QPointer<const QWidget>& focusedInstead, xcb_window_t window) const {
         xcb_get_input_focus_reply_t* reply =
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
@@ -190,7 +198,8 @@ class FocusFilter : public QAbstractNativeEventFilter {
         const xcb_window_t focus = reply->focus;
         std::free(reply);
         if (IsNowhere(focus))
-            return !TakesActivationRequests(window);
+            return !TakesActivationRequests(window) ||
+                   ActiveWindow(RootOf(connection_, window)) == window;
         if (focus == window)
             return false;
         return focusedInstead && focusedInstead->isVisible() &&

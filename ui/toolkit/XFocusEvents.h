@@ -46,12 +46,14 @@ bool WatchXFocus(XFocusReports reports);
 //
 // Where, at that time, no window has the keyboard focus under a window
 // manager that takes no requests for activation (twm leaves it so after a
-// box of ours has closed), or the focus is in the window focusedInstead of
-// ours, the focus is also given to window directly, as the X conventions
-// allow a program that has the focus, or that has just lost it with a window
-// of its own: a window manager that does not follow requests for activation
-// (twm has none, sway marks the window instead) would otherwise leave the
-// keys where they are.
+// box of ours has closed), or nowhere while the window manager names window
+// active already (it takes the request as done: i3 may have had its own
+// change of the focus ignored by the server), or the focus is in the window
+// focusedInstead of ours, the focus is also given to window directly, as
+// the X conventions allow a program that has the focus, or that has just
+// lost it with a window of its own: a window manager that does not follow
+// requests for activation (twm has none, sway marks the window instead)
+// would otherwise leave the keys where they are.
 //
 // The request waits for the server's time; stillWanted, where given, is
 // asked once it has come, and the request is dropped when it says no: what
