@@ -13,7 +13,8 @@
 # - the view tiled by the manager draws all of its area;
 # - the confirmation box closed by Return, Space and Escape: the synthesis
 #   window has the focus again, and the Space typed next presses its button
-#   once more (twm leaves the focus nowhere after a box);
+#   once more (twm leaves the focus nowhere after a box), also when the
+#   focus falls to nowhere after the manager has named the window active;
 # - the gallery opened by Ctrl+G stands on the screen clear of the synthesis
 #   window;
 # - "Выход" ends the program with exit code 0.
@@ -143,6 +144,18 @@ for how in Return space Escape; do
   [ "$(list_lines)" -eq $((before + 1)) ] || fail "the Space after the box closed by $how did not append"
   synthesis_focused "after the second box"
 done
+
+step="focus nowhere"
+# Right after a box the focus may fall to nowhere while the manager names
+# the synthesis window active: the server ignored the manager's own change
+# of the focus, stamped before the box's going moved it (i3 then takes a
+# request for the window as done). The synthesis window takes it back, the
+# user having pressed nothing since the box. The fall is made here as the
+# server makes it.
+if [ "$wm" = i3 ]; then
+  xdotool windowfocus 1 # PointerRoot
+  synthesis_focused "after the focus fell to nowhere"
+fi
 
 step="the view's area"
 # Tiled by the manager, the view draws all the room it is given: nothing of
