@@ -132,9 +132,5 @@ walk windows "VarnelKompozitor  V. 1.0.1" "VarnelMuzBESM4  V. 1.0.0" "Нотна
 
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key alt+F4
-wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0
 echo "PASS (accessibility)"

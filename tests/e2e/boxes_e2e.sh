@@ -320,11 +320,7 @@ step="end"
 xdotool windowactivate --sync "$main" 2>/dev/null
 wait_for 5 is_active "$main" || fail "the main window did not become active"
 xdotool keydown alt key F4 keyup alt
-wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAIL ($wm): ${failed[*]}; $passed of ${#cases[@]} cases passed"
   exit 1

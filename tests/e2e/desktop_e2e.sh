@@ -44,15 +44,6 @@ start_program() {
   app_pid=$!
 }
 
-# Waits for the program to end and checks its exit code.
-expect_exit() {
-  wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-  wait "$app_pid"
-  local code=$?
-  app_pid=""
-  [ "$code" -eq "$1" ] || fail "exit code $code, expected $1"
-}
-
 
 # Opens a synthesis window from the main window $main; sets $synthesis.
 open_active_synthesis_window() {

@@ -235,9 +235,5 @@ compose_and_append_expect 2 $tabbed_ranks
 step="end"
 focus_window "$main"
 xdotool keydown alt key F4 keyup alt
-wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0
 echo "PASS ($wm)"

@@ -49,12 +49,7 @@ activate "$main"
 open_synthesis_window
 
 # Ctrl+G: the gallery, owned by the main window, without a taskbar entry.
-activate "$synthesis"
-xdotool key ctrl+g
-wait_for 10 has_windows "$GALLERY_CAPTION" 1 || fail "no gallery after Ctrl+G"
-gallery=$(visible_windows "$GALLERY_CAPTION")
-wait_for 5 framed "$gallery" || fail "the gallery is not framed"
-wait_for 5 is_active "$gallery" || fail "the gallery did not become active"
+open_gallery
 xprop -id "$gallery" WM_TRANSIENT_FOR | grep -qi "$(hex "$main")" ||
   fail "the gallery is not owned by the main window: $(xprop -id "$gallery" WM_TRANSIENT_FOR)"
 xprop -id "$gallery" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
@@ -103,9 +98,5 @@ wait_for 5 is_active "$gallery" || fail "Ctrl+G did not bring the gallery back a
 # Closing the main window ends the program.
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key alt+F4
-wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0
 echo "PASS (gallery)"

@@ -52,12 +52,7 @@ activate "$main"
 open_synthesis_window
 
 # Ctrl+G: the gallery, while its reading of the list cannot pass the gate.
-activate "$synthesis"
-xdotool key ctrl+g
-wait_for 10 has_windows "$GALLERY_CAPTION" 1 || fail "no gallery after Ctrl+G"
-gallery=$(visible_windows "$GALLERY_CAPTION")
-wait_for 5 framed "$gallery" || fail "the gallery is not framed"
-wait_for 5 is_active "$gallery" || fail "the gallery did not become active"
+open_gallery
 
 # The first rows show and the window answers while the rest waits: a click
 # on the first row shows it in the melody view, the keys move through the
@@ -117,9 +112,5 @@ wait_for 10 eval '! { shoot "$view" view-end.png; cmp -s "$shot_dir/view-before-
 
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key alt+F4
-wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0
 echo "PASS (gallery on a long list)"

@@ -203,9 +203,5 @@ step="end"
 click "$main" $MAIN_FACE
 wait_for 10 has_focus "$main" || fail "the main window did not get the focus"
 xdotool key Tab space
-wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0
 echo "PASS ($wm)"

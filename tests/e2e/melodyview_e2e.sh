@@ -182,9 +182,5 @@ wait_for 5 no_tooltip_shown || fail "a tooltip over the title line"
 # Closing the main window ends the program, the view with it.
 activate "$main"
 xdotool key alt+F4
-wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0
 echo "PASS (melody view)"

@@ -139,9 +139,5 @@ echo "title line: narrow $narrow, wide $wide, view placed at $placed"
 step="end"
 focus_window "$main"
 xdotool keydown alt key F4 keyup alt
-wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_exit 0
 echo "PASS ($wm)"

@@ -217,6 +217,26 @@ start_main_window() {
   wait_for 10 "${taken_on:-framed}" "$main" || fail "the main window was not taken on"
 }
 
+# Opens the gallery by Ctrl+G in the synthesis window $synthesis, as the
+# active window, and sets $gallery once it is framed and active.
+open_gallery() {
+  activate "$synthesis"
+  xdotool key ctrl+g
+  wait_for 10 has_windows "$GALLERY_CAPTION" 1 || fail "no gallery after Ctrl+G"
+  gallery=$(visible_windows "$GALLERY_CAPTION")
+  wait_for 10 framed "$gallery" || fail "the gallery is not framed"
+  wait_for 10 is_active "$gallery" || fail "the gallery did not become active"
+}
+
+# Waits for the program to end and checks that its exit code is $1.
+expect_exit() {
+  wait_for 10 sh -c "! kill -0 $app_pid" || fail "the program did not end"
+  wait "$app_pid"
+  local code=$?
+  app_pid=""
+  [ "$code" -eq "$1" ] || fail "exit code $code, expected $1"
+}
+
 # Opens a synthesis window by a click on "Синтез мелодий ..." in the main
 # window $main, waits for it (at most $1 seconds, 10 unless given) and sets
 # $synthesis once the window manager has taken it on: framed, or as
