@@ -255,13 +255,19 @@ musescore)
   same "MuseScore's .mxl of source 5 reads back" "$(notes five.mxl)" "$(notes five.mid)"
   ;;
 roundtrip)
-  for n in 1 3 11; do
-    expected=$("$varnel" play source $n --midi m.mid --musicxml m.musicxml --abc m.abc >/dev/null &&
-      awk -v row=$n 'NR == row { $1 = $1; print }' Muz72IN.TXT | tr -d '\r')
-    for f in m.mid m.musicxml m.abc; do
-      same "source $n exported as $f imports as itself" "$(notes $f)" "$expected"
+  # Each source melody N given exported as MIDI, MusicXML and ABC imports
+  # as itself.
+  import_as_themselves() {
+    local n f expected
+    for n in "$@"; do
+      expected=$("$varnel" play source $n --midi m.mid --musicxml m.musicxml --abc m.abc >/dev/null &&
+        awk -v row=$n 'NR == row { $1 = $1; print }' Muz72IN.TXT | tr -d '\r')
+      for f in m.mid m.musicxml m.abc; do
+        same "source $n exported as $f imports as itself" "$(notes $f)" "$expected"
+      done
     done
-  done
+  }
+  import_as_themselves 1 3 11
   # Into the file: the row written, the others byte for byte as they were.
   "$varnel" play source 4 --midi four.mid
   before=$(md5sum <Muz72IN.TXT)
@@ -273,13 +279,7 @@ roundtrip)
   # Under octave signs, in the bass clef, in keys of flats and sharps.
   every_range
   climbing
-  for n in 6 7 10 11 5 8; do
-    expected=$("$varnel" play source $n --midi m.mid --musicxml m.musicxml --abc m.abc >/dev/null &&
-      awk -v row=$n 'NR == row { $1 = $1; print }' Muz72IN.TXT | tr -d '\r')
-    for f in m.mid m.musicxml m.abc; do
-      same "source $n exported as $f imports as itself" "$(notes $f)" "$expected"
-    done
-  done
+  import_as_themselves 6 7 10 11 5 8
   ;;
 fluidsynth)
   need fluidsynth

@@ -261,29 +261,35 @@ double BestContrast(const QImage& image, const QRect& area, QColor ground) {
     return best;
 }
 
+// The first row of model as the gallery paints it under palette, 700 pixels
+// wide.
+QImage PaintedGalleryRow(const GalleryModel& model, const QPalette& palette) {
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 700, GalleryDelegate::RowHeight);
+    option.palette = palette;
+    option.font = QApplication::font();
+    option.state = QStyle::State_Enabled;
+    QImage row(option.rect.size(), QImage::Format_RGB32);
+    row.fill(palette.color(QPalette::Base));
+    QPainter painter(&row);
+    GalleryDelegate(model).paint(&painter, option, model.index(0));
+    painter.end();
+    return row;
+}
+
 // The gallery's range line, the quietest text of a row, is readable on a
 // light ground and on a dark one whose own quiet colour is not.
 TEST_F(WindowTest, TheGallerysRangeLineIsReadableOnADarkGround) {
     GalleryModel model(state);
     model.SetMelodies({MelodyFrom(7)});
-    GalleryDelegate delegate(model);
     QPalette dark;
     dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
     dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
     dark.setColor(QPalette::PlaceholderText, QColor(0x50, 0x50, 0x50));
     for (const QPalette& palette : {QPalette(Qt::white), dark}) {
         SCOPED_TRACE(palette.color(QPalette::Base).name().toStdString());
-        QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, 700, GalleryDelegate::RowHeight);
-        option.palette = palette;
-        option.font = QApplication::font();
-        option.state = QStyle::State_Enabled;
-        QImage row(option.rect.size(), QImage::Format_RGB32);
-        row.fill(palette.color(QPalette::Base));
-        QPainter painter(&row);
-        delegate.paint(&painter, option, model.index(0));
-        painter.end();
-        const int line = QFontMetrics(option.font).lineSpacing();
+        const QImage row = PaintedGalleryRow(model, palette);
+        const int line = QFontMetrics(QApplication::font()).lineSpacing();
         const int top = (GalleryDelegate::RowHeight - 3 * line) / 2;
         const QRect rangeLine(GalleryDelegate::TextLeft, top + 2 * line,
                               700 - GalleryDelegate::TextLeft, line);
@@ -317,16 +323,7 @@ TEST_F(WindowTest, TheRollsFollowADarkColourScheme) {
 
         GalleryModel model(state);
         model.SetMelodies({MelodyFrom(7)});
-        QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, 700, GalleryDelegate::RowHeight);
-        option.palette = palette;
-        option.font = QApplication::font();
-        option.state = QStyle::State_Enabled;
-        QImage row(option.rect.size(), QImage::Format_RGB32);
-        row.fill(palette.color(QPalette::Base));
-        QPainter painter(&row);
-        GalleryDelegate(model).paint(&painter, option, model.index(0));
-        painter.end();
+        const QImage row = PaintedGalleryRow(model, palette);
         const QColor thumbnail =
             row.pixelColor(GalleryDelegate::RollLeft + 1, GalleryDelegate::RowHeight / 2);
         EXPECT_EQ(thumbnail.lightness() < 128, darkScheme) << thumbnail.name().toStdString();
